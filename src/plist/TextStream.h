@@ -1,0 +1,71 @@
+// Line streams for the reader and the writer. Files are bytes that may hold NUL and invalid
+// UTF-8: nothing here treats them as C strings or converts them.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Reads lines in large blocks; a line ends at LF or CRLF, the terminator is not part of the
+// line, a lone CR stays inside it. An empty source has no lines and a final line end adds none.
+class LineReader {
+public:
+    // Over bytes held by the caller, who keeps them alive while reading.
+    static LineReader fromMemory(std::string_view bytes);
+    // Over a file; ok() is false when it could not be opened as a regular readable file.
+    static LineReader fromFile(const std::filesystem::path& file);
+
+    LineReader(LineReader&&) noexcept;
+    LineReader& operator=(LineReader&&) noexcept;
+    ~LineReader();
+
+    bool ok() const { return ok_; }
+    // A read error ends the stream and sets failed(); reading never loops on it.
+    bool failed() const { return failed_; }
+    bool atEnd();
+    // The next line; valid until the next call. Empty at the end.
+    std::string_view readLine();
+
+private:
+    LineReader() = default;
+    bool fill();
+
+    int fd_ = -1;
+    bool ok_ = false;
+    bool failed_ = false;
+    bool sourceDone_ = false;
+    std::string_view mem_;   // memory source, or the file block being read
+    std::size_t pos_ = 0;
+    std::string block_;      // file blocks
+    std::string carry_;      // a line that runs across two blocks
+};
+
+// Fills one buffer and hands it to its sink in large pieces; every line ends with LF.
+class LineWriter {
+public:
+    // Into memory: str() holds everything written.
+    LineWriter();
+    // Into an open file descriptor owned by the caller.
+    explicit LineWriter(int fd);
+    ~LineWriter();
+
+    void write(std::string_view bytes);
+    void writeLine(std::string_view line) { write(line); put('\n'); }
+    void put(char c) {
+        if (buf_.size() >= kFlushAt) flush();
+        buf_.push_back(c);
+    }
+    void indent(int depth) { for (int i = 0; i < depth; ++i) put('\t'); }
+    // Writes out what is buffered; false once any write to the file has failed.
+    bool flush();
+    bool failed() const { return failed_; }
+    const std::string& str() const { return buf_; }
+
+private:
+    static constexpr std::size_t kFlushAt = 1 << 20;
+    int fd_ = -1;
+    bool failed_ = false;
+    std::string buf_;
+};

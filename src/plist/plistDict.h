@@ -1,0 +1,275 @@
+// A node of a property-list tree: a dictionary or an array. Every scalar value is held as text
+// inside the node that contains it; dictionary and array entries are child nodes of their own.
+//
+// Choices made here:
+// - Keys keep insertion order: a file's entry order survives a read and a write, and array
+//   elements are enumerated in index order.
+// - Key lookups in `values`, `types` and `searched` ignore letter case, folding ASCII only, as
+//   child names and type names do. So `types` and the child list never disagree about a key.
+//   A replaced entry keeps its first spelling and its place.
+// - Entries live in one vector; large nodes get a hashed index over the folded keys, so a
+//   lookup never copies a key.
+#pragma once
+
+#include "plistDate.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class plist;
+class LineReader;
+class LineWriter;
+class plistDictTestAccess;
+
+namespace plistdetail {
+
+// True when a and b are equal ignoring ASCII letter case.
+bool equalsFold(std::string_view a, std::string_view b);
+std::uint64_t hashFold(std::string_view s);
+
+// Positions of a list of names, looked up ignoring ASCII case; several positions may share a
+// name, and they are found in list order. Built only for lists long enough to need it.
+class FoldedIndex {
+public:
+    static constexpr std::size_t kMinSize = 12;
+    bool built() const { return !slots_.empty(); }
+    void clear();
+    // Rebuilds over names(0..n-1), where name(i) gives the i-th name.
+    template <class NameAt>
+    void build(std::size_t n, NameAt name) {
+        clear();
+        for (std::size_t i = 0; i < n; ++i) add(static_cast<std::uint32_t>(i), name(i));
+    }
+    // Position i (the last so far) is named `name`.
+    void add(std::uint32_t pos, std::string_view name);
+    // First position named like `name`, or -1. nameAt(pos) gives the name of a position.
+    template <class NameAt>
+    std::int64_t first(std::string_view name, NameAt nameAt) const {
+        if (slots_.empty()) return -1;
+        const std::uint64_t h = hashFold(name);
+        for (std::size_t s = h & mask_;; s = (s + 1) & mask_) {
+            const std::uint32_t head = slots_[s];
+            if (head == kEmpty) return -1;
+            if (hashes_[head] == h && equalsFold(nameAt(head), name)) return head;
+        }
+    }
+    // The next position with the same name as pos, or -1.
+    std::int64_t next(std::uint32_t pos) const {
+        const std::uint32_t n = next_[pos];
+        return n == kEmpty ? -1 : static_cast<std::int64_t>(n);
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = 0xffffffffu;
+    void grow();
+    std::vector<std::uint32_t> slots_;   // head position of each name, open addressing
+    std::vector<std::uint32_t> next_;    // per position: next position of the same name
+    std::vector<std::uint32_t> tail_;    // per position that is a head: last of its chain
+    std::vector<std::uint64_t> hashes_;  // per position
+    std::size_t mask_ = 0;
+    std::size_t heads_ = 0;
+};
+
+}  // namespace plistdetail
+
+class plistDict {
+public:
+    // ---- The three maps of a node, as views over its entries. ----
+    // `types` holds the key set; `values` the value text of scalar entries; `searched` the
+    // per-key search flag with three states (no entry, false, true). A key may have a value or a
+    // flag without a type (the reader and Remove can leave one); such keys are kept aside.
+    class TypesMap {
+    public:
+        bool hasKey(std::string_view key) const;
+        // The type name as spelled, or nullptr when the key is absent.
+        const std::string* lookup(std::string_view key) const;
+        std::string value(std::string_view key) const;  // empty when absent
+        // Adds the key at the end, or replaces the type of an existing key in place.
+        void set(std::string_view key, std::string_view type);
+        void remove(std::string_view key);
+        int count() const;
+        // The key at position i of the enumeration order (0-based).
+        const std::string& key(int i) const;
+
+    private:
+        friend class plistDict;
+        explicit TypesMap(plistDict& n) : node_(n) {}
+        plistDict& node_;
+    };
+
+    class ValuesMap {
+    public:
+        bool hasKey(std::string_view key) const;
+        const std::string* lookup(std::string_view key) const;  // nullptr when absent
+        std::string value(std::string_view key) const;          // empty when absent
+        void set(std::string_view key, std::string_view text);
+        void remove(std::string_view key);
+
+    private:
+        friend class plistDict;
+        explicit ValuesMap(plistDict& n) : node_(n) {}
+        plistDict& node_;
+    };
+
+    class SearchedMap {
+    public:
+        bool hasKey(std::string_view key) const;
+        bool value(std::string_view key) const;  // false when absent
+        void set(std::string_view key, bool flag);
+        void remove(std::string_view key);
+
+    private:
+        friend class plistDict;
+        explicit SearchedMap(plistDict& n) : node_(n) {}
+        plistDict& node_;
+    };
+
+    // ---- Public fields ----
+    ValuesMap values{*this};
+    TypesMap types{*this};
+    SearchedMap searched{*this};
+    std::string name;
+    std::int32_t indexOf = -1;
+    bool isArray = false;
+    plistDict* parent = nullptr;
+    std::int32_t currentIndex = 0;
+    bool eof = false;
+
+    // ---- Construction and structure ----
+    plistDict();
+    ~plistDict();
+    plistDict(const plistDict&) = delete;
+    plistDict& operator=(const plistDict&) = delete;
+
+    // The child dictionary or array called name, created as a dictionary when absent. Never
+    // fails: when a scalar entry holds the name, a detached empty node that this node owns is
+    // handed back (nothing is added to the tree, and the refusal is recorded).
+    plistDict& child(std::string_view name);
+    // The first child named by the decimal text of n, or nullptr. Records nothing.
+    plistDict* index(std::int32_t n);
+    void AddChild(std::string_view name);
+    bool AddArray(std::string_view name);
+    bool Exists(std::string_view key) const;
+    std::int32_t count() const;
+    std::string GetType(std::string_view key) const;
+    bool CheckArray();
+    void SetError(bool isError, std::string_view message);
+
+    // Key walk, over the keys of `types` in their enumeration order.
+    void MoveFirst();
+    void MoveNext();
+    void MoveLast();
+    std::string CurrentKey();
+
+    // ---- Typed reads; a missing key is first created holding the default ----
+    std::string GetValue(std::string_view key, std::string_view defaultValue);
+    std::string GetString(std::string_view key, std::string_view defaultValue);
+    std::string GetData(std::string_view key, std::string_view defaultValue);
+    std::int32_t GetInteger(std::string_view key, std::int32_t defaultValue);
+    double GetDouble(std::string_view key, double defaultValue);
+    double GetReal(std::string_view key, double defaultValue);
+    bool GetBoolean(std::string_view key, bool defaultValue);
+    std::optional<plistDate> GetDate(std::string_view key, const plistDate& defaultValue);
+
+    std::string GetValue(std::string_view key);
+    std::string GetString(std::string_view key);
+    std::string GetData(std::string_view key);
+    std::int32_t GetInteger(std::string_view key);
+    double GetDouble(std::string_view key);
+    double GetReal(std::string_view key);
+    bool GetBoolean(std::string_view key);  // default true
+    std::optional<plistDate> GetDate(std::string_view key);
+
+    // ---- Typed writes ----
+    void SetString(std::string_view key, std::string_view value);
+    void SetInteger(std::string_view key, double value);
+    void SetDouble(std::string_view key, double value);
+    void SetReal(std::string_view key, double value);
+    void SetBoolean(std::string_view key, bool value);
+    void SetDate(std::string_view key, const plistDate& value);
+    void SetData(std::string_view key, std::string_view value);
+
+    // ---- Appends to an array node ----
+    void AppendInteger(std::int32_t value);
+    void AppendDouble(double value);
+    void AppendBoolean(bool value);
+    void AppendString(std::string_view value);
+    void AppendData(std::string_view value);
+    void AppendDate(const plistDate& value);
+    void AppendDict();
+    void AppendArray();
+
+    // ---- Reader and writer ----
+    // Fills this node from the stream (which may be null when readContent is false).
+    void Load(LineReader* stream, std::string_view name, bool isArray, plistDict* parent,
+              plist* rootClass, bool readContent);
+    // Writes this node's entries, each line indented by depth tabs.
+    void Write(LineWriter& stream, int depth) const;
+
+    static std::string StripAll(std::string_view text);
+    static std::string CodeToBrackets(std::string_view text);
+    static std::string BracketsToCode(std::string_view text);
+
+    // ---- Text <-> number, locale-independent; text without a number gives 0 ----
+    static double textToNumber(std::string_view text);
+    static std::int32_t numberToInt32(double value);
+    static std::string numberToText(double value);       // shortest form that reads back
+    static std::string wholeNumberText(double value);    // the "-#" pattern of SetInteger
+    static std::string dateText(const plistDate& date);
+
+    // Read access to the child lists (positions 0-based, parallel).
+    std::size_t childCount() const { return children.size(); }
+    plistDict& childAt(std::size_t i) const { return *children[i]; }
+    const std::string& childNameAt(std::size_t i) const { return childrenNames[i]; }
+    plist* document() const { return rootClass; }
+
+protected:
+    bool TypeOK(std::string_view key);
+    int CheckType(std::string_view key, std::string_view typeName);
+    static std::string MakeTwo(std::int32_t n);
+
+    std::vector<std::unique_ptr<plistDict>> children;
+    std::vector<std::string> childrenNames;
+    plist* rootClass = nullptr;
+    std::string path;  // scratch of the path builder
+
+private:
+    friend class plistDictTestAccess;
+
+    struct Entry {
+        std::string key;
+        std::string type;
+        std::string value;
+        bool hasValue = false;
+        std::int8_t searched = -1;  // -1: no flag, 0: false, 1: true
+    };
+    // A value or a flag under a key that `types` does not hold.
+    struct Aside {
+        std::string key;
+        std::optional<std::string> value;
+        std::int8_t searched = -1;
+    };
+
+    std::int64_t findEntry(std::string_view key) const;
+    Entry& entryFor(std::string_view key);  // creates at the end when absent (adopting an aside)
+    Aside* findAside(std::string_view key);
+    const Aside* findAside(std::string_view key) const;
+    Aside& asideFor(std::string_view key);
+    void dropAsideIfEmpty(std::string_view key);
+    void eraseEntry(std::size_t pos);
+    void clearTypesAndValues();
+    std::int64_t findChild(std::string_view name) const;
+    plistDict& attachChild(std::string_view name, bool array);
+    void appendScalar(std::string_view type, std::string value);
+
+    std::vector<Entry> entries_;
+    plistdetail::FoldedIndex entryIndex_;
+    std::vector<Aside> asides_;
+    mutable plistdetail::FoldedIndex childIndex_;
+    mutable bool childIndexStale_ = true;
+    std::vector<std::unique_ptr<plistDict>> detached_;  // handed out by child() when refused
+};

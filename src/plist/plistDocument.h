@@ -1,0 +1,52 @@
+// A property-list document: one file held in memory as its header lines and a tree of nodes
+// under one root dictionary. (Named plistDocument.h, not plist.h, so it never shadows
+// libplist's <plist/plist.h>.)
+#pragma once
+
+#include "plistDict.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+class MessageBoxes;
+class PlistConverter;
+}  // namespace platform
+
+class plist {
+public:
+    // Loads `file`, or `fallback` when `file` does not exist; saves to `file`. A null converter
+    // means the platform's default one (libplist).
+    plist(const std::filesystem::path& file, const std::filesystem::path& fallback,
+          platform::PlistConverter* converter = nullptr);
+    explicit plist(const std::filesystem::path& file, platform::PlistConverter* converter = nullptr);
+    ~plist();
+    plist(const plist&) = delete;
+    plist& operator=(const plist&) = delete;
+
+    void Load(const std::filesystem::path& file, const std::filesystem::path& fallback);
+    void Save(bool cleanup);
+    void Save();
+    void Cleanup();
+
+    std::unique_ptr<plistDict> root;
+    bool error = false;
+    std::string errorMessage;
+    std::filesystem::path savePath;
+    bool isBinary = false;
+    std::filesystem::path org;  // the binary file itself; empty otherwise
+    bool debug = false;
+    // Where a recorded failure is shown while `debug` is on. Not owned; nothing is shown
+    // when it is null.
+    platform::MessageBoxes* messageBoxes = nullptr;
+
+    const std::vector<std::string>& headerLines() const { return headers; }
+
+protected:
+    std::vector<std::string> headers;
+
+private:
+    platform::PlistConverter* converter_ = nullptr;
+};
