@@ -13,6 +13,7 @@
 
 #include "plistDate.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,29 +33,56 @@ bool equalsFold(std::string_view a, std::string_view b);
 std::uint64_t hashFold(std::string_view s);
 
 // Positions of a list of names, looked up ignoring ASCII case; several positions may share a
-// name, and they are found in list order. Built only for lists long enough to need it.
+// name, and they are found in list order. Only long lists get one: short ones are scanned.
 class FoldedIndex {
 public:
-    static constexpr std::size_t kMinSize = 12;
+    static constexpr std::size_t kMinSize = 32;
+
     bool built() const { return !slots_.empty(); }
-    void clear();
-    // Rebuilds over names(0..n-1), where name(i) gives the i-th name.
-    template <class NameAt>
-    void build(std::size_t n, NameAt name) {
-        clear();
-        for (std::size_t i = 0; i < n; ++i) add(static_cast<std::uint32_t>(i), name(i));
+    void clear() {
+        slots_.clear();
+        next_.clear();
+        tail_.clear();
+        heads_ = 0;
     }
-    // Position i (the last so far) is named `name`.
-    void add(std::uint32_t pos, std::string_view name);
-    // First position named like `name`, or -1. nameAt(pos) gives the name of a position.
+    // Rebuilds over positions 0..n-1; nameAt(i) gives the name of position i.
+    template <class NameAt>
+    void build(std::size_t n, NameAt nameAt) {
+        clear();
+        slots_.assign(capacityFor(n), kEmpty);
+        for (std::size_t i = 0; i < n; ++i) add(static_cast<std::uint32_t>(i), nameAt);
+    }
+    // Position pos, one past the last added so far, joins the index.
+    template <class NameAt>
+    void add(std::uint32_t pos, NameAt nameAt) {
+        if ((heads_ + 1) * 2 > slots_.size()) rehash(capacityFor(heads_ + 1), nameAt);
+        next_.push_back(kEmpty);
+        tail_.push_back(kEmpty);
+        const std::string_view name = nameAt(pos);
+        std::size_t s = hashFold(name) & (slots_.size() - 1);
+        for (;; s = (s + 1) & (slots_.size() - 1)) {
+            const std::uint32_t head = slots_[s];
+            if (head == kEmpty) {
+                slots_[s] = pos;
+                tail_[pos] = pos;
+                ++heads_;
+                return;
+            }
+            if (equalsFold(nameAt(head), name)) {
+                next_[tail_[head]] = pos;
+                tail_[head] = pos;
+                return;
+            }
+        }
+    }
+    // First position named like `name`, or -1.
     template <class NameAt>
     std::int64_t first(std::string_view name, NameAt nameAt) const {
         if (slots_.empty()) return -1;
-        const std::uint64_t h = hashFold(name);
-        for (std::size_t s = h & mask_;; s = (s + 1) & mask_) {
+        for (std::size_t s = hashFold(name) & (slots_.size() - 1);; s = (s + 1) & (slots_.size() - 1)) {
             const std::uint32_t head = slots_[s];
             if (head == kEmpty) return -1;
-            if (hashes_[head] == h && equalsFold(nameAt(head), name)) return head;
+            if (equalsFold(nameAt(head), name)) return head;
         }
     }
     // The next position with the same name as pos, or -1.
@@ -65,12 +93,26 @@ public:
 
 private:
     static constexpr std::uint32_t kEmpty = 0xffffffffu;
-    void grow();
-    std::vector<std::uint32_t> slots_;   // head position of each name, open addressing
-    std::vector<std::uint32_t> next_;    // per position: next position of the same name
-    std::vector<std::uint32_t> tail_;    // per position that is a head: last of its chain
-    std::vector<std::uint64_t> hashes_;  // per position
-    std::size_t mask_ = 0;
+    static std::size_t capacityFor(std::size_t heads) {
+        std::size_t c = 16;
+        while (c < heads * 2) c *= 2;
+        return c;
+    }
+    template <class NameAt>
+    void rehash(std::size_t capacity, NameAt nameAt) {
+        std::vector<std::uint32_t> slots(capacity, kEmpty);
+        for (std::uint32_t head : slots_) {
+            if (head == kEmpty) continue;
+            std::size_t s = hashFold(nameAt(head)) & (capacity - 1);
+            while (slots[s] != kEmpty) s = (s + 1) & (capacity - 1);
+            slots[s] = head;
+        }
+        slots_.swap(slots);
+    }
+
+    std::vector<std::uint32_t> slots_;  // the first position of each name, open addressing
+    std::vector<std::uint32_t> next_;   // per position: the next position of the same name
+    std::vector<std::uint32_t> tail_;   // per first position: the last position of its name
     std::size_t heads_ = 0;
 };
 
@@ -226,6 +268,10 @@ public:
     plistDict& childAt(std::size_t i) const { return *children[i]; }
     const std::string& childNameAt(std::size_t i) const { return childrenNames[i]; }
     plist* document() const { return rootClass; }
+    // Positions of the children named like `name` (ignoring case), in list order: the first,
+    // then each next one; -1 when there is none. Indexed for nodes with many children.
+    std::int64_t firstChildNamed(std::string_view name) const;
+    std::int64_t nextChildNamed(std::size_t pos) const;
 
 protected:
     bool TypeOK(std::string_view key);
@@ -262,7 +308,7 @@ private:
     void dropAsideIfEmpty(std::string_view key);
     void eraseEntry(std::size_t pos);
     void clearTypesAndValues();
-    std::int64_t findChild(std::string_view name) const;
+    void ensureChildIndex() const;
     plistDict& attachChild(std::string_view name, bool array);
     void appendScalar(std::string_view type, std::string value);
 
