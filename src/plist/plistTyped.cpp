@@ -357,12 +357,16 @@ void plistDict::AppendDict() {
     if (!CheckArray()) return;
     const std::int32_t n = count();
     indexOf = n;
-    attachChild(decimal(n), false);
+    const std::string key = decimal(n);
+    types.set(key, "dict");
+    attachChild(key, false);
 }
 
 void plistDict::AppendArray() {
     if (!CheckArray()) return;
     const std::int32_t n = count();
     indexOf = n;
-    attachChild(decimal(n), true);
+    const std::string key = decimal(n);
+    types.set(key, "array");
+    attachChild(key, true);
 }
