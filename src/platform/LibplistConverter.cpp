@@ -1,1 +1,110 @@
-// (in progress)
+// libplist 2.2 (Debian 12) has no file functions and no error codes: a failed parse is only a
+// NULL result. Its binary parser also recurses once per nesting level and so overflows the
+// stack on a deeply nested file; every conversion therefore runs in a child process, and a
+// crash there is just a failed conversion.
+#include "platform/LibplistConverter.h"
+
+#include "platform/AtomicFile.h"
+
+#include <plist/plist.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <limits>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+bool readWholeFile(const std::filesystem::path& file, std::string& out) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    out.clear();
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+enum class Direction { ToXml, ToBinary };
+
+// The conversion itself; runs in the child.
+bool convertInPlace(const std::filesystem::path& file, Direction direction) {
+    std::string input;
+    if (!readWholeFile(file, input)) return false;
+    if (input.size() > std::numeric_limits<std::uint32_t>::max()) return false;
+    const auto length = static_cast<std::uint32_t>(input.size());
+    plist_t node = nullptr;
+    if (direction == Direction::ToXml) {
+        plist_from_bin(input.data(), length, &node);
+    } else {
+        plist_from_xml(input.data(), length, &node);
+    }
+    if (!node) return false;
+    char* out = nullptr;
+    std::uint32_t outLength = 0;
+    if (direction == Direction::ToXml) {
+        plist_to_xml(node, &out, &outLength);
+    } else {
+        plist_to_bin(node, &out, &outLength);
+    }
+    plist_free(node);
+    if (!out) return false;
+    const bool ok = replaceFileAtomically(file, std::string_view(out, outLength));
+    if (direction == Direction::ToXml) {
+        plist_to_xml_free(out);
+    } else {
+        plist_to_bin_free(out);
+    }
+    return ok;
+}
+
+bool convertInChild(const std::filesystem::path& file, Direction direction) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        // _exit: no atexit handlers, no flushing of the parent's stdio buffers twice.
+        ::_exit(convertInPlace(file, direction) ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool LibplistConverter::toXml(const std::filesystem::path& file) {
+    return convertInChild(file, Direction::ToXml);
+}
+
+bool LibplistConverter::toBinary(const std::filesystem::path& file) {
+    return convertInChild(file, Direction::ToBinary);
+}
+
+PlistConverter& defaultPlistConverter() {
+    static LibplistConverter converter;
+    return converter;
+}
+
+}  // namespace platform

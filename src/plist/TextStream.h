@@ -30,16 +30,19 @@ public:
 
 private:
     LineReader() = default;
+    // Reads more of the file behind the unread bytes; false when nothing more came.
     bool fill();
+    void close();
 
     int fd_ = -1;
     bool ok_ = false;
     bool failed_ = false;
     bool sourceDone_ = false;
-    std::string_view mem_;   // memory source, or the file block being read
+    const char* data_ = nullptr;  // unread bytes are data_[pos_, end_)
     std::size_t pos_ = 0;
-    std::string block_;      // file blocks
-    std::string carry_;      // a line that runs across two blocks
+    std::size_t end_ = 0;
+    std::unique_ptr<char[]> block_;  // file blocks; a line longer than a block grows it
+    std::size_t blockSize_ = 0;
 };
 
 // Fills one buffer and hands it to its sink in large pieces; every line ends with LF.
@@ -51,17 +54,23 @@ public:
     explicit LineWriter(int fd);
     ~LineWriter();
 
-    void write(std::string_view bytes);
+    void write(std::string_view bytes) {
+        if (fd_ >= 0 && buf_.size() + bytes.size() > kFlushAt) flush();
+        buf_.append(bytes);
+    }
     void writeLine(std::string_view line) { write(line); put('\n'); }
     void put(char c) {
-        if (buf_.size() >= kFlushAt) flush();
+        if (fd_ >= 0 && buf_.size() >= kFlushAt) flush();
         buf_.push_back(c);
     }
-    void indent(int depth) { for (int i = 0; i < depth; ++i) put('\t'); }
+    void indent(int depth) {
+        if (depth > 0) buf_.append(static_cast<std::size_t>(depth), '\t');
+    }
     // Writes out what is buffered; false once any write to the file has failed.
     bool flush();
     bool failed() const { return failed_; }
     const std::string& str() const { return buf_; }
+    std::string& buffer() { return buf_; }
 
 private:
     static constexpr std::size_t kFlushAt = 1 << 20;

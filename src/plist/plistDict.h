@@ -311,6 +311,10 @@ private:
     void ensureChildIndex() const;
     plistDict& attachChild(std::string_view name, bool array);
     void appendScalar(std::string_view type, std::string value);
+    // The reader's own steps (plistReader.cpp).
+    struct ReadState;
+    void beginLoad(std::string_view name, bool isArray, plistDict* parent, plist* document);
+    static plistDict* readField(ReadState& state, std::string_view field, std::string& text);
 
     std::vector<Entry> entries_;
     plistdetail::FoldedIndex entryIndex_;

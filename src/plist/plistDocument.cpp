@@ -1,1 +1,201 @@
-// (in progress)
+// A property-list document: header lines kept as read, the root's entries through the reader
+// and the writer, binary files through an XML copy beside them.
+//
+// Choices where the plain rules would lose data or leave a case open:
+// - Saving replaces the file atomically (temporary file, flushed, renamed over it).
+// - A failed conversion is detected: a binary file libplist cannot read fails the load with
+//   "Could not convert <path> to XML" and nothing is saved over it later; a failed conversion
+//   back records "Could not convert <path> to binary" and leaves the binary file as it was.
+// - A missing file with a binary fallback: the XML copy lies beside the file, and Save writes
+//   the file in binary form; the fallback is never written.
+// - A file whose first line is "<dict>" (no XML declaration): that line opens the root, so
+//   the root holds the file's entries and the file is written back as it was read.
+// - A source that exists but cannot be read (a folder) records "Could not read <path>" and
+//   starts from the default header lines, like a missing file.
+// - Every failed load still leaves a root named "root" that belongs to this document.
+#include "plistDocument.h"
+
+#include "TextStream.h"
+#include "platform/AtomicFile.h"
+#include "platform/LibplistConverter.h"
+#include "platform/Platform.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using plistdetail::equalsFold;
+
+namespace {
+
+const char* const kDefaultHeaders[] = {
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+    "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">",
+    "<plist version=\"1.0\">",
+    "<dict>",
+};
+
+std::string fullPath(const fs::path& p) {
+    std::error_code ec;
+    fs::path abs = fs::absolute(p, ec);
+    if (ec) abs = p;
+    return abs.lexically_normal().string();
+}
+
+bool existsItem(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+bool readWholeFile(const fs::path& file, std::string& out) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    out.clear();
+    out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool startsWithBplist(std::string_view line) {
+    return line.size() >= 6 && equalsFold(line.substr(0, 6), "bplist");
+}
+
+}  // namespace
+
+plist::plist(const fs::path& file, const fs::path& fallback, platform::PlistConverter* converter)
+    : converter_(converter ? converter : &platform::defaultPlistConverter()) {
+    Load(file, fallback);
+}
+
+plist::plist(const fs::path& file, platform::PlistConverter* converter) : plist(file, file, converter) {}
+
+plist::~plist() = default;
+
+void plist::recordError(std::string message) {
+    error = true;
+    errorMessage = std::move(message);
+}
+
+void plist::emptyRoot() { root->Load(nullptr, "root", false, nullptr, this, false); }
+
+void plist::Load(const fs::path& file, const fs::path& fallback) {
+    root = std::make_unique<plistDict>();
+    savePath = file;
+    // A second load starts over rather than adding to what the first one read.
+    headers.clear();
+    isBinary = false;
+    org.clear();
+    unreadBinary_ = false;
+
+    const fs::path source = existsItem(file) ? file : fallback;
+    if (!existsItem(source)) {
+        recordError(fullPath(source) + " does not exist");
+        headers.assign(std::begin(kDefaultHeaders), std::end(kDefaultHeaders));
+        emptyRoot();
+        return;
+    }
+
+    LineReader in = LineReader::fromFile(source);
+    const auto unreadable = [this](const fs::path& p) {
+        recordError("Could not read " + fullPath(p));
+        headers.assign(std::begin(kDefaultHeaders), std::end(kDefaultHeaders));
+        emptyRoot();
+    };
+    if (!in.ok()) return unreadable(source);
+    std::string last(in.atEnd() ? std::string_view() : in.readLine());
+    if (in.failed()) return unreadable(source);
+
+    if (startsWithBplist(last)) {
+        isBinary = true;
+        in = LineReader::fromMemory({});
+        // The copy lies beside the file the document is saved to, which is the source itself
+        // unless the source is the fallback.
+        const fs::path temp = file.parent_path() / (file.filename().string() + " temp");
+        org = file;
+        savePath = temp;
+        std::error_code ec;
+        fs::remove(temp, ec);
+        const bool copied = fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
+        if (!copied || !converter_->toXml(temp)) {
+            fs::remove(temp, ec);
+            unreadBinary_ = true;
+            recordError("Could not convert " + fullPath(source) + " to XML");
+            emptyRoot();
+            return;
+        }
+        in = LineReader::fromFile(temp);
+        if (!in.ok()) return unreadable(temp);
+    } else {
+        // Start over, so that the first line is read again as the first header line.
+        in = LineReader::fromFile(source);
+        if (!in.ok()) return unreadable(source);
+        if (equalsFold(last, "<dict>")) headers.emplace_back(in.readLine());
+    }
+
+    while (!equalsFold(last, "<dict>") && !in.atEnd()) {
+        last = in.readLine();
+        headers.push_back(last);
+    }
+    if (equalsFold(last, "<dict>")) {
+        root->Load(&in, "root", false, nullptr, this, true);
+    } else {
+        emptyRoot();
+        if (!in.failed()) recordError("Not a plist file");
+    }
+    if (in.failed()) recordError("Could not read " + fullPath(isBinary ? savePath : source));
+}
+
+void plist::Save(bool cleanup) {
+    if (unreadBinary_) {
+        recordError("Could not save " + fullPath(org) + ": it could not be read");
+    } else {
+        const bool written = platform::replaceFileAtomically(savePath, [this](int fd) {
+            LineWriter w(fd);
+            for (const std::string& h : headers) w.writeLine(h);
+            root->Write(w, 1);
+            w.writeLine("</dict>");
+            w.writeLine("</plist>");
+            return w.flush();
+        });
+        if (!written) {
+            recordError("Could not open file for saving");
+        } else if (isBinary) {
+            std::string bytes;
+            if (!converter_->toBinary(savePath)) {
+                recordError("Could not convert " + fullPath(savePath) + " to binary");
+            } else if (!readWholeFile(savePath, bytes) ||
+                       !platform::replaceFileAtomically(org, bytes)) {
+                recordError("Could not replace " + fullPath(org));
+            }
+        }
+    }
+    if (cleanup) Cleanup();
+}
+
+void plist::Save() { Save(false); }
+
+void plist::Cleanup() {
+    if (!isBinary) return;
+    std::error_code ec;
+    fs::remove(savePath, ec);
+}

@@ -48,5 +48,12 @@ protected:
     std::vector<std::string> headers;
 
 private:
+    void recordError(std::string message);
+    // The root, named and attached to this document, without content.
+    void emptyRoot();
+
     platform::PlistConverter* converter_ = nullptr;
+    // A binary file could not be converted: nothing of it was read, so nothing may be saved
+    // over it.
+    bool unreadBinary_ = false;
 };

@@ -1,1 +1,136 @@
-// (in progress)
+// The writer: one element per line, each line of a node's entries indented by the node's depth
+// in tabs, LF after every line. Iterative, like the reader: a tree nested as deep as a file
+// likes is written without recursion.
+//
+// A scalar entry that has a type but no value text (left by a value the reader never saw
+// closed) is written with empty text, so the file stays well formed.
+#include "plistDict.h"
+#include "TextStream.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using plistdetail::equalsFold;
+
+namespace {
+
+// BracketsToCode appended to the writer: "<" and ">" only. An "&" stays as it is, or every
+// "&amp;" read back would gain another "amp;" on each save.
+void writeEscaped(LineWriter& w, std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '<' && c != '>') continue;
+        w.write(text.substr(start, i - start));
+        w.write(c == '<' ? std::string_view("&lt;") : std::string_view("&gt;"));
+        start = i + 1;
+    }
+    w.write(text.substr(start));
+}
+
+void writeTagLine(LineWriter& w, int depth, std::string_view tag) {
+    w.indent(depth);
+    w.writeLine(tag);
+}
+
+}  // namespace
+
+void plistDict::Write(LineWriter& w, int depth) const {
+    struct Frame {
+        const plistDict* node;
+        int depth;
+        std::size_t entry = 0;
+        std::int64_t childPos = -1;  // the child being written for the current container entry
+    };
+    std::vector<Frame> stack;
+    stack.push_back(Frame{this, depth});
+
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        const plistDict& node = *f.node;
+        std::int64_t pos;
+        bool dict = true;
+        if (f.childPos >= 0) {
+            // Back from a child with entries: close it, go on with the next child of that name.
+            dict = equalsFold(node.entries_[f.entry].type, "dict");
+            writeTagLine(w, f.depth, dict ? "</dict>" : "</array>");
+            pos = node.nextChildNamed(static_cast<std::size_t>(f.childPos));
+        } else {
+            if (f.entry >= node.entries_.size()) {
+                stack.pop_back();
+                continue;
+            }
+            const Entry& e = node.entries_[f.entry];
+            if (!node.isArray) {
+                w.indent(f.depth);
+                w.write("<key>");
+                w.write(e.key);
+                w.writeLine("</key>");
+            }
+            const std::string_view type = e.type;
+            dict = equalsFold(type, "dict");
+            if (!dict && !equalsFold(type, "array")) {
+                w.indent(f.depth);
+                if (equalsFold(type, "data")) {
+                    w.writeLine("<data>");
+                    w.indent(f.depth);
+                    writeEscaped(w, e.value);
+                    w.put('\n');
+                    w.indent(f.depth);
+                    w.writeLine("</data>");
+                } else if (equalsFold(type, "boolean")) {
+                    w.writeLine(equalsFold(e.value, "true") ? "<true/>" : "<false/>");
+                } else {
+                    w.put('<');
+                    w.write(type);
+                    w.put('>');
+                    writeEscaped(w, e.value);
+                    w.write("</");
+                    w.write(type);
+                    w.writeLine(">");
+                }
+                ++f.entry;
+                continue;
+            }
+            pos = node.firstChildNamed(e.key);
+        }
+        // Every child named by the entry's key, in list order; a child with entries is written
+        // by a frame of its own.
+        const plistDict* next = nullptr;
+        while (pos >= 0) {
+            const plistDict& c = *node.children[static_cast<std::size_t>(pos)];
+            if (c.count() < 1) {
+                writeTagLine(w, f.depth, dict ? "<dict/>" : "<array/>");
+                pos = node.nextChildNamed(static_cast<std::size_t>(pos));
+                continue;
+            }
+            writeTagLine(w, f.depth, dict ? "<dict>" : "<array>");
+            next = &c;
+            break;
+        }
+        if (next) {
+            f.childPos = pos;
+            const int childDepth = f.depth + 1;
+            stack.push_back(Frame{next, childDepth});  // f is not used past this point
+        } else {
+            f.childPos = -1;
+            ++f.entry;
+        }
+    }
+}
+
+std::string plistDict::BracketsToCode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (const char c : text) {
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
