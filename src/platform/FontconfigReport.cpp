@@ -1,1 +1,74 @@
-// (in progress)
+#include "platform/FontconfigReport.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+#include <string_view>
+
+namespace platform {
+namespace {
+
+struct PatternDeleter {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+struct ObjectSetDeleter {
+    void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); }
+};
+struct FontSetDeleter {
+    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+
+std::string stringAt(FcPattern* p, const char* object, int n) {
+    FcChar8* value = nullptr;
+    if (FcPatternGetString(p, object, n, &value) != FcResultMatch || value == nullptr) return {};
+    return reinterpret_cast<const char*>(value);
+}
+
+bool isEnglish(std::string_view lang) {
+    // "en", or a regional form such as "en-us".
+    return lang.size() >= 2 && (lang[0] == 'e' || lang[0] == 'E') && (lang[1] == 'n' || lang[1] == 'N') &&
+           (lang.size() == 2 || lang[2] == '-' || lang[2] == '_');
+}
+
+// Several full names (one per language of the font's name table): the English one, else the
+// first. FC_FULLNAMELANG runs parallel to FC_FULLNAME.
+std::string fullNameOf(FcPattern* p) {
+    std::string first;
+    for (int n = 0;; ++n) {
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(p, FC_FULLNAME, n, &name) != FcResultMatch || name == nullptr) break;
+        const std::string text = reinterpret_cast<const char*>(name);
+        if (n == 0) first = text;
+        if (isEnglish(stringAt(p, FC_FULLNAMELANG, n))) return text;
+    }
+    if (!first.empty()) return first;
+    // Bitmap faces may carry no full name at all: family and style describe them best.
+    std::string family = stringAt(p, FC_FAMILY, 0);
+    const std::string style = stringAt(p, FC_STYLE, 0);
+    if (!style.empty()) family += (family.empty() ? "" : " ") + style;
+    return family;
+}
+
+}  // namespace
+
+std::vector<FontFace> FontconfigReport::installedFaces() {
+    std::vector<FontFace> faces;
+    if (!FcInit()) return faces;
+    std::unique_ptr<FcPattern, PatternDeleter> all(FcPatternCreate());
+    // FC_FILE and FC_INDEX make every face distinct; without them fontconfig would merge faces
+    // whose other listed properties are equal.
+    std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(FcObjectSetBuild(
+        FC_FULLNAME, FC_FULLNAMELANG, FC_FAMILY, FC_STYLE, FC_POSTSCRIPT_NAME, FC_FILE, FC_INDEX,
+        nullptr));
+    if (!all || !objects) return faces;
+    std::unique_ptr<FcFontSet, FontSetDeleter> set(FcFontList(nullptr, all.get(), objects.get()));
+    if (!set) return faces;
+    faces.reserve(static_cast<std::size_t>(set->nfont));
+    for (int i = 0; i < set->nfont; ++i) {
+        FcPattern* p = set->fonts[i];
+        faces.push_back(FontFace{fullNameOf(p), stringAt(p, FC_POSTSCRIPT_NAME, 0)});
+    }
+    return faces;
+}
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+#include "FontList.h"
+
+#include <algorithm>
+
+namespace fontlist {
+namespace {
+
+constexpr std::string_view kJoint = ":\n          Full Name: ";
+constexpr std::string_view kSeparator = "<>";
+
+unsigned char foldAscii(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+bool matchesFolded(std::string_view text, std::size_t at, std::string_view pattern) {
+    if (text.size() - at < pattern.size()) return false;
+    for (std::size_t k = 0; k < pattern.size(); ++k) {
+        if (foldAscii(static_cast<unsigned char>(text[at + k])) !=
+            foldAscii(static_cast<unsigned char>(pattern[k])))
+            return false;
+    }
+    return true;
+}
+
+bool isSpace(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isSpace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && isSpace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+std::vector<platform::FontFace> splitAll(const std::vector<std::string>& sortedLines) {
+    std::vector<platform::FontFace> faces;
+    faces.reserve(sortedLines.size());
+    for (const std::string& line : sortedLines) {
+        if (auto face = splitTypefaceLine(line)) faces.push_back(std::move(*face));
+    }
+    return faces;
+}
+
+}  // namespace
+
+std::string joinFullNameLines(std::string_view report) {
+    std::string out;
+    out.reserve(report.size());
+    std::size_t i = 0;
+    while (i < report.size()) {
+        if (report[i] == ':' && matchesFolded(report, i, kJoint)) {
+            out += kSeparator;
+            i += kJoint.size();
+        } else {
+            out += report[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            return lines;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+void sortLines(std::vector<std::string>& lines) {
+    // std::string compares through char_traits<char>, which orders bytes as unsigned char.
+    std::sort(lines.begin(), lines.end());
+}
+
+std::optional<platform::FontFace> splitTypefaceLine(std::string_view line) {
+    const std::size_t first = line.find(kSeparator);
+    if (first == std::string_view::npos) return std::nullopt;
+    std::string_view rest = line.substr(first + kSeparator.size());
+    const std::size_t next = rest.find(kSeparator);
+    if (next != std::string_view::npos) rest = rest.substr(0, next);
+    return platform::FontFace{std::string(rest), std::string(trim(line.substr(0, first)))};
+}
+
+std::vector<platform::FontFace> typefacesFromReport(std::string_view report) {
+    std::vector<std::string> lines = splitLines(joinFullNameLines(report));
+    sortLines(lines);
+    return splitAll(lines);
+}
+
+std::vector<platform::FontFace> typefacesInMenuOrder(const std::vector<platform::FontFace>& faces) {
+    std::vector<std::string> lines;
+    lines.reserve(faces.size());
+    for (const platform::FontFace& f : faces) {
+        std::string line;
+        line.reserve(f.postScriptName.size() + kSeparator.size() + f.fullName.size());
+        line += f.postScriptName;
+        line += kSeparator;
+        line += f.fullName;
+        lines.push_back(std::move(line));
+    }
+    sortLines(lines);
+    return splitAll(lines);
+}
+
+}  // namespace fontlist

@@ -1,0 +1,479 @@
+#include "settings/MainWindow.h"
+
+#include "app/Menu.h"
+#include "app/SheetWindow.h"
+#include "settings/FontList.h"
+#include "settings/WindowLayout.h"
+
+#include <QAbstractListModel>
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHash>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShortcut>
+
+#include <algorithm>
+#include <cstdlib>
+
+// The rows of all fifteen name menus: one list, shared, so a typeface is held once however
+// many menus show it. Each menu keeps its own selected row.
+class FontNameModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : static_cast<int>(names_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= static_cast<int>(names_.size())) return {};
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return names_[static_cast<std::size_t>(index.row())];
+        return {};
+    }
+    void append(const QString& name) {
+        const int row = static_cast<int>(names_.size());
+        beginInsertRows(QModelIndex(), row, row);
+        names_.push_back(name);
+        endInsertRows();
+    }
+    const QString& nameAt(int row) const { return names_[static_cast<std::size_t>(row)]; }
+
+private:
+    std::vector<QString> names_;
+};
+
+namespace {
+
+QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Sizes of the layout are Mac points, one logical pixel each: setPointSize would draw them a
+// third larger than the controls. Every widget gets its own complete font, so a bold caption
+// is never inherited by what its group box holds.
+QFont controlFont(int pixels, bool bold) {
+    QFont font(text(layout::kFontFamily));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QRect relativeTo(const layout::Geometry& at, const layout::Geometry& parent) {
+    return QRect(at.left - parent.left, at.top - parent.top, at.width, at.height);
+}
+
+// Out-of-range rows leave the menu with no row selected rather than relying on the platform.
+void selectRow(QComboBox* menu, int row) {
+    menu->setCurrentIndex(row >= 0 && row < menu->count() ? row : -1);
+}
+
+struct TabEntry {
+    QWidget* parent;
+    int tabIndex;
+    QWidget* widget;
+};
+
+}  // namespace
+
+MainWindow::MainWindow(platform::Platform& platform, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      platform_(platform) {
+    setObjectName("MainWindow");
+    setWindowTitle(text(layout::kWindowTitle));
+    build();
+    bindMembers();
+    applyTabOrder();
+
+    auto* menu = new Menu(this);
+    setMenuBar(menu);
+    if (menu->AboutMenu) connect(menu->AboutMenu, &QAction::triggered, this, &MainWindow::showAbout);
+    if (menu->QuitMenu)
+        connect(menu->QuitMenu, &QAction::triggered, this, [this] { emit quitRequested(0); });
+
+    connect(allFontName, &QComboBox::currentIndexChanged, this, &MainWindow::changeAll);
+    connect(PushButton1, &QPushButton::clicked, this, &MainWindow::restoreDefaults);
+    connect(CancelButton, &QPushButton::clicked, this, [this] { emit quitRequested(0); });
+    // LanguageMenu has no handler: the language counts only when the apply command reads it.
+    // ApplyButton's action belongs to the apply command.
+
+    // Return and Enter press the apply button wherever the focus is, the close button included;
+    // Escape is bound to nothing. A QDialog default button would close the window on Escape.
+    auto* apply = new QShortcut(this);
+    apply->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter),
+                    QKeySequence(Qt::KeypadModifier | Qt::Key_Enter)});
+    apply->setContext(Qt::WindowShortcut);
+    connect(apply, &QShortcut::activated, this, [this] { ApplyButton->click(); });
+
+    // Fixed: the window is exactly its content plus the menu bar above it.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::build() {
+    content_ = new QWidget(this);
+    content_->setObjectName("content");
+    content_->setFixedSize(layout::kWindowWidth, layout::kWindowHeight);
+    setCentralWidget(content_);
+
+    fontNames_ = new FontNameModel(this);
+
+    QHash<QString, std::pair<QWidget*, layout::Geometry>> groups;
+    std::vector<TabEntry> tabs;
+    const layout::Geometry window{0, 0, layout::kWindowWidth, layout::kWindowHeight};
+
+    for (const layout::TopControl& c : layout::kTopControls) {
+        QWidget* w = nullptr;
+        switch (c.kind) {
+        case layout::Kind::Label:
+            w = new QLabel(text(c.text), content_);
+            break;
+        case layout::Kind::GroupBox: {
+            auto* box = new QGroupBox(text(c.text), content_);
+            groups.insert(text(c.name), {box, c.at});
+            w = box;
+            break;
+        }
+        case layout::Kind::Separator: {
+            auto* line = new QFrame(content_);
+            line->setFrameShape(QFrame::HLine);
+            line->setFrameShadow(QFrame::Plain);
+            line->setLineWidth(1);
+            w = line;
+            break;
+        }
+        case layout::Kind::PopupMenu: {
+            auto* menu = new QComboBox(content_);
+            for (const char* row : layout::kLanguageRows) menu->addItem(text(row));
+            w = menu;
+            break;
+        }
+        case layout::Kind::PushButton: {
+            auto* button = new QPushButton(text(c.text), content_);
+            button->setAutoDefault(false);
+            w = button;
+            break;
+        }
+        }
+        w->setObjectName(text(c.name));
+        w->setGeometry(relativeTo(c.at, window));
+        w->setFont(controlFont(c.pixelSize, c.bold));
+        if (!c.visible) w->setVisible(false);
+        tabs.push_back({content_, c.tabIndex, w});
+    }
+
+    for (std::size_t i = 0; i < layout::kRadioPairs.size(); ++i) {
+        const layout::RadioPair& pair = layout::kRadioPairs[i];
+        const auto [box, boxAt] = groups.value(text(pair.group));
+        // Parented to its own group box: autoExclusive then makes each pair a group of its own.
+        auto make = [&](const layout::RadioButtonSpec& spec, bool bold, int tab) {
+            auto* button = new QRadioButton(text(spec.text), box);
+            button->setObjectName(text(spec.name));
+            button->setGeometry(relativeTo(spec.at, boxAt));
+            button->setFont(controlFont(layout::kTextPixels, bold));
+            tabs.push_back({box, tab, button});
+            return button;
+        };
+        QRadioButton* first = make(pair.first, false, 0);
+        QRadioButton* second = make(pair.second, true, 1);
+        first->setChecked(true);  // one of each pair is always selected
+        radioPairs_[i] = pair.secondDrives ? RadioPairControls{second, first}
+                                           : RadioPairControls{first, second};
+    }
+
+    const auto [fontBox, fontBoxAt] = groups.value(text(layout::kFontGroup));
+    auto label = [&](const layout::TextStyle& s) {
+        auto* l = new QLabel(text(s.labelText), fontBox);
+        l->setObjectName(text(s.labelName));
+        l->setGeometry(relativeTo(s.label, fontBoxAt));
+        l->setFont(controlFont(layout::kTextPixels, false));
+        tabs.push_back({fontBox, s.labelTab, l});
+    };
+    auto nameMenu = [&](const layout::TextStyle& s) {
+        auto* menu = new QComboBox(fontBox);
+        menu->setObjectName(text(s.nameMenu));
+        menu->setGeometry(relativeTo(s.name, fontBoxAt));
+        menu->setFont(controlFont(layout::kTextPixels, false));
+        // Measuring thousands of rows for a size hint is wasted on a control of fixed size.
+        menu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        // With a placeholder a menu that gets its first row stays without a selection (and
+        // fires no change) instead of selecting row 0 by itself: only the opening selects.
+        menu->setPlaceholderText(QStringLiteral(" "));
+        menu->setModel(fontNames_);
+        tabs.push_back({fontBox, s.nameTab, menu});
+        return menu;
+    };
+    label(layout::kAllFont);
+    nameMenu(layout::kAllFont);
+    for (std::size_t i = 0; i < layout::kStyles.size(); ++i) {
+        const layout::TextStyle& s = layout::kStyles[i];
+        label(s);
+        auto* size = new QComboBox(fontBox);
+        size->setObjectName(text(s.sizeMenu));
+        size->setGeometry(relativeTo(s.size, fontBoxAt));
+        size->setFont(controlFont(layout::kTextPixels, false));
+        for (const char* row : s.sizeRows()) size->addItem(text(row));
+        tabs.push_back({fontBox, s.sizeTab, size});
+        styleSizeMenus_[i] = size;
+        styleNameMenus_[i] = nameMenu(s);
+    }
+    auto* restore = new QPushButton(text(layout::kRestoreButtonText), fontBox);
+    restore->setObjectName(text(layout::kRestoreButtonName));
+    restore->setGeometry(relativeTo(layout::kRestoreButtonAt, fontBoxAt));
+    restore->setFont(controlFont(layout::kTextPixels, false));
+    restore->setAutoDefault(false);
+    tabs.push_back({fontBox, layout::kRestoreButtonTab, restore});
+
+    // Tab order: the window's controls by tab index, each container's own controls (again by
+    // tab index) right after the container. Equal indexes keep the order of the tables.
+    // Two levels only: the window and the group boxes in it.
+    std::vector<QWidget*> chain;
+    auto childrenOf = [&](QWidget* parent) {
+        std::vector<TabEntry> kids;
+        for (const TabEntry& t : tabs)
+            if (t.parent == parent) kids.push_back(t);
+        std::stable_sort(kids.begin(), kids.end(),
+                         [](const TabEntry& a, const TabEntry& b) { return a.tabIndex < b.tabIndex; });
+        return kids;
+    };
+    for (const TabEntry& top : childrenOf(content_)) {
+        chain.push_back(top.widget);
+        for (const TabEntry& inner : childrenOf(top.widget)) chain.push_back(inner.widget);
+    }
+    tabChain_ = std::move(chain);
+}
+
+void MainWindow::applyTabOrder() {
+    QWidget* previous = nullptr;
+    for (QWidget* w : tabChain_) {
+        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+        if (previous) QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+#define VELARION_BIND(member)                                                                  \
+    member = content_->findChild<std::remove_pointer_t<decltype(member)>*>(QStringLiteral(#member)); \
+    if (!member) std::abort()
+
+void MainWindow::bindMembers() {
+    VELARION_BIND(StaticText9);
+    VELARION_BIND(StaticText10);
+    VELARION_BIND(StaticText3);
+    VELARION_BIND(GroupBox6);
+    VELARION_BIND(GroupBox5);
+    VELARION_BIND(GroupBox7);
+    VELARION_BIND(GroupBox3);
+    VELARION_BIND(GroupBox8);
+    VELARION_BIND(GroupBox9);
+    VELARION_BIND(macItunesBtnGrp);
+    VELARION_BIND(pingBtnGrp);
+    VELARION_BIND(GroupBox4);
+    VELARION_BIND(fontGroupBox);
+    VELARION_BIND(GroupBox2);
+    VELARION_BIND(Separator1);
+    VELARION_BIND(LanguageMenu);
+    VELARION_BIND(ApplyButton);
+    VELARION_BIND(CancelButton);
+    VELARION_BIND(PushButton1);
+
+    VELARION_BIND(Latin1Tag);
+    VELARION_BIND(ShiftJisTag);
+    VELARION_BIND(itsDefaultButton);
+    VELARION_BIND(itsbutton);
+    VELARION_BIND(chgGnrDefaultButton);
+    VELARION_BIND(chgGnrbutton);
+    VELARION_BIND(itsLinkOn);
+    VELARION_BIND(itsLinkOff);
+    VELARION_BIND(genreOn);
+    VELARION_BIND(genreOff);
+    VELARION_BIND(backupOn);
+    VELARION_BIND(backupOff);
+    VELARION_BIND(playAtRipOff);
+    VELARION_BIND(playAtRipOn);
+    VELARION_BIND(addTrackNoOn);
+    VELARION_BIND(addTrackNoOff);
+    VELARION_BIND(newButtonTypeOn);
+    VELARION_BIND(newButtonTypeOff);
+    VELARION_BIND(pingBtnOn);
+    VELARION_BIND(pingBtnOff);
+
+    VELARION_BIND(StaticText12);
+    VELARION_BIND(StaticText1);
+    VELARION_BIND(StaticText2);
+    VELARION_BIND(StaticText17);
+    VELARION_BIND(StaticText21);
+    VELARION_BIND(StaticText4);
+    VELARION_BIND(StaticText11);
+    VELARION_BIND(StaticText13);
+    VELARION_BIND(StaticText5);
+    VELARION_BIND(StaticText6);
+    VELARION_BIND(StaticText14);
+    VELARION_BIND(StaticText7);
+    VELARION_BIND(StaticText8);
+    VELARION_BIND(StaticText16);
+    VELARION_BIND(StaticText15);
+
+    VELARION_BIND(allFontName);
+    VELARION_BIND(SmallFontSize);
+    VELARION_BIND(SmallFontName);
+    VELARION_BIND(LargeFontSize);
+    VELARION_BIND(LargeFontName);
+    VELARION_BIND(SmallBoldFontSize);
+    VELARION_BIND(SmallBoldFontName);
+    VELARION_BIND(LargeBoldFontSize);
+    VELARION_BIND(LargeBoldFontName);
+    VELARION_BIND(lcdFontSize);
+    VELARION_BIND(lcdFontName);
+    VELARION_BIND(lcdFontLSize);
+    VELARION_BIND(lcdFontLName);
+    VELARION_BIND(lcdFontBSize);
+    VELARION_BIND(lcdFontBName);
+    VELARION_BIND(visualFontSize);
+    VELARION_BIND(visualFontName);
+    VELARION_BIND(albumFontSize);
+    VELARION_BIND(albumFontName);
+    VELARION_BIND(albumFontLSize);
+    VELARION_BIND(albumFontLName);
+    VELARION_BIND(coverWinFontSize);
+    VELARION_BIND(coverWinFontName);
+    VELARION_BIND(coverFullFontSize);
+    VELARION_BIND(coverFullFontName);
+    VELARION_BIND(artistFontSize);
+    VELARION_BIND(artistFontName);
+    VELARION_BIND(artistFontLSize);
+    VELARION_BIND(artistFontLName);
+}
+
+#undef VELARION_BIND
+
+void MainWindow::yieldToEventLoop() {
+    // Keeps the window painted; user input waits until the opening is done.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void MainWindow::Open() {
+    if (opened_) return;
+    opened_ = true;
+
+    // The designed height, whatever the window was built with; the hidden group stays below it.
+    const QRect apply = ApplyButton->geometry();
+    content_->setFixedHeight(apply.top() + apply.height() + 20);
+
+    std::filesystem::path preferences;
+    if (platform_.folders) preferences = platform_.folders->preferences();
+    prefs = std::make_unique<plist>(preferences / layout::kSettingsFileName, platform_.plistConverter);
+    prefs->messageBoxes = platform_.messages;
+    plistDict& root = *prefs->root;
+
+    for (std::size_t i = 0; i < layout::kRadioPairs.size(); ++i) {
+        const layout::RadioPair& pair = layout::kRadioPairs[i];
+        // Selecting one button of a pair clears the other; an exclusive button cannot be
+        // cleared directly.
+        if (root.GetBoolean(pair.key, pair.defaultValue))
+            radioPairs_[i].driving->setChecked(true);
+        else
+            radioPairs_[i].partner->setChecked(true);
+    }
+
+    std::vector<QString> fullNames;
+    if (platform_.fonts) {
+        for (platform::FontFace& face : fontlist::typefacesInMenuOrder(platform_.fonts->installedFaces())) {
+            fullNames.push_back(QString::fromStdString(face.fullName));
+            InnerFontName.push_back(std::move(face.postScriptName));
+            yieldToEventLoop();
+        }
+    }
+
+    // The stored names are read once per style rather than once per row: nothing changes them
+    // in between, and the document gains each entry in the same order. With no typefaces they
+    // are not read at all, so the document gains no "name" entries.
+    if (!fullNames.empty()) {
+        const QString storedAll = QString::fromStdString(
+            root.child(layout::kFontSettingsKey).child(layout::kAllFont.key).GetString(layout::kNameKey, layout::kAllFont.defaultName));
+        for (std::size_t i = 0; i < fullNames.size(); ++i) {
+            fontNames_->append(fullNames[i]);
+            // Runs change-all, which moves the fourteen style menus to the same row.
+            if (fontlist::sameFontName(storedAll, fullNames[i])) allFontName->setCurrentIndex(static_cast<int>(i));
+            yieldToEventLoop();
+        }
+
+        std::array<QString, layout::kStyles.size()> stored;
+        for (std::size_t s = 0; s < layout::kStyles.size(); ++s) {
+            const layout::TextStyle& style = layout::kStyles[s];
+            stored[s] = QString::fromStdString(
+                root.child(layout::kFontSettingsKey).child(style.key).GetString(layout::kNameKey, style.defaultName));
+        }
+        // The last matching row wins, as for allFontName above.
+        for (std::size_t i = 0; i < fullNames.size(); ++i) {
+            for (std::size_t s = 0; s < stored.size(); ++s) {
+                if (fontlist::sameFontName(stored[s], fullNames[i]))
+                    styleNameMenus_[s]->setCurrentIndex(static_cast<int>(i));
+            }
+            yieldToEventLoop();
+        }
+    }
+
+    selectRow(LanguageMenu, root.GetInteger(layout::kLanguageKey, 0));
+    for (std::size_t s = 0; s < layout::kStyles.size(); ++s) {
+        const layout::TextStyle& style = layout::kStyles[s];
+        selectRow(styleSizeMenus_[s],
+                  root.child(layout::kFontSettingsKey).child(style.key).GetInteger(layout::kSizeKey, style.defaultSizeRow));
+    }
+}
+
+int MainWindow::getFontIndex(const QString& name) {
+    // Every name menu has the same rows; SmallFontName stands for all of them.
+    return fontlist::firstRowNamed(
+        SmallFontName->count(), [this](int i) { return SmallFontName->itemText(i); }, name);
+}
+
+void MainWindow::changeAll() {
+    const int row = allFontName->currentIndex();
+    for (QComboBox* menu : styleNameMenus_) menu->setCurrentIndex(row);
+}
+
+void MainWindow::restoreDefaults() {
+    // The first row of a default name, even where the opening chose a later duplicate; -1 (not
+    // installed) leaves the menus without a selection.
+    const int regular = getFontIndex(text(layout::kDefaultRegular));
+    const int bold = getFontIndex(text(layout::kDefaultBold));
+    const int cover = getFontIndex(text(layout::kDefaultCover));
+    for (std::size_t s = 0; s < layout::kStyles.size(); ++s) {
+        const layout::TextStyle& style = layout::kStyles[s];
+        const std::string_view name = style.defaultName;
+        const int row = name == layout::kDefaultRegular ? regular : name == layout::kDefaultBold ? bold : cover;
+        styleNameMenus_[s]->setCurrentIndex(row);
+        selectRow(styleSizeMenus_[s], style.defaultSizeRow);
+    }
+}
+
+void MainWindow::showAbout() {
+    SheetWindow::showAbout(this, platform_.folders ? platform_.folders->resources() : std::filesystem::path());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    emit quitRequested(0);
+    event->accept();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (centred_) return;
+    centred_ = true;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}

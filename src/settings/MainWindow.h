@@ -1,0 +1,165 @@
+// The settings window: the radio pairs, the language menu and the font menus of every iTunes
+// text style. The selections of its controls are the settings; it keeps no copies of them.
+#pragma once
+
+#include "platform/Platform.h"
+#include "plist/plistDocument.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class FontNameModel;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds every control and attaches the menu bar; the settings come in with Open().
+    explicit MainWindow(platform::Platform& platform, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The opening: reads the settings file and the installed typefaces into the controls. Runs
+    // once; a second call does nothing.
+    void Open();
+
+    // The first name-menu row that is `name` (ignoring letter case), or -1.
+    int getFontIndex(const QString& name);
+
+    std::unique_ptr<plist> prefs;
+    // PostScript name of the typeface on each name-menu row, row for row.
+    std::vector<std::string> InnerFontName;
+
+    // ---- Controls, each named as its objectName ----
+    QLabel* StaticText9 = nullptr;
+    QLabel* StaticText10 = nullptr;
+    QLabel* StaticText3 = nullptr;
+    QGroupBox* GroupBox6 = nullptr;
+    QGroupBox* GroupBox5 = nullptr;
+    QGroupBox* GroupBox7 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QGroupBox* GroupBox8 = nullptr;
+    QGroupBox* GroupBox9 = nullptr;
+    QGroupBox* macItunesBtnGrp = nullptr;
+    QGroupBox* pingBtnGrp = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QGroupBox* fontGroupBox = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QFrame* Separator1 = nullptr;
+    QComboBox* LanguageMenu = nullptr;
+    QPushButton* ApplyButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QPushButton* PushButton1 = nullptr;
+
+    QRadioButton* Latin1Tag = nullptr;
+    QRadioButton* ShiftJisTag = nullptr;
+    QRadioButton* itsDefaultButton = nullptr;
+    QRadioButton* itsbutton = nullptr;
+    QRadioButton* chgGnrDefaultButton = nullptr;
+    QRadioButton* chgGnrbutton = nullptr;
+    QRadioButton* itsLinkOn = nullptr;
+    QRadioButton* itsLinkOff = nullptr;
+    QRadioButton* genreOn = nullptr;
+    QRadioButton* genreOff = nullptr;
+    QRadioButton* backupOn = nullptr;
+    QRadioButton* backupOff = nullptr;
+    QRadioButton* playAtRipOff = nullptr;
+    QRadioButton* playAtRipOn = nullptr;
+    QRadioButton* addTrackNoOn = nullptr;
+    QRadioButton* addTrackNoOff = nullptr;
+    QRadioButton* newButtonTypeOn = nullptr;
+    QRadioButton* newButtonTypeOff = nullptr;
+    QRadioButton* pingBtnOn = nullptr;
+    QRadioButton* pingBtnOff = nullptr;
+
+    QLabel* StaticText12 = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QLabel* StaticText2 = nullptr;
+    QLabel* StaticText17 = nullptr;
+    QLabel* StaticText21 = nullptr;
+    QLabel* StaticText4 = nullptr;
+    QLabel* StaticText11 = nullptr;
+    QLabel* StaticText13 = nullptr;
+    QLabel* StaticText5 = nullptr;
+    QLabel* StaticText6 = nullptr;
+    QLabel* StaticText14 = nullptr;
+    QLabel* StaticText7 = nullptr;
+    QLabel* StaticText8 = nullptr;
+    QLabel* StaticText16 = nullptr;
+    QLabel* StaticText15 = nullptr;
+
+    QComboBox* allFontName = nullptr;
+    QComboBox* SmallFontSize = nullptr;
+    QComboBox* SmallFontName = nullptr;
+    QComboBox* LargeFontSize = nullptr;
+    QComboBox* LargeFontName = nullptr;
+    QComboBox* SmallBoldFontSize = nullptr;
+    QComboBox* SmallBoldFontName = nullptr;
+    QComboBox* LargeBoldFontSize = nullptr;
+    QComboBox* LargeBoldFontName = nullptr;
+    QComboBox* lcdFontSize = nullptr;
+    QComboBox* lcdFontName = nullptr;
+    QComboBox* lcdFontLSize = nullptr;
+    QComboBox* lcdFontLName = nullptr;
+    QComboBox* lcdFontBSize = nullptr;
+    QComboBox* lcdFontBName = nullptr;
+    QComboBox* visualFontSize = nullptr;
+    QComboBox* visualFontName = nullptr;
+    QComboBox* albumFontSize = nullptr;
+    QComboBox* albumFontName = nullptr;
+    QComboBox* albumFontLSize = nullptr;
+    QComboBox* albumFontLName = nullptr;
+    QComboBox* coverWinFontSize = nullptr;
+    QComboBox* coverWinFontName = nullptr;
+    QComboBox* coverFullFontSize = nullptr;
+    QComboBox* coverFullFontName = nullptr;
+    QComboBox* artistFontSize = nullptr;
+    QComboBox* artistFontName = nullptr;
+    QComboBox* artistFontLSize = nullptr;
+    QComboBox* artistFontLName = nullptr;
+
+    // ---- Table views, in the order of the layout tables (kRadioPairs, kStyles) ----
+    struct RadioPairControls {
+        QRadioButton* driving;
+        QRadioButton* partner;
+    };
+    const std::array<RadioPairControls, 10>& radioPairs() const { return radioPairs_; }
+    const std::array<QComboBox*, 14>& styleNameMenus() const { return styleNameMenus_; }
+    const std::array<QComboBox*, 14>& styleSizeMenus() const { return styleSizeMenus_; }
+
+signals:
+    // The close button, the close box and the quit command ask the program to end with this
+    // exit code. Nothing is saved.
+    void quitRequested(int exitCode);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build();
+    void bindMembers();
+    void applyTabOrder();
+    void changeAll();
+    void restoreDefaults();
+    void showAbout();
+    void yieldToEventLoop();
+
+    platform::Platform& platform_;
+    QWidget* content_ = nullptr;
+    FontNameModel* fontNames_ = nullptr;
+    std::array<RadioPairControls, 10> radioPairs_{};
+    std::array<QComboBox*, 14> styleNameMenus_{};
+    std::array<QComboBox*, 14> styleSizeMenus_{};
+    std::vector<QWidget*> tabChain_;  // every control, in tab order
+    bool opened_ = false;
+    bool centred_ = false;
+};
