@@ -1,0 +1,64 @@
+#include "app/App.h"
+
+#include <QEventLoop>
+
+#include <system_error>
+
+namespace {
+
+const char* const bundleName = "iTunes.app";
+
+// Without type and creator codes, a bundle is a folder.
+bool isBundle(const std::filesystem::path& item)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(item, error);
+}
+
+bool itemExists(const std::filesystem::path& item)
+{
+    std::error_code error;
+    return std::filesystem::exists(item, error);
+}
+
+}  // namespace
+
+App::App(int& argc, char** argv) : QApplication(argc, argv) {}
+
+App* App::current()
+{
+    return qobject_cast<App*>(QCoreApplication::instance());
+}
+
+bool App::Open(platform::Platform& platform)
+{
+    // An Applications folder that cannot be determined leaves only the chooser.
+    const std::filesystem::path applications = platform.folders->applications();
+    if (!applications.empty()) {
+        const std::filesystem::path candidate = applications / bundleName;
+        if (isBundle(candidate)) {
+            applFile = candidate;
+            return true;
+        }
+    }
+
+    const platform::FolderChooserTexts texts{
+        "iTunes.app が見つかりません",
+        "iTunes.app が存在しているフォルダを選択してください",
+        "選択",
+    };
+    for (;;) {
+        const std::optional<std::filesystem::path> folder = platform.folderChooser->choose(texts);
+        if (!folder)
+            return false;
+        // A chosen folder only needs to hold something of that name.
+        const std::filesystem::path candidate = *folder / bundleName;
+        if (itemExists(candidate)) {
+            applFile = candidate;
+            return true;
+        }
+        // Let pending window events be served, but no clicks: the window must not be worked
+        // before the bundle is known.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}

@@ -1,0 +1,93 @@
+#include "platform/qt/QtDialogs.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace platform {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+QMessageBox::Icon qtIcon(AlertIcon icon)
+{
+    switch (icon) {
+    case AlertIcon::Note: return QMessageBox::Information;
+    case AlertIcon::Caution: return QMessageBox::Warning;
+    case AlertIcon::Stop: return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+void QtMessageBoxes::show(const Alert& alert)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(qtIcon(alert.icon));
+    box.setText(qs(alert.message));
+    box.setInformativeText(qs(alert.explanation));
+    QPushButton* button = box.addButton(qs(alert.button), QMessageBox::AcceptRole);
+    box.setDefaultButton(button);
+    box.setEscapeButton(button);
+    box.exec();
+}
+
+FolderChooserDialog::FolderChooserDialog(QWidget* parent)
+    : QDialog(parent), prompt_(new QLabel(this)), files_(new QFileDialog(this))
+{
+    setModal(true);
+    prompt_->setObjectName("prompt");
+    prompt_->setWordWrap(true);
+
+    // Embedded as a plain widget; its own accept and reject end the outer dialog.
+    files_->setWindowFlags(Qt::Widget);
+    files_->setOption(QFileDialog::DontUseNativeDialog, true);
+    files_->setOption(QFileDialog::ShowDirsOnly, true);
+    files_->setFileMode(QFileDialog::Directory);
+    files_->setAcceptMode(QFileDialog::AcceptOpen);
+    connect(files_, &QFileDialog::accepted, this, &QDialog::accept);
+    connect(files_, &QFileDialog::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(prompt_);
+    layout->addWidget(files_, 1);
+    resize(640, 440);
+}
+
+void FolderChooserDialog::setTexts(const FolderChooserTexts& texts)
+{
+    setWindowTitle(qs(texts.title));
+    prompt_->setText(qs(texts.prompt));
+    files_->setLabelText(QFileDialog::Accept, qs(texts.actionCaption));
+}
+
+std::optional<std::filesystem::path> FolderChooserDialog::choose()
+{
+    // The embedded file dialog hides itself when it finishes; a new question shows it again.
+    files_->setVisible(true);
+    if (exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = files_->selectedFiles();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return std::filesystem::path(QFile::encodeName(chosen.front()).toStdString());
+}
+
+QtFolderChooser::~QtFolderChooser() { delete dialog_.data(); }
+
+std::optional<std::filesystem::path> QtFolderChooser::choose(const FolderChooserTexts& texts)
+{
+    if (!dialog_)
+        dialog_ = new FolderChooserDialog(QApplication::activeWindow());
+    dialog_->setTexts(texts);
+    return dialog_->choose();
+}
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+#include "platform/qt/QtSystem.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+}  // namespace
+
+void QtClipboard::setText(const std::string& text)
+{
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+QtSpecialFolders::QtSpecialFolders(std::filesystem::path resources) : resources_(std::move(resources)) {}
+
+std::filesystem::path QtSpecialFolders::applications()
+{
+    return home() / "Applications";
+}
+
+std::filesystem::path QtSpecialFolders::preferences()
+{
+    const std::filesystem::path folder =
+        fsPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    if (folder.empty())
+        return folder;
+    std::error_code ignored;  // a folder that cannot be made shows up when it is written to
+    std::filesystem::create_directories(folder, ignored);
+    return folder;
+}
+
+std::filesystem::path QtSpecialFolders::home()
+{
+    return fsPath(QDir::homePath());
+}
+
+std::filesystem::path QtSpecialFolders::resources()
+{
+    if (!resources_.empty())
+        return resources_;
+    return (fsPath(QCoreApplication::applicationDirPath()) / ".." / "share" / "velarion").lexically_normal();
+}
+
+}  // namespace platform

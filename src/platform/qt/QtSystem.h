@@ -1,0 +1,32 @@
+// The clipboard and the special folders of the platform seam, through Qt.
+#pragma once
+
+#include "platform/Platform.h"
+
+namespace platform {
+
+class QtClipboard : public Clipboard {
+public:
+    void setText(const std::string& text) override;
+};
+
+// Linux stand-ins for the Mac's special folders.
+class QtSpecialFolders : public SpecialFolders {
+public:
+    // `resources` empty: the folder beside the executable's, <exe dir>/../share/velarion, which
+    // is where an installed program and the build tree both keep it.
+    explicit QtSpecialFolders(std::filesystem::path resources = {});
+
+    // ~/Applications, where Linux users keep application bundles. Qt's ApplicationsLocation
+    // holds desktop entries and is no place for iTunes.app.
+    std::filesystem::path applications() override;
+    // The XDG config folder ($XDG_CONFIG_HOME or ~/.config), created when missing.
+    std::filesystem::path preferences() override;
+    std::filesystem::path home() override;
+    std::filesystem::path resources() override;
+
+private:
+    std::filesystem::path resources_;
+};
+
+}  // namespace platform

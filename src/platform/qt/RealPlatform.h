@@ -1,0 +1,30 @@
+// The real implementation of every outside effect, owned in one place and wired by main().
+#pragma once
+
+#include "platform/FontconfigReport.h"
+#include "platform/LibplistConverter.h"
+#include "platform/Platform.h"
+#include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtSystem.h"
+
+namespace platform {
+
+class RealPlatform {
+public:
+    RealPlatform();
+    RealPlatform(const RealPlatform&) = delete;
+    RealPlatform& operator=(const RealPlatform&) = delete;
+
+    Platform& platform() { return platform_; }
+
+private:
+    QtMessageBoxes messages_;
+    QtFolderChooser folderChooser_;
+    FontconfigReport fonts_;
+    LibplistConverter plistConverter_;
+    QtSpecialFolders folders_;
+    QtClipboard clipboard_;
+    Platform platform_;
+};
+
+}  // namespace platform

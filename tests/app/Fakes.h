@@ -1,0 +1,94 @@
+// Fakes for the platform seam: they record what they were asked and answer at once.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Answers each question with the next scripted folder; nothing (cancel) once they run out.
+class FakeFolderChooser : public platform::FolderChooser {
+public:
+    std::deque<std::optional<std::filesystem::path>> answers;
+    std::vector<platform::FolderChooserTexts> asked;
+    std::function<void(int attempt)> onAsk;  // runs before answering, attempt counted from 1
+
+    std::optional<std::filesystem::path> choose(const platform::FolderChooserTexts& texts) override
+    {
+        asked.push_back(texts);
+        if (onAsk)
+            onAsk(int(asked.size()));
+        if (answers.empty())
+            return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+class FakeSpecialFolders : public platform::SpecialFolders {
+public:
+    std::filesystem::path applicationsFolder, preferencesFolder, homeFolder, resourcesFolder;
+    std::filesystem::path applications() override { return applicationsFolder; }
+    std::filesystem::path preferences() override { return preferencesFolder; }
+    std::filesystem::path home() override { return homeFolder; }
+    std::filesystem::path resources() override { return resourcesFolder; }
+};
+
+class FakeMessageBoxes : public platform::MessageBoxes {
+public:
+    std::vector<platform::Alert> shown;
+    void show(const platform::Alert& alert) override { shown.push_back(alert); }
+};
+
+class FakeFontReport : public platform::FontReport {
+public:
+    std::vector<platform::FontFace> faces;
+    std::vector<platform::FontFace> installedFaces() override { return faces; }
+};
+
+class FakePlistConverter : public platform::PlistConverter {
+public:
+    bool toXml(const std::filesystem::path&) override { return false; }
+    bool toBinary(const std::filesystem::path&) override { return false; }
+};
+
+class FakeClipboard : public platform::Clipboard {
+public:
+    std::string text;
+    void setText(const std::string& t) override { text = t; }
+};
+
+// A home folder of its own in a fresh temporary folder, wired into a Platform of fakes.
+struct FakePlatform {
+    QTemporaryDir root;
+    FakeFolderChooser chooser;
+    FakeSpecialFolders folders;
+    FakeMessageBoxes messages;
+    FakeFontReport fonts;
+    FakePlistConverter converter;
+    FakeClipboard clipboard;
+    platform::Platform platform;
+
+    FakePlatform()
+    {
+        const std::filesystem::path home = root.path().toStdString();
+        folders.homeFolder = home;
+        folders.applicationsFolder = home / "Applications";
+        folders.preferencesFolder = home / ".config";
+        folders.resourcesFolder = home / "resources";
+        std::filesystem::create_directories(folders.preferencesFolder);
+        platform.messages = &messages;
+        platform.folderChooser = &chooser;
+        platform.fonts = &fonts;
+        platform.plistConverter = &converter;
+        platform.folders = &folders;
+        platform.clipboard = &clipboard;
+    }
+
+    std::filesystem::path home() const { return folders.homeFolder; }
+};

@@ -1,0 +1,184 @@
+// The location step: where App::Open finds iTunes.app, and when it gives up.
+#include "Fakes.h"
+#include "app/App.h"
+
+#include <QEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void makeFile(const fs::path& file)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "not a bundle";
+}
+
+void checkTexts(const platform::FolderChooserTexts& texts)
+{
+    QCOMPARE(texts.title, std::string("iTunes.app が見つかりません"));
+    QCOMPARE(texts.prompt, std::string("iTunes.app が存在しているフォルダを選択してください"));
+    QCOMPARE(texts.actionCaption, std::string("選択"));
+}
+
+// Counts the events that reach it, by kind.
+class Recorder : public QWidget {
+public:
+    int custom = 0;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            ++custom;
+        return QWidget::event(e);
+    }
+};
+
+}  // namespace
+
+class LocationTest : public QObject {
+    Q_OBJECT
+
+    App& app() { return *App::current(); }
+
+    // Every case starts with no bundle located.
+    void reset() { app().applFile.reset(); }
+
+private slots:
+    void foundInApplicationsWithoutAsking()
+    {
+        reset();
+        FakePlatform f;
+        fs::create_directories(f.folders.applicationsFolder / "iTunes.app" / "Contents");
+        QVERIFY(app().Open(f.platform));
+        QCOMPARE(app().applFile, std::optional(f.folders.applicationsFolder / "iTunes.app"));
+        QVERIFY(f.chooser.asked.empty());
+    }
+
+    // Candidates in the Applications folder that are no bundle: the chooser is asked, and what
+    // it finds is taken.
+    void applicationsCandidateRejected_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("plain file") << "file";
+        QTest::newRow("nothing there") << "missing";
+        QTest::newRow("no Applications folder") << "no folder";
+        QTest::newRow("Applications folder unknown") << "unknown";
+    }
+    void applicationsCandidateRejected()
+    {
+        QFETCH(QString, kind);
+        reset();
+        FakePlatform f;
+        if (kind == "file")
+            makeFile(f.folders.applicationsFolder / "iTunes.app");
+        else if (kind == "missing")
+            fs::create_directories(f.folders.applicationsFolder);
+        else if (kind == "unknown")
+            f.folders.applicationsFolder.clear();
+        const fs::path chosen = f.home() / "elsewhere";
+        fs::create_directories(chosen / "iTunes.app");
+        f.chooser.answers = {chosen};
+
+        QVERIFY(app().Open(f.platform));
+        QCOMPARE(f.chooser.asked.size(), size_t(1));
+        checkTexts(f.chooser.asked.front());
+        QCOMPARE(app().applFile, std::optional(chosen / "iTunes.app"));
+    }
+
+    // In a chosen folder anything named iTunes.app will do.
+    void chosenPlainFileAccepted()
+    {
+        reset();
+        FakePlatform f;
+        const fs::path chosen = f.home() / "odd place";
+        makeFile(chosen / "iTunes.app");
+        f.chooser.answers = {chosen};
+        QVERIFY(app().Open(f.platform));
+        QCOMPARE(app().applFile, std::optional(chosen / "iTunes.app"));
+    }
+
+    void askedAgainUntilFound()
+    {
+        reset();
+        FakePlatform f;
+        std::vector<fs::path> folders;
+        for (const char* name : {"one", "two", "three", "four"}) {
+            folders.push_back(f.home() / name);
+            fs::create_directories(folders.back());
+            f.chooser.answers.push_back(folders.back());
+        }
+        fs::create_directories(folders[3] / "iTunes.app");
+        // A fifth answer that must never be used.
+        fs::create_directories(f.home() / "five" / "iTunes.app");
+        f.chooser.answers.push_back(f.home() / "five");
+
+        QVERIFY(app().Open(f.platform));
+        QCOMPARE(f.chooser.asked.size(), size_t(4));
+        for (const auto& texts : f.chooser.asked)
+            checkTexts(texts);
+        QCOMPARE(app().applFile, std::optional(folders[3] / "iTunes.app"));
+    }
+
+    void cancelGivesUp_data()
+    {
+        QTest::addColumn<int>("wrongFolders");
+        QTest::newRow("first attempt") << 0;
+        QTest::newRow("third attempt") << 2;
+    }
+    void cancelGivesUp()
+    {
+        QFETCH(int, wrongFolders);
+        reset();
+        FakePlatform f;
+        fs::create_directories(f.home() / "empty");
+        for (int i = 0; i < wrongFolders; ++i)
+            f.chooser.answers.push_back(f.home() / "empty");
+        f.chooser.answers.push_back(std::nullopt);
+        // Would be taken if the chooser were asked again after the cancel.
+        fs::create_directories(f.home() / "good" / "iTunes.app");
+        f.chooser.answers.push_back(f.home() / "good");
+
+        QVERIFY(!app().Open(f.platform));
+        QCOMPARE(f.chooser.asked.size(), size_t(wrongFolders + 1));
+        QVERIFY(!app().applFile);
+        QVERIFY(fs::is_empty(f.folders.preferencesFolder));
+    }
+
+    // Between two questions the step yields, so that pending window events are served.
+    void yieldsBetweenAttempts()
+    {
+        reset();
+        FakePlatform f;
+        Recorder recorder;
+        fs::create_directories(f.home() / "empty");
+        fs::create_directories(f.home() / "good" / "iTunes.app");
+        f.chooser.answers = {f.home() / "empty", f.home() / "good"};
+        int seenAtSecondAttempt = -1;
+        f.chooser.onAsk = [&](int attempt) {
+            if (attempt == 1)
+                QCoreApplication::postEvent(&recorder, new QEvent(QEvent::User));
+            else
+                seenAtSecondAttempt = recorder.custom;
+        };
+        QVERIFY(app().Open(f.platform));
+        QCOMPARE(seenAtSecondAttempt, 1);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    App app(argc, argv);
+    LocationTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "location_test.moc"

@@ -1,0 +1,208 @@
+// The Qt side of the platform seam: dialogs, clipboard, special folders and their wiring.
+#include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtSystem.h"
+#include "platform/qt/RealPlatform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const platform::FolderChooserTexts chooserTexts{
+    "iTunes.app が見つかりません", "iTunes.app が存在しているフォルダを選択してください", "選択"};
+
+// Runs `act` on the modal dialog once it is up.
+void whenModal(std::function<void(QWidget*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        act(QApplication::activeModalWidget());
+    });
+}
+
+QPushButton* acceptButton(QFileDialog* files)
+{
+    auto* box = files->findChild<QDialogButtonBox*>();
+    return box ? box->button(QDialogButtonBox::Open) : nullptr;
+}
+
+// Environment variables as they were, on leaving the scope.
+class EnvGuard {
+public:
+    explicit EnvGuard(const char* name) : name_(name)
+    {
+        if (const char* v = std::getenv(name))
+            old_ = v;
+    }
+    ~EnvGuard()
+    {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+}  // namespace
+
+class PlatformQtTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void chooserShowsItsThreeTexts()
+    {
+        platform::FolderChooserDialog dialog;
+        dialog.setTexts(chooserTexts);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.windowTitle(), QString("iTunes.app が見つかりません"));
+        QVERIFY(dialog.promptLabel()->isVisible());
+        QCOMPARE(dialog.promptLabel()->text(), QString("iTunes.app が存在しているフォルダを選択してください"));
+        QVERIFY(dialog.fileDialog()->isVisible());
+        QVERIFY(dialog.fileDialog()->testOption(QFileDialog::DontUseNativeDialog));
+        QPushButton* action = acceptButton(dialog.fileDialog());
+        QVERIFY(action);
+        QVERIFY(action->isVisible());
+        QCOMPARE(action->text(), QString("選択"));
+        // The prompt stands above the folder list.
+        QVERIFY(dialog.promptLabel()->geometry().bottom() <= dialog.fileDialog()->geometry().top());
+    }
+
+    // The real chooser: one dialog for every question, a folder when accepted, nothing on cancel.
+    void chooserAnswersAndIsReused()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("music"));
+        const QString music = dir.filePath("music");
+        platform::QtFolderChooser chooser;
+
+        QPointer<QWidget> firstDialog;
+        whenModal([&](QWidget* w) {
+            firstDialog = w;
+            auto* dialog = qobject_cast<platform::FolderChooserDialog*>(w);
+            QVERIFY(dialog);
+            dialog->fileDialog()->setDirectory(music);
+            QTest::mouseClick(acceptButton(dialog->fileDialog()), Qt::LeftButton);
+        });
+        const std::optional<fs::path> chosen = chooser.choose(chooserTexts);
+        QVERIFY(chosen);
+        QCOMPARE(fs::canonical(*chosen), fs::canonical(fs::path(music.toStdString())));
+
+        QPointer<QWidget> secondDialog;
+        whenModal([&](QWidget* w) {
+            secondDialog = w;
+            auto* dialog = qobject_cast<platform::FolderChooserDialog*>(w);
+            QVERIFY(dialog);
+            QVERIFY(dialog->fileDialog()->isVisible());  // shown again after it finished once
+            QCOMPARE(dialog->windowTitle(), QString("iTunes.app が見つかりません"));
+            dialog->reject();
+        });
+        QVERIFY(!chooser.choose(chooserTexts));
+        QVERIFY(firstDialog);
+        QCOMPARE(secondDialog.data(), firstDialog.data());
+
+        // Escape in the folder list cancels too.
+        whenModal([](QWidget* w) { QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape); });
+        QVERIFY(!chooser.choose(chooserTexts));
+    }
+
+    void messageBoxShowsTheAlert_data()
+    {
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("note") << int(platform::AlertIcon::Note) << int(QMessageBox::Information);
+        QTest::newRow("caution") << int(platform::AlertIcon::Caution) << int(QMessageBox::Warning);
+        QTest::newRow("stop") << int(platform::AlertIcon::Stop) << int(QMessageBox::Critical);
+    }
+    void messageBoxShowsTheAlert()
+    {
+        QFETCH(int, icon);
+        QFETCH(int, expected);
+        platform::Alert alert{platform::AlertIcon(icon), "パッチを当てました", "iTunes を再起動してください", "了解"};
+        bool seen = false;
+        whenModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box);
+            seen = true;
+            QCOMPARE(int(box->icon()), expected);
+            QCOMPARE(box->text(), QString("パッチを当てました"));
+            QCOMPARE(box->informativeText(), QString("iTunes を再起動してください"));
+            QCOMPARE(box->buttons().size(), 1);
+            QCOMPARE(box->buttons().front()->text(), QString("了解"));
+            QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+        });
+        platform::QtMessageBoxes().show(alert);
+        QVERIFY(seen);
+    }
+
+    void clipboardTakesUtf8()
+    {
+        platform::QtClipboard().setText("ジャンル\tGenre");
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("ジャンル\tGenre"));
+    }
+
+    void specialFoldersFollowHome()
+    {
+        EnvGuard home("HOME"), xdg("XDG_CONFIG_HOME");
+        QTemporaryDir dir;
+        const fs::path root = dir.path().toStdString();
+        setenv("HOME", dir.path().toLocal8Bit().constData(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+
+        platform::QtSpecialFolders folders;
+        QCOMPARE(folders.home(), root);
+        QCOMPARE(folders.applications(), root / "Applications");
+        QVERIFY(!fs::exists(root / "Applications"));  // looked in, never made
+        QCOMPARE(folders.preferences(), root / ".config");
+        QVERIFY(fs::is_directory(root / ".config"));
+
+        const fs::path xdgFolder = root / "xdg" / "config";
+        setenv("XDG_CONFIG_HOME", xdgFolder.c_str(), 1);
+        QCOMPARE(folders.preferences(), xdgFolder);
+        QVERIFY(fs::is_directory(xdgFolder));
+    }
+
+    void resourcesBesideTheProgram()
+    {
+        const fs::path exeDir = QCoreApplication::applicationDirPath().toStdString();
+        QCOMPARE(platform::QtSpecialFolders().resources(), exeDir.parent_path() / "share" / "velarion");
+        QCOMPARE(platform::QtSpecialFolders("/opt/res").resources(), fs::path("/opt/res"));
+    }
+
+    void realPlatformWiresEverySlot()
+    {
+        platform::RealPlatform real;
+        platform::Platform& p = real.platform();
+        QVERIFY(p.messages && p.folderChooser && p.fonts && p.plistConverter && p.folders && p.clipboard);
+        QVERIFY(dynamic_cast<platform::QtSpecialFolders*>(p.folders));
+        QVERIFY(dynamic_cast<platform::QtFolderChooser*>(p.folderChooser));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    PlatformQtTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "platform_qt_test.moc"

@@ -1,0 +1,101 @@
+// The program from start to end with the real settings window and a fake platform: a cancelled
+// folder chooser ends it with exit code 0 before the event loop runs, writing nothing.
+#include "Fakes.h"
+#include "app/App.h"
+#include "app/Startup.h"
+
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the home folder holds, every file and folder below it.
+std::vector<fs::path> contents(const fs::path& root)
+{
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        found.push_back(entry.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Ends the event loop with a code of its own, should the program get as far as running it.
+constexpr int loopRan = 77;
+void armLoopProbe()
+{
+    QTimer::singleShot(0, [] { QCoreApplication::exit(loopRan); });
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+    App& app() { return *App::current(); }
+
+private slots:
+    void cleanup()
+    {
+        app().applFile.reset();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            delete w;
+    }
+
+    void cancelEndsBeforeTheLoop_data()
+    {
+        QTest::addColumn<int>("wrongFolders");
+        QTest::newRow("cancel at once") << 0;
+        QTest::newRow("cancel on the third question") << 2;
+    }
+    void cancelEndsBeforeTheLoop()
+    {
+        QFETCH(int, wrongFolders);
+        FakePlatform f;
+        f.fonts.faces = {{"IPAGothic", "IPAGothic"}, {"DejaVu Sans", "DejaVuSans"}};
+        fs::create_directories(f.home() / "empty");
+        for (int i = 0; i < wrongFolders; ++i)
+            f.chooser.answers.push_back(f.home() / "empty");
+        const std::vector<fs::path> before = contents(f.home());
+
+        bool windowShownWhenAsked = false;
+        f.chooser.onAsk = [&](int) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                windowShownWhenAsked |= w->isVisible() && w->windowTitle() == "Velarion 11";
+        };
+        armLoopProbe();
+        QCOMPARE(runVelarion(app(), f.platform), 0);
+        QCOMPARE(f.chooser.asked.size(), size_t(wrongFolders + 1));
+        QVERIFY(windowShownWhenAsked);
+        QCOMPARE(contents(f.home()), before);
+        QVERIFY(!app().applFile);
+        QCoreApplication::processEvents();  // spend the probe before the next case
+    }
+
+    void foundBundleRunsTheLoop()
+    {
+        FakePlatform f;
+        fs::create_directories(f.folders.applicationsFolder / "iTunes.app");
+        const std::vector<fs::path> before = contents(f.home());
+        armLoopProbe();
+        QCOMPARE(runVelarion(app(), f.platform), loopRan);
+        QVERIFY(f.chooser.asked.empty());
+        QCOMPARE(app().applFile, std::optional(f.folders.applicationsFolder / "iTunes.app"));
+        QCOMPARE(contents(f.home()), before);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    App app(argc, argv);
+    StartupTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "startup_test.moc"
