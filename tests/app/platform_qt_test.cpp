@@ -81,6 +81,10 @@ private slots:
         QVERIFY(action);
         QVERIFY(action->isVisible());
         QCOMPARE(action->text(), QString("選択"));
+        auto* cancel = dialog.fileDialog()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel);
+        QVERIFY(cancel && cancel->isVisible());
+        QCOMPARE(cancel->text(), QString("キャンセル"));
+        QCOMPARE(dialog.fileDialog()->directory(), QDir::home());
         // The prompt stands above the folder list.
         QVERIFY(dialog.promptLabel()->geometry().bottom() <= dialog.fileDialog()->geometry().top());
     }

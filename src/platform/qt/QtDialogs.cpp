@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -52,6 +53,12 @@ FolderChooserDialog::FolderChooserDialog(QWidget* parent)
     files_->setOption(QFileDialog::ShowDirsOnly, true);
     files_->setFileMode(QFileDialog::Directory);
     files_->setAcceptMode(QFileDialog::AcceptOpen);
+    files_->setDirectory(QDir::homePath());
+    // The program speaks Japanese; Qt's own captions would stay English without its translations.
+    files_->setLabelText(QFileDialog::LookIn, QStringLiteral("場所："));
+    files_->setLabelText(QFileDialog::FileName, QStringLiteral("フォルダ："));
+    files_->setLabelText(QFileDialog::FileType, QStringLiteral("種類："));
+    files_->setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
     connect(files_, &QFileDialog::accepted, this, &QDialog::accept);
     connect(files_, &QFileDialog::rejected, this, &QDialog::reject);
 
