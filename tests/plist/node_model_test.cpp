@@ -275,6 +275,19 @@ TEST_F(NodeModel, KeysIgnoreCaseAndKeepTheirFirstSpellingAndPlace) {
     EXPECT_EQ(root().count(), 2);
     EXPECT_EQ(root().values.value("font"), "b");
     EXPECT_EQ(walkKeys(root()), (std::vector<std::string>{"Font", "size"}));
+
+    // The same with enough keys that lookups go through the index.
+    plistDict& big = root().child("big");
+    std::vector<std::string> expected;
+    for (int i = 0; i < 100; ++i) {
+        expected.push_back("Key" + std::to_string(i));
+        big.SetInteger(expected.back(), i);
+    }
+    for (int i = 0; i < 100; ++i) big.SetInteger("KEY" + std::to_string(i), -i);
+    EXPECT_EQ(big.count(), 100);
+    EXPECT_EQ(walkKeys(big), expected);
+    EXPECT_EQ(big.GetInteger("key42"), -42);
+    EXPECT_FALSE(big.Exists("Key100"));
 }
 
 TEST_F(NodeModel, CheckTypeComparesIgnoringCase) {

@@ -2,6 +2,7 @@
 // the operations leave on the document.
 #include "plistDict.h"
 #include "plistDocument.h"
+#include "TextStream.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,18 @@ TEST_F(Typed, ReadOfAMissingKeyCreatesTheEntryFromTheDefault) {
         // A second read finds the entry; the default plays no part any more.
         EXPECT_EQ(r.read(root()), r.result);
     }
+}
+
+TEST_F(Typed, EntriesCreatedByReadsAreWrittenOut) {
+    EXPECT_EQ(root().GetString("Font", "Osaka"), "Osaka");
+    EXPECT_TRUE(root().GetBoolean("On"));
+    EXPECT_EQ(root().GetInteger("Size", 12), 12);
+    LineWriter out;
+    root().Write(out, 0);
+    EXPECT_EQ(out.str(),
+              "<key>Font</key>\n<string>Osaka</string>\n"
+              "<key>On</key>\n<true/>\n"
+              "<key>Size</key>\n<integer>12</integer>\n");
 }
 
 TEST_F(Typed, OneArgumentGetDateOfAMissingKeyStoresTheCurrentTime) {
