@@ -30,9 +30,10 @@ bool isEnglish(std::string_view lang) {
            (lang.size() == 2 || lang[2] == '-' || lang[2] == '_');
 }
 
-// Several full names (one per language of the font's name table): the English one, else the
-// first. FC_FULLNAMELANG runs parallel to FC_FULLNAME.
-std::string fullNameOf(FcPattern* p) {
+}  // namespace
+
+// FC_FULLNAMELANG runs parallel to FC_FULLNAME, one language per name.
+std::string preferredFullName(FcPattern* p) {
     std::string first;
     for (int n = 0;; ++n) {
         FcChar8* name = nullptr;
@@ -49,8 +50,6 @@ std::string fullNameOf(FcPattern* p) {
     return family;
 }
 
-}  // namespace
-
 std::vector<FontFace> FontconfigReport::installedFaces() {
     std::vector<FontFace> faces;
     if (!FcInit()) return faces;
@@ -66,7 +65,7 @@ std::vector<FontFace> FontconfigReport::installedFaces() {
     faces.reserve(static_cast<std::size_t>(set->nfont));
     for (int i = 0; i < set->nfont; ++i) {
         FcPattern* p = set->fonts[i];
-        faces.push_back(FontFace{fullNameOf(p), stringAt(p, FC_POSTSCRIPT_NAME, 0)});
+        faces.push_back(FontFace{preferredFullName(p), stringAt(p, FC_POSTSCRIPT_NAME, 0)});
     }
     return faces;
 }

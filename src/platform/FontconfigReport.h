@@ -4,6 +4,10 @@
 
 #include "platform/Platform.h"
 
+#include <fontconfig/fontconfig.h>
+
+#include <string>
+
 namespace platform {
 
 class FontconfigReport : public FontReport {
@@ -12,5 +16,9 @@ public:
     // same names in two files) stay two elements.
     std::vector<FontFace> installedFaces() override;
 };
+
+// The name a face is listed under: of several full names the English one (language "en" or a
+// regional "en-..."), else the first; without any, family and style.
+std::string preferredFullName(FcPattern* face);
 
 }  // namespace platform

@@ -1,0 +1,116 @@
+#include "platform/FontconfigReport.h"
+
+#include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+using platform::FontFace;
+
+std::size_t countPostScript(const std::vector<FontFace>& faces, const std::string& name) {
+    return static_cast<std::size_t>(
+        std::count_if(faces.begin(), faces.end(), [&](const FontFace& f) { return f.postScriptName == name; }));
+}
+
+const FontFace* findPostScript(const std::vector<FontFace>& faces, const std::string& name) {
+    auto it = std::find_if(faces.begin(), faces.end(), [&](const FontFace& f) { return f.postScriptName == name; });
+    return it == faces.end() ? nullptr : &*it;
+}
+
+TEST(FontconfigReport, ListsTheInstalledFacesWithTheirNames) {
+    const std::vector<FontFace> faces = platform::FontconfigReport().installedFaces();
+    ASSERT_FALSE(faces.empty());
+    for (const FontFace& f : faces) {
+        EXPECT_FALSE(f.fullName.empty()) << f.postScriptName;
+        EXPECT_FALSE(f.postScriptName.empty()) << f.fullName;
+    }
+    // The fonts the project installs (scripts/packages.txt).
+    const FontFace* sans = findPostScript(faces, "DejaVuSans");
+    ASSERT_NE(sans, nullptr);
+    EXPECT_EQ(sans->fullName, "DejaVu Sans");
+    const FontFace* bold = findPostScript(faces, "DejaVuSans-Bold");
+    ASSERT_NE(bold, nullptr);
+    EXPECT_EQ(bold->fullName, "DejaVu Sans Bold");
+    // IPA's faces carry an English and a Japanese full name: the English one is listed.
+    const FontFace* ipa = findPostScript(faces, "IPAGothic");
+    ASSERT_NE(ipa, nullptr);
+    EXPECT_EQ(ipa->fullName, "IPAGothic");
+}
+
+// The same face in two files is two faces, not one merged entry.
+TEST(FontconfigReport, KeepsAFaceInstalledTwice) {
+    namespace fs = std::filesystem;
+    const std::vector<FontFace> system = platform::FontconfigReport().installedFaces();
+    const FontFace* sans = findPostScript(system, "DejaVuSans");
+    ASSERT_NE(sans, nullptr);
+
+    FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(":postscriptname=DejaVuSans"));
+    FcObjectSet* fileOnly = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* found = FcFontList(nullptr, query, fileOnly);
+    ASSERT_TRUE(found && found->nfont > 0);
+    FcChar8* file = nullptr;
+    ASSERT_EQ(FcPatternGetString(found->fonts[0], FC_FILE, 0, &file), FcResultMatch);
+    const fs::path source = reinterpret_cast<const char*>(file);
+    FcFontSetDestroy(found);
+    FcObjectSetDestroy(fileOnly);
+    FcPatternDestroy(query);
+
+    const fs::path dir = fs::temp_directory_path() / ("velarion-fc-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::copy_file(source, dir / "one.ttf", fs::copy_options::overwrite_existing);
+    fs::copy_file(source, dir / "two.ttf", fs::copy_options::overwrite_existing);
+
+    // A configuration holding only the two copies, made current for the report.
+    FcConfig* previous = FcConfigReference(nullptr);
+    FcConfig* own = FcConfigCreate();
+    ASSERT_TRUE(FcConfigAppFontAddDir(own, reinterpret_cast<const FcChar8*>(dir.c_str())));
+    ASSERT_TRUE(FcConfigSetCurrent(own));
+    const std::vector<FontFace> faces = platform::FontconfigReport().installedFaces();
+    FcConfigSetCurrent(previous);
+    FcConfigDestroy(previous);  // the reference taken above
+    FcConfigDestroy(own);
+    fs::remove_all(dir);
+
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_EQ(countPostScript(faces, "DejaVuSans"), 2u);
+    EXPECT_EQ(faces[0].fullName, "DejaVu Sans");
+    EXPECT_EQ(faces[1].fullName, "DejaVu Sans");
+}
+
+struct NameCase {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> fullNames;  // name, language
+    const char* family;
+    const char* style;
+    const char* expected;
+};
+
+TEST(FontconfigReport, ChoosesTheEnglishFullNameElseTheFirst) {
+    const std::vector<NameCase> cases{
+        {"English second", {{"IPA Pゴシック", "ja"}, {"IPAPGothic", "en"}}, nullptr, nullptr, "IPAPGothic"},
+        {"regional English", {{"Nom", "fr"}, {"Name", "en-us"}}, nullptr, nullptr, "Name"},
+        {"no English", {{"Nom", "fr"}, {"Name", "de"}}, nullptr, nullptr, "Nom"},
+        {"no language", {{"Only", nullptr}}, nullptr, nullptr, "Only"},
+        {"no full name", {}, "Fixed", "Bold", "Fixed Bold"},
+    };
+    for (const NameCase& c : cases) {
+        FcPattern* p = FcPatternCreate();
+        for (const auto& [name, lang] : c.fullNames) {
+            FcPatternAddString(p, FC_FULLNAME, reinterpret_cast<const FcChar8*>(name));
+            if (lang) FcPatternAddString(p, FC_FULLNAMELANG, reinterpret_cast<const FcChar8*>(lang));
+        }
+        if (c.family) FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(c.family));
+        if (c.style) FcPatternAddString(p, FC_STYLE, reinterpret_cast<const FcChar8*>(c.style));
+        EXPECT_EQ(platform::preferredFullName(p), c.expected) << c.what;
+        FcPatternDestroy(p);
+    }
+}
+
+}  // namespace

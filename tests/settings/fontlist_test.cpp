@@ -1,0 +1,122 @@
+#include "settings/FontList.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::FontFace;
+
+// What the report's filter lets through for one typeface: its line (eight spaces, the
+// PostScript name, a colon) and its full-name line (ten spaces, "Full Name: ", the name).
+std::string typeface(const std::string& postScript, const std::string& fullName,
+                     const std::string& label = "Full Name: ") {
+    return "        " + postScript + ":\n          " + label + fullName + "\n";
+}
+
+std::vector<std::pair<std::string, std::string>> pairs(const std::vector<FontFace>& faces) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const FontFace& f : faces) out.emplace_back(f.fullName, f.postScriptName);
+    return out;
+}
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+TEST(FontReportCommand, IsTheSystemReportWithItsFilters) {
+    EXPECT_EQ(fontlist::kReportCommand,
+              R"(system_profiler SPFontsDataType | grep '\(:$\)\|\(Full Name:\)' | grep -v 'Typefaces:' | grep -v '^    \w')");
+}
+
+TEST(FontReportJoin, JoinsTypefaceAndFullNameLinesIgnoringCase) {
+    const std::string report = "Fonts:\n" + typeface("A", "Alpha") + typeface("B", "Beta", "FULL NAME: ") +
+                               typeface("C", "Gamma", "full name: ");
+    EXPECT_EQ(fontlist::joinFullNameLines(report),
+              "Fonts:\n        A<>Alpha\n        B<>Beta\n        C<>Gamma\n");
+}
+
+TEST(FontReportJoin, NeedsExactlyTenSpacesBeforeFullName) {
+    const std::string nine = "        X:\n         Full Name: Nine\n";
+    const std::string eleven = "        Y:\n           Full Name: Eleven\n";
+    EXPECT_EQ(fontlist::joinFullNameLines(nine), nine);
+    EXPECT_EQ(fontlist::joinFullNameLines(eleven), eleven);
+    // Neither yields a typeface: no line carries "<>".
+    EXPECT_TRUE(fontlist::typefacesFromReport(nine + eleven).empty());
+}
+
+TEST(FontReportParse, ListsFullNamesAndPostScriptNamesSideBySide) {
+    const std::string report = "Fonts:\n\n" + typeface("LucidaGrande", "Lucida Grande");
+    EXPECT_EQ(pairs(fontlist::typefacesFromReport(report)), (Pairs{{"Lucida Grande", "LucidaGrande"}}));
+}
+
+TEST(FontReportParse, OrdersByWholeLineWhateverTheFullNames) {
+    const std::string report = "Fonts:\n" + typeface("Zeta", "Aardvark") + typeface("Alpha", "Zebra") +
+                               typeface("DejaVuSans", "DejaVu Sans") + typeface("DejaVuSans-Bold", "DejaVu Sans Bold");
+    // "-" sorts before "<", so the bold face comes before its regular sibling.
+    EXPECT_EQ(pairs(fontlist::typefacesFromReport(report)),
+              (Pairs{{"Zebra", "Alpha"}, {"DejaVu Sans Bold", "DejaVuSans-Bold"}, {"DejaVu Sans", "DejaVuSans"},
+                     {"Aardvark", "Zeta"}}));
+}
+
+TEST(FontReportParse, LetterCaseOrdersByByteValue) {
+    const std::string report = typeface("abc", "small") + typeface("ABD", "capital") + typeface("Abc", "mixed");
+    EXPECT_EQ(pairs(fontlist::typefacesFromReport(report)),
+              (Pairs{{"capital", "ABD"}, {"mixed", "Abc"}, {"small", "abc"}}));
+}
+
+TEST(FontReportParse, KeepsDuplicates) {
+    const std::string report = typeface("Same", "Same Face") + typeface("Same", "Same Face");
+    EXPECT_EQ(pairs(fontlist::typefacesFromReport(report)), (Pairs{{"Same Face", "Same"}, {"Same Face", "Same"}}));
+}
+
+TEST(FontReportParse, FullNamesKeepTheirSpacesPostScriptNamesAreTrimmed) {
+    const std::string report = "        \tPadded \t:\n          Full Name:  Spaced Name  \n";
+    EXPECT_EQ(pairs(fontlist::typefacesFromReport(report)), (Pairs{{" Spaced Name  ", "Padded"}}));
+}
+
+TEST(FontReportParse, EmptyFullNameIsListed) {
+    EXPECT_EQ(pairs(fontlist::typefacesFromReport(typeface("NoName", ""))), (Pairs{{"", "NoName"}}));
+}
+
+TEST(FontReportParse, SkipsLinesWithoutSeparatorAndTakesSecondFieldOnly) {
+    const std::string report = "Fonts:\n    Orphan:\n" + typeface("Odd", "First<>Second");
+    EXPECT_EQ(pairs(fontlist::typefacesFromReport(report)), (Pairs{{"First", "Odd"}}));
+}
+
+TEST(FontReportParse, EmptyReportGivesNothing) {
+    EXPECT_TRUE(fontlist::typefacesFromReport("").empty());
+}
+
+TEST(FontLines, SplitAtLineFeedsOnly) {
+    EXPECT_EQ(fontlist::splitLines("a\r\nb\n\nc"), (std::vector<std::string>{"a\r", "b", "", "c"}));
+}
+
+TEST(FontMenuOrder, FacesFromAnotherSourceOrderLikeTheReport) {
+    const std::vector<FontFace> faces{{"DejaVu Sans", "DejaVuSans"},
+                                      {"DejaVu Sans Bold", "DejaVuSans-Bold"},
+                                      {"IPAGothic", "IPAGothic"},
+                                      {"IPAGothic", "IPAGothic"},
+                                      {" Spaced ", "Spaced"}};
+    const std::string report = typeface("DejaVuSans", "DejaVu Sans") + typeface("IPAGothic", "IPAGothic") +
+                               typeface("Spaced", " Spaced ") + typeface("DejaVuSans-Bold", "DejaVu Sans Bold") +
+                               typeface("IPAGothic", "IPAGothic");
+    const Pairs expected{{"DejaVu Sans Bold", "DejaVuSans-Bold"}, {"DejaVu Sans", "DejaVuSans"},
+                         {"IPAGothic", "IPAGothic"}, {"IPAGothic", "IPAGothic"}, {" Spaced ", "Spaced"}};
+    EXPECT_EQ(pairs(fontlist::typefacesInMenuOrder(faces)), expected);
+    EXPECT_EQ(pairs(fontlist::typefacesFromReport(report)), expected);
+}
+
+TEST(FontRowLookup, FirstRowIgnoringCaseOrMinusOne) {
+    const QStringList rows{"Helvetica", "Lucida Grande", "Lucida Grande", QString::fromUtf8("Ärger")};
+    auto at = [&](int i) { return rows[i]; };
+    EXPECT_EQ(fontlist::firstRowNamed(rows.size(), at, "lucida grande"), 1);
+    EXPECT_EQ(fontlist::firstRowNamed(rows.size(), at, "LUCIDA GRANDE"), 1);
+    EXPECT_EQ(fontlist::firstRowNamed(rows.size(), at, QString::fromUtf8("ärger")), 3);
+    EXPECT_EQ(fontlist::firstRowNamed(rows.size(), at, "Lucida"), -1);
+    EXPECT_EQ(fontlist::firstRowNamed(0, at, "Helvetica"), -1);
+}
+
+}  // namespace

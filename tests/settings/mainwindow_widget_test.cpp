@@ -1,0 +1,865 @@
+// The settings window driven offscreen: as built, through its opening with the settings files
+// these tests write, and through its font controls and keys.
+#include "settings/MainWindow.h"
+
+#include "app/Menu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class FakeFonts : public platform::FontReport {
+public:
+    std::vector<platform::FontFace> faces;
+    std::vector<platform::FontFace> installedFaces() override { return faces; }
+};
+
+class FakeFolders : public platform::SpecialFolders {
+public:
+    std::filesystem::path prefs;
+    std::filesystem::path applications() override { return prefs / "Applications"; }
+    std::filesystem::path preferences() override { return prefs; }
+    std::filesystem::path home() override { return prefs; }
+    std::filesystem::path resources() override { return prefs / "resources"; }
+};
+
+class FakeMessages : public platform::MessageBoxes {
+public:
+    std::vector<platform::Alert> shown;
+    void show(const platform::Alert& alert) override { shown.push_back(alert); }
+};
+
+// Sorted by their joined lines these four are rows 0..3 in this order.
+const std::vector<platform::FontFace> kStandardFaces{
+    {"Lucida Grande", "LucidaGrande"},
+    {"DejaVu Sans", "DejaVuSans"},
+    {"Lucida Grande Bold", "LucidaGrande-Bold"},
+    {"Helvetica Neue Bold", "HelveticaNeue-Bold"},
+};
+
+QByteArray plistText(const QByteArray& entries) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n<dict>\n" +
+           entries + "</dict>\n</plist>\n";
+}
+
+QByteArray entry(const QByteArray& key, const QByteArray& valueLine) {
+    return "\t<key>" + key + "</key>\n\t" + valueLine + "\n";
+}
+
+// One "fontSettings" dictionary; each style given as key, "name" line and "size" line (either
+// may be empty to leave it out).
+struct StyleEntry {
+    QByteArray key;
+    QByteArray nameLine;
+    QByteArray sizeLine;
+};
+QByteArray fontSettings(const std::vector<StyleEntry>& styles) {
+    QByteArray out = "\t<key>fontSettings</key>\n\t<dict>\n";
+    for (const StyleEntry& s : styles) {
+        out += "\t\t<key>" + s.key + "</key>\n\t\t<dict>\n";
+        if (!s.nameLine.isEmpty()) out += "\t\t\t<key>name</key>\n\t\t\t" + s.nameLine + "\n";
+        if (!s.sizeLine.isEmpty()) out += "\t\t\t<key>size</key>\n\t\t\t" + s.sizeLine + "\n";
+        out += "\t\t</dict>\n";
+    }
+    return out + "\t</dict>\n";
+}
+
+QByteArray str(const QByteArray& s) { return "<string>" + s + "</string>"; }
+QByteArray integer(int n) { return "<integer>" + QByteArray::number(n) + "</integer>"; }
+
+struct Harness {
+    QTemporaryDir dir;
+    FakeFonts fonts;
+    FakeFolders folders;
+    FakeMessages messages;
+    platform::Platform platform;
+    std::unique_ptr<MainWindow> window;
+
+    explicit Harness(std::vector<platform::FontFace> faces = kStandardFaces) {
+        fonts.faces = std::move(faces);
+        folders.prefs = dir.path().toStdString();
+        platform.fonts = &fonts;
+        platform.folders = &folders;
+        platform.messages = &messages;
+        window = std::make_unique<MainWindow>(platform);
+    }
+    QString settingsPath() const { return dir.filePath("Velarion.plist"); }
+    void writeSettings(const QByteArray& bytes) const {
+        QFile f(settingsPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray settingsBytes() const {
+        QFile f(settingsPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    MainWindow& w() { return *window; }
+};
+
+QWidget* control(MainWindow& w, const char* name) {
+    return w.findChild<QWidget*>(QString::fromUtf8(name));
+}
+
+QComboBox* menu(MainWindow& w, const char* name) {
+    return w.findChild<QComboBox*>(QString::fromUtf8(name));
+}
+
+QRect windowRect(MainWindow& w, QWidget* c) {
+    return QRect(c->mapTo(w.centralWidget(), QPoint(0, 0)), c->size());
+}
+
+const char* const kNameMenus[] = {
+    "allFontName",    "SmallFontName",  "LargeFontName",  "SmallBoldFontName", "LargeBoldFontName",
+    "lcdFontName",    "lcdFontLName",   "lcdFontBName",   "visualFontName",    "albumFontName",
+    "albumFontLName", "coverWinFontName", "coverFullFontName", "artistFontName", "artistFontLName"};
+
+const char* const kSizeMenus[] = {
+    "SmallFontSize", "LargeFontSize",  "SmallBoldFontSize", "LargeBoldFontSize", "lcdFontSize",
+    "lcdFontLSize",  "lcdFontBSize",   "visualFontSize",    "albumFontSize",     "albumFontLSize",
+    "coverWinFontSize", "coverFullFontSize", "artistFontSize", "artistFontLSize"};
+
+// Every radio button and the selected row of every menu, as text, for before/after checks.
+QStringList snapshot(MainWindow& w) {
+    QStringList out;
+    for (QRadioButton* r : w.findChildren<QRadioButton*>())
+        out << r->objectName() + "=" + (r->isChecked() ? "1" : "0");
+    for (QComboBox* c : w.findChildren<QComboBox*>())
+        out << c->objectName() + "=" + QString::number(c->currentIndex());
+    return out;
+}
+
+void showActive(MainWindow& w) {
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void builtWindowFrame();
+    void builtControlsPlacesAndTexts();
+    void builtFontsBoldOnlyWhereDesigned();
+    void builtMenusRowsAndSelections();
+    void radioPairsAreExclusiveEachOnItsOwn();
+    void tabOrderFollowsTabIndexesAndSkipsHiddenGroup();
+    void returnAndEnterPressApplyEscapeDoesNothing();
+    void openingWithoutSettingsFileShowsDefaults();
+    void openingWithoutSettingsFileFillsDocument();
+    void openingRestoresHeight();
+    void openingMatchesStoredNamesIgnoringCase();
+    void openingFallsBackToAllFontForUninstalledName();
+    void openingLanguageAndSizeRows();
+    void openingOddValues_data();
+    void openingOddValues();
+    void openingNotAPropertyListGivesDefaults();
+    void openingWithNoTypefaces();
+    void duplicatesLastInOpeningFirstInRestore();
+    void changeAllSetsEveryStyleName();
+    void restoreDefaultsWithBoldDefaultMissing();
+    void languageMenuChangesNothingElse();
+    void quittingRequestsExitZeroAndSavesNothing();
+    void aboutCommandOpensAboutWindow();
+};
+
+void MainWindowTest::builtWindowFrame() {
+    Harness h;
+    MainWindow& w = h.w();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Velarion 11"));
+    QVERIFY(w.menuBar() != nullptr);
+    QVERIFY(qobject_cast<Menu*>(w.menuBar()) != nullptr);
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The content is 972 x 657 below the menu bar, and the window cannot be resized.
+    QCOMPARE(w.centralWidget()->size(), QSize(972, 657));
+    QCOMPARE(w.centralWidget()->y(), w.menuBar()->height());
+    QCOMPARE(w.size(), QSize(972, w.menuBar()->height() + 657));
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    // Centred on the screen (the frame's margins are only known once it is shown).
+    const QRect screen = w.screen()->availableGeometry();
+    QVERIFY(qAbs(w.frameGeometry().center().x() - screen.center().x()) <= 4);
+    QVERIFY(qAbs(w.frameGeometry().center().y() - screen.center().y()) <= 4);
+}
+
+void MainWindowTest::builtControlsPlacesAndTexts() {
+    Harness h;
+    MainWindow& w = h.w();
+    struct Case {
+        const char* name;
+        QRect at;  // window coordinates
+        const char* text;
+    };
+    const Case cases[] = {
+        {"StaticText9", {11, 9, 100, 20}, "共通設定"},
+        {"GroupBox6", {20, 30, 303, 63}, "iTunes Store へのリンク"},
+        {"GroupBox3", {335, 99, 303, 63}, "iTunes Store へのリンクをクリックした時の動作"},
+        {"macItunesBtnGrp", {649, 30, 303, 63}, "ウィンドウ操作ボタンの並び方 (Mac版のみ)"},
+        {"pingBtnGrp", {650, 99, 303, 63}, "Ping ボタン"},
+        {"Separator1", {11, 244, 950, 1}, nullptr},
+        {"StaticText10", {12, 256, 137, 20}, "言語環境ごとの設定"},
+        {"StaticText3", {176, 256, 148, 20}, "パッチを当てる言語環境："},
+        {"LanguageMenu", {336, 256, 184, 22}, nullptr},
+        {"GroupBox4", {21, 281, 358, 63}, "ジャンル名の自動ローカライズ機能"},
+        {"fontGroupBox", {21, 350, 932, 255}, "表示フォントの変更"},
+        {"ApplyButton", {845, 617, 108, 20}, "適用"},
+        {"CancelButton", {725, 617, 108, 20}, "閉じる"},
+        {"GroupBox2", {176, 768, 358, 71}, "非 Unicode タグの記録方法(Mac版 iTunes 7.7以前で有効)"},
+        {"itsLinkOn", {30, 49, 284, 20}, "表示する（デフォルト）"},
+        {"itsbutton", {345, 137, 284, 20}, "ライブラリ内を検索"},
+        {"chgGnrDefaultButton", {31, 299, 293, 20}, "ローカライズを行う（iTunes デフォルト）"},
+        {"chgGnrbutton", {31, 318, 339, 20}, "ローカライズを行わない"},
+        {"pingBtnOff", {660, 137, 284, 20}, "表示しない"},
+        {"ShiftJisTag", {186, 811, 339, 20}, "他のプレイヤーとの互換性を保つ（文字化け解消）"},
+        {"Latin1Tag", {186, 790, 339, 20}, "Latin-1 エンコードを行う（iTunes デフォルト）"},
+        {"StaticText12", {31, 370, 74, 18}, "すべて変更："},
+        {"allFontName", {107, 370, 217, 18}, nullptr},
+        {"StaticText1", {31, 394, 162, 18}, "リスト表示「小」の設定："},
+        {"SmallFontSize", {31, 413, 65, 18}, nullptr},
+        {"SmallFontName", {107, 413, 217, 18}, nullptr},
+        {"StaticText21", {31, 518, 229, 18}, "リスト表示「大（太字）」の設定："},
+        {"LargeBoldFontName", {107, 537, 217, 18}, nullptr},
+        {"albumFontSize", {337, 413, 65, 18}, nullptr},
+        {"albumFontName", {413, 413, 217, 18}, nullptr},
+        {"artistFontLName", {413, 535, 217, 18}, nullptr},
+        {"StaticText8", {643, 435, 273, 18}, "Cover Flow（フルスクリーン）の設定："},
+        {"coverFullFontSize", {643, 454, 65, 18}, nullptr},
+        {"coverFullFontName", {719, 454, 217, 18}, nullptr},
+        {"lcdFontBName", {719, 576, 217, 18}, nullptr},
+        {"visualFontSize", {31, 578, 65, 18}, nullptr},
+        {"PushButton1", {807, 373, 129, 18}, "デフォルトに戻す"},
+    };
+    for (const Case& c : cases) {
+        QWidget* widget = control(w, c.name);
+        QVERIFY2(widget, c.name);
+        QCOMPARE(windowRect(w, widget), c.at);
+        if (!c.text) continue;
+        QString shown;
+        if (auto* l = qobject_cast<QLabel*>(widget)) shown = l->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(widget)) shown = g->title();
+        else if (auto* b = qobject_cast<QAbstractButton*>(widget)) shown = b->text();
+        QCOMPARE(shown, QString::fromUtf8(c.text));
+    }
+    // The named members are the named controls.
+    QCOMPARE(w.SmallFontName, menu(w, "SmallFontName"));
+    QCOMPARE(static_cast<QWidget*>(w.itsLinkOn), control(w, "itsLinkOn"));
+    QCOMPARE(static_cast<QWidget*>(w.ApplyButton), control(w, "ApplyButton"));
+    QCOMPARE(qobject_cast<QFrame*>(control(w, "Separator1"))->frameShape(), QFrame::HLine);
+
+    // Each radio pair sits in its group box; the hidden group is not visible even when the
+    // window is, yet its buttons work like any others.
+    QCOMPARE(control(w, "ShiftJisTag")->parentWidget(), control(w, "GroupBox2"));
+    QCOMPARE(control(w, "chgGnrbutton")->parentWidget(), control(w, "GroupBox4"));
+    QCOMPARE(control(w, "coverFullFontName")->parentWidget(), control(w, "fontGroupBox"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!control(w, "GroupBox2")->isVisible());
+    QVERIFY(!w.ShiftJisTag->isVisible());
+    QVERIFY(w.GroupBox4->isVisible());
+    w.ShiftJisTag->setChecked(true);
+    QVERIFY(w.ShiftJisTag->isChecked());
+    QVERIFY(!w.Latin1Tag->isChecked());
+}
+
+void MainWindowTest::builtFontsBoldOnlyWhereDesigned() {
+    Harness h;
+    MainWindow& w = h.w();
+    const QStringList bold{
+        "StaticText9", "StaticText10", "GroupBox6", "GroupBox5", "GroupBox7", "GroupBox3",
+        "GroupBox8", "GroupBox9", "macItunesBtnGrp", "pingBtnGrp", "GroupBox4", "fontGroupBox",
+        "GroupBox2", "itsLinkOff", "genreOff", "newButtonTypeOff", "backupOff", "itsbutton",
+        "pingBtnOff", "playAtRipOn", "addTrackNoOff", "chgGnrbutton", "ShiftJisTag"};
+    int named = 0;
+    for (QWidget* c : w.centralWidget()->findChildren<QWidget*>()) {
+        // Only the designed controls; Qt's own inner widgets have no names.
+        if (c->objectName().isEmpty() || c->objectName().startsWith("qt_")) continue;
+        ++named;
+        const QString name = c->objectName();
+        QCOMPARE(c->font().family(), QStringLiteral("MS UI Gothic"));
+        const int pixels = (name == "ApplyButton" || name == "CancelButton") ? 13 : 12;
+        QVERIFY2(c->font().pixelSize() == pixels, qPrintable(name));
+        QVERIFY2(c->font().bold() == bold.contains(name), qPrintable(name));
+    }
+    // 18 top-level controls, 20 radio buttons, 15 labels, 29 menus and the restore button.
+    QCOMPARE(named, 18 + 20 + 15 + 29 + 1);
+}
+
+void MainWindowTest::builtMenusRowsAndSelections() {
+    Harness h;
+    MainWindow& w = h.w();
+    const QStringList sizes{"7", "8", "9", "10", "11", "12", "13", "14", "16", "18", "24"};
+    const QStringList coverSizes{"9", "10", "11", "12", "13", "14", "18", "24", "27", "36", "48", "72"};
+    for (const char* name : kSizeMenus) {
+        QComboBox* m = menu(w, name);
+        QStringList rows;
+        for (int i = 0; i < m->count(); ++i) rows << m->itemText(i);
+        QCOMPARE(rows, QString(name) == "coverFullFontSize" ? coverSizes : sizes);
+        QCOMPARE(m->currentIndex(), 0);
+    }
+    QCOMPARE(w.LanguageMenu->count(), 17);
+    QCOMPARE(w.LanguageMenu->currentText(), QStringLiteral("日本語"));
+    QCOMPARE(w.LanguageMenu->itemText(10), QStringLiteral("ノルウェー語(ブークモール)"));
+    QCOMPARE(w.LanguageMenu->itemText(16), QStringLiteral("中国語(繁体字)"));
+    for (const char* name : kNameMenus) {
+        QCOMPARE(menu(w, name)->count(), 0);
+        QCOMPARE(menu(w, name)->currentIndex(), -1);
+    }
+    QVERIFY(w.InnerFontName.empty());
+    QVERIFY(!w.prefs);
+}
+
+void MainWindowTest::radioPairsAreExclusiveEachOnItsOwn() {
+    Harness h;
+    MainWindow& w = h.w();
+    const std::pair<const char*, const char*> pairs[] = {
+        {"itsLinkOn", "itsLinkOff"},       {"genreOn", "genreOff"},
+        {"newButtonTypeOn", "newButtonTypeOff"}, {"backupOn", "backupOff"},
+        {"itsDefaultButton", "itsbutton"}, {"pingBtnOn", "pingBtnOff"},
+        {"playAtRipOff", "playAtRipOn"},   {"addTrackNoOn", "addTrackNoOff"},
+        {"chgGnrDefaultButton", "chgGnrbutton"}, {"Latin1Tag", "ShiftJisTag"}};
+    for (const auto& [first, second] : pairs) {
+        auto* a = qobject_cast<QRadioButton*>(control(w, first));
+        auto* b = qobject_cast<QRadioButton*>(control(w, second));
+        QVERIFY(a && b);
+        QVERIFY(a->isChecked() != b->isChecked());
+    }
+    // Selecting the second of every pair leaves each pair with exactly that one selected.
+    for (const auto& [first, second] : pairs) qobject_cast<QRadioButton*>(control(w, second))->setChecked(true);
+    for (const auto& [first, second] : pairs) {
+        QVERIFY2(!qobject_cast<QRadioButton*>(control(w, first))->isChecked(), first);
+        QVERIFY2(qobject_cast<QRadioButton*>(control(w, second))->isChecked(), second);
+    }
+}
+
+void MainWindowTest::tabOrderFollowsTabIndexesAndSkipsHiddenGroup() {
+    Harness h;
+    MainWindow& w = h.w();
+    showActive(w);
+    // Every control that takes focus once, by tab index per parent; containers' controls follow
+    // them. (Of a radio pair Tab itself visits only the selected button, arrows the other.)
+    const QStringList expected{
+        "itsLinkOn", "itsLinkOff", "genreOn", "genreOff", "backupOn", "backupOff",
+        "itsDefaultButton", "itsbutton", "playAtRipOff", "playAtRipOn", "addTrackNoOn",
+        "addTrackNoOff", "newButtonTypeOn", "newButtonTypeOff", "LanguageMenu",
+        "chgGnrDefaultButton", "chgGnrbutton", "allFontName", "SmallFontSize", "SmallFontName",
+        "LargeFontSize", "LargeFontName", "lcdFontSize", "lcdFontName", "lcdFontLSize",
+        "lcdFontLName", "lcdFontBSize", "lcdFontBName", "albumFontSize", "albumFontName",
+        "albumFontLSize", "albumFontLName", "visualFontSize", "visualFontName",
+        "coverWinFontSize", "coverWinFontName", "coverFullFontSize", "coverFullFontName",
+        "PushButton1", "artistFontLName", "artistFontLSize", "artistFontName", "artistFontSize",
+        "LargeBoldFontName", "LargeBoldFontSize", "SmallBoldFontName", "SmallBoldFontSize",
+        "ApplyButton", "CancelButton", "pingBtnOn", "pingBtnOff"};
+    auto takesFocus = [](QWidget* c) {
+        return c->isVisible() && (qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c));
+    };
+    QStringList chain;
+    QWidget* c = w.itsLinkOn;
+    do {
+        if (takesFocus(c)) chain << c->objectName();
+        c = c->nextInFocusChain();
+    } while (c != w.itsLinkOn && chain.size() < 200);
+    QCOMPARE(chain, expected);
+
+    // Tab itself never lands in the hidden group.
+    w.itsLinkOn->setFocus();
+    for (int i = 0; i < 2 * expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* f = QApplication::focusWidget();
+        QVERIFY(f);
+        QVERIFY2(f != w.ShiftJisTag && f != w.Latin1Tag, qPrintable(f->objectName()));
+    }
+}
+
+void MainWindowTest::returnAndEnterPressApplyEscapeDoesNothing() {
+    Harness h;
+    MainWindow& w = h.w();
+    w.Open();
+    showActive(w);
+    QSignalSpy apply(w.ApplyButton, &QPushButton::clicked);
+    QSignalSpy cancel(w.CancelButton, &QPushButton::clicked);
+    QSignalSpy quit(&w, &MainWindow::quitRequested);
+
+    w.CancelButton->setFocus();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.CancelButton));
+    QTest::keyClick(w.CancelButton, Qt::Key_Return);
+    QCOMPARE(apply.count(), 1);
+    QTest::keyClick(w.CancelButton, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(apply.count(), 2);
+    w.SmallFontName->setFocus();
+    QTest::keyClick(w.SmallFontName, Qt::Key_Enter);
+    QCOMPARE(apply.count(), 3);
+    w.genreOff->setFocus();
+    QTest::keyClick(w.genreOff, Qt::Key_Return);
+    QCOMPARE(apply.count(), 4);
+    QVERIFY(!w.genreOff->isChecked());
+
+    const QStringList before = snapshot(w);
+    w.CancelButton->setFocus();
+    QTest::keyClick(w.CancelButton, Qt::Key_Escape);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QCOMPARE(apply.count(), 4);
+    QCOMPARE(cancel.count(), 0);
+    QCOMPARE(quit.count(), 0);
+    QVERIFY(w.isVisible());
+    QCOMPARE(snapshot(w), before);
+}
+
+void MainWindowTest::openingWithoutSettingsFileShowsDefaults() {
+    Harness h;
+    MainWindow& w = h.w();
+    w.Open();
+    const QStringList selected{"ShiftJisTag", "itsbutton", "chgGnrbutton", "itsLinkOn", "genreOn",
+                               "backupOn", "playAtRipOff", "addTrackNoOn", "newButtonTypeOn", "pingBtnOff"};
+    for (QRadioButton* r : w.findChildren<QRadioButton*>())
+        QVERIFY2(r->isChecked() == selected.contains(r->objectName()), qPrintable(r->objectName()));
+    QCOMPARE(w.LanguageMenu->currentText(), QStringLiteral("日本語"));
+
+    struct Expect {
+        const char* nameMenu;
+        const char* name;
+        const char* sizeMenu;
+        const char* size;
+    };
+    const Expect expected[] = {
+        {"allFontName", "Lucida Grande", nullptr, nullptr},
+        {"SmallFontName", "Lucida Grande", "SmallFontSize", "11"},
+        {"LargeFontName", "Lucida Grande", "LargeFontSize", "13"},
+        {"SmallBoldFontName", "Lucida Grande Bold", "SmallBoldFontSize", "11"},
+        {"LargeBoldFontName", "Lucida Grande Bold", "LargeBoldFontSize", "13"},
+        {"lcdFontName", "Lucida Grande", "lcdFontSize", "11"},
+        {"lcdFontLName", "Lucida Grande", "lcdFontLSize", "13"},
+        {"lcdFontBName", "Lucida Grande Bold", "lcdFontBSize", "11"},
+        {"visualFontName", "Lucida Grande Bold", "visualFontSize", "12"},
+        {"albumFontName", "Lucida Grande Bold", "albumFontSize", "11"},
+        {"albumFontLName", "Lucida Grande Bold", "albumFontLSize", "13"},
+        {"coverWinFontName", "Helvetica Neue Bold", "coverWinFontSize", "13"},
+        {"coverFullFontName", "Helvetica Neue Bold", "coverFullFontSize", "36"},
+        {"artistFontName", "Lucida Grande", "artistFontSize", "11"},
+        {"artistFontLName", "Lucida Grande", "artistFontLSize", "13"},
+    };
+    for (const Expect& e : expected) {
+        QCOMPARE(menu(w, e.nameMenu)->currentText(), QString::fromUtf8(e.name));
+        if (e.sizeMenu) QCOMPARE(menu(w, e.sizeMenu)->currentText(), QString::fromUtf8(e.size));
+    }
+
+    // The rows: every name menu the same, sorted by PostScript name line, with InnerFontName
+    // giving each row's PostScript name.
+    const QStringList rows{"DejaVu Sans", "Helvetica Neue Bold", "Lucida Grande Bold", "Lucida Grande"};
+    const std::vector<std::string> inner{"DejaVuSans", "HelveticaNeue-Bold", "LucidaGrande-Bold", "LucidaGrande"};
+    for (const char* name : kNameMenus) {
+        QStringList shown;
+        for (int i = 0; i < menu(w, name)->count(); ++i) shown << menu(w, name)->itemText(i);
+        QCOMPARE(shown, rows);
+    }
+    QCOMPARE(w.InnerFontName, inner);
+    QCOMPARE(w.getFontIndex("lucida grande"), 3);
+    QCOMPARE(w.getFontIndex("Lucida"), -1);
+    // Nothing was shown and nothing written.
+    QVERIFY(h.messages.shown.empty());
+    QVERIFY(!QFile::exists(h.settingsPath()));
+}
+
+void MainWindowTest::openingWithoutSettingsFileFillsDocument() {
+    Harness h;
+    MainWindow& w = h.w();
+    w.Open();
+    QVERIFY(w.prefs);
+    plistDict& root = *w.prefs->root;
+    const char* booleans[] = {"EnableShiftJISTag", "invertStoreLinks", "DisableGenreLocalize",
+                              "showStoreArrowLinks", "showGenreWhenBrowsing",
+                              "AutomaticDeviceBackupsDisabled", "playSongsWhileImporting",
+                              "createFilenamesWithTracknumber", "full-window", "hide-ping-dropdown"};
+    const bool defaults[] = {true, true, true, true, true, false, false, true, true, true};
+    for (std::size_t i = 0; i < std::size(booleans); ++i) {
+        QCOMPARE(QString::fromStdString(root.GetType(booleans[i])), QStringLiteral("boolean"));
+        QCOMPARE(root.GetBoolean(booleans[i], !defaults[i]), defaults[i]);
+    }
+    QCOMPARE(QString::fromStdString(root.GetType("langageIndex")), QStringLiteral("integer"));
+    QCOMPARE(root.GetInteger("langageIndex", 5), 0);
+    QVERIFY(root.Exists("fontSettings"));
+    plistDict& fonts = root.child("fontSettings");
+    QCOMPARE(fonts.count(), 15);
+    QCOMPARE(root.count(), 12);
+
+    struct Style {
+        const char* key;
+        const char* name;
+        int size;  // -1: no "size"
+    };
+    const Style styles[] = {
+        {"allFont", "Lucida Grande", -1},         {"SmallFont", "Lucida Grande", 4},
+        {"LargeFont", "Lucida Grande", 6},        {"SmallBoldFont", "Lucida Grande Bold", 4},
+        {"LargeBoldFont", "Lucida Grande Bold", 6}, {"lcdFont", "Lucida Grande", 4},
+        {"lcdFontL", "Lucida Grande", 6},         {"lcdFontB", "Lucida Grande Bold", 4},
+        {"visualFont", "Lucida Grande Bold", 5},  {"albumFont", "Lucida Grande Bold", 4},
+        {"albumFontL", "Lucida Grande Bold", 6},  {"coverWinFont", "Helvetica Neue Bold", 6},
+        {"coverFullFont", "Helvetica Neue Bold", 9}, {"artistFont", "Lucida Grande", 4},
+        {"artistFontL", "Lucida Grande", 6},
+    };
+    for (const Style& s : styles) {
+        QVERIFY2(fonts.Exists(s.key), s.key);
+        plistDict& d = fonts.child(s.key);
+        QCOMPARE(QString::fromStdString(d.GetType("name")), QStringLiteral("string"));
+        QCOMPARE(QString::fromStdString(d.GetString("name", "x")), QString::fromUtf8(s.name));
+        QCOMPARE(d.Exists("size"), s.size >= 0);
+        if (s.size >= 0) QCOMPARE(d.GetInteger("size", -7), s.size);
+    }
+}
+
+void MainWindowTest::openingRestoresHeight() {
+    Harness h;
+    MainWindow& w = h.w();
+    w.centralWidget()->setFixedHeight(500);
+    w.Open();
+    QCOMPARE(w.centralWidget()->height(), 657);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.height(), w.menuBar()->height() + 657);
+    // The hidden group lies below the window's bottom edge.
+    QVERIFY(windowRect(w, w.GroupBox2).top() > w.centralWidget()->height());
+}
+
+void MainWindowTest::openingMatchesStoredNamesIgnoringCase() {
+    Harness h;
+    h.writeSettings(plistText(fontSettings({{"SmallFont", str("lucida grande"), integer(2)},
+                                            {"coverWinFont", str("DEJAVU SANS"), ""}})));
+    h.w().Open();
+    QCOMPARE(h.w().SmallFontName->currentText(), QStringLiteral("Lucida Grande"));
+    QCOMPARE(h.w().SmallFontName->currentIndex(), 3);
+    QCOMPARE(h.w().SmallFontSize->currentText(), QStringLiteral("9"));
+    QCOMPARE(h.w().coverWinFontName->currentText(), QStringLiteral("DejaVu Sans"));
+}
+
+void MainWindowTest::openingFallsBackToAllFontForUninstalledName() {
+    {
+        Harness h;
+        h.writeSettings(plistText(fontSettings({{"allFont", str("Helvetica Neue Bold"), ""},
+                                                {"SmallFont", str("Not Installed"), ""},
+                                                {"LargeFont", str("DejaVu Sans"), ""}})));
+        h.w().Open();
+        QCOMPARE(h.w().allFontName->currentText(), QStringLiteral("Helvetica Neue Bold"));
+        QCOMPARE(h.w().SmallFontName->currentText(), QStringLiteral("Helvetica Neue Bold"));
+        QCOMPARE(h.w().LargeFontName->currentText(), QStringLiteral("DejaVu Sans"));
+        // Styles without a stored name take their defaults in the second pass.
+        QCOMPARE(h.w().lcdFontBName->currentText(), QStringLiteral("Lucida Grande Bold"));
+        // The stored names are kept as they were.
+        QCOMPARE(QString::fromStdString(h.w().prefs->root->child("fontSettings").child("SmallFont").GetString("name", "")),
+                 QStringLiteral("Not Installed"));
+    }
+    {
+        // Neither matches: the menu keeps no selection, and no menu selected a row by itself.
+        Harness h;
+        h.writeSettings(plistText(fontSettings({{"allFont", str("Gone"), ""},
+                                                {"SmallFont", str("Also Gone"), ""}})));
+        h.w().Open();
+        QCOMPARE(h.w().allFontName->currentIndex(), -1);
+        QCOMPARE(h.w().SmallFontName->currentIndex(), -1);
+        QCOMPARE(h.w().SmallFontName->currentText(), QString());
+        QCOMPARE(h.w().LargeFontName->currentText(), QStringLiteral("Lucida Grande"));
+    }
+}
+
+void MainWindowTest::openingLanguageAndSizeRows() {
+    Harness h;
+    h.writeSettings(plistText(entry("langageIndex", integer(16)) +
+                              fontSettings({{"coverFullFont", "", integer(9)},
+                                            {"coverWinFont", "", integer(9)},
+                                            {"SmallFont", "", integer(10)}})));
+    h.w().Open();
+    QCOMPARE(h.w().LanguageMenu->currentText(), QStringLiteral("中国語(繁体字)"));
+    // Row 9 means 36 points in the full-screen list and 18 in every other.
+    QCOMPARE(h.w().coverFullFontSize->currentText(), QStringLiteral("36"));
+    QCOMPARE(h.w().coverWinFontSize->currentText(), QStringLiteral("18"));
+    QCOMPARE(h.w().SmallFontSize->currentText(), QStringLiteral("24"));
+}
+
+void MainWindowTest::openingOddValues_data() {
+    QTest::addColumn<QByteArray>("entries");
+    QTest::addColumn<QStringList>("checked");   // buttons that must be selected
+    QTest::addColumn<QStringList>("noSelection");  // menus that must have no row selected
+    QTest::addColumn<QStringList>("shown");     // menu=text pairs
+
+    const QByteArray date = "<date>2013-05-07T09:04:03Z</date>";
+    QTest::newRow("boolean keys of other types clear the driving button")
+        << entry("showStoreArrowLinks", str("true")) + entry("invertStoreLinks", integer(1)) +
+               entry("hide-ping-dropdown", "<dict/>")
+        << QStringList{"itsLinkOff", "itsDefaultButton", "pingBtnOn", "genreOn"} << QStringList{}
+        << QStringList{};
+    QTest::newRow("stored false and true")
+        << entry("EnableShiftJISTag", "<false/>") + entry("AutomaticDeviceBackupsDisabled", "<true/>") +
+               entry("playSongsWhileImporting", "<true/>") + entry("full-window", "<false/>")
+        << QStringList{"Latin1Tag", "backupOff", "playAtRipOn", "newButtonTypeOff", "itsbutton"}
+        << QStringList{} << QStringList{};
+    QTest::newRow("a date where an index belongs")
+        << entry("langageIndex", date) + fontSettings({{"SmallFont", "", date}})
+        << QStringList{} << QStringList{"LanguageMenu", "SmallFontSize"}
+        << QStringList{"LargeFontSize=13"};
+    QTest::newRow("indexes out of range")
+        << entry("langageIndex", integer(99)) +
+               fontSettings({{"SmallFont", "", integer(40)}, {"LargeFont", "", integer(11)},
+                             {"lcdFont", "", integer(-3)}, {"coverFullFont", "", integer(11)},
+                             {"coverWinFont", "", integer(10)}})
+        << QStringList{} << QStringList{"LanguageMenu", "SmallFontSize", "LargeFontSize", "lcdFontSize"}
+        << QStringList{"coverFullFontSize=72", "coverWinFontSize=24"};
+    QTest::newRow("full-screen size row 12 is past its last")
+        << entry("langageIndex", integer(-1)) + fontSettings({{"coverFullFont", "", integer(12)}})
+        << QStringList{} << QStringList{"LanguageMenu", "coverFullFontSize"} << QStringList{};
+}
+
+void MainWindowTest::openingOddValues() {
+    QFETCH(QByteArray, entries);
+    QFETCH(QStringList, checked);
+    QFETCH(QStringList, noSelection);
+    QFETCH(QStringList, shown);
+    Harness h;
+    const QByteArray file = plistText(entries);
+    h.writeSettings(file);
+    h.w().Open();
+    for (const QString& name : checked) {
+        auto* r = h.w().findChild<QRadioButton*>(name);
+        QVERIFY2(r && r->isChecked(), qPrintable(name));
+    }
+    for (const QString& name : noSelection) QCOMPARE(h.w().findChild<QComboBox*>(name)->currentIndex(), -1);
+    for (const QString& pair : shown) {
+        const QStringList parts = pair.split('=');
+        QCOMPARE(h.w().findChild<QComboBox*>(parts[0])->currentText(), parts[1]);
+    }
+    // Exactly one button of each pair, whatever the file held; no message; file untouched.
+    for (QGroupBox* g : h.w().findChildren<QGroupBox*>()) {
+        const QList<QRadioButton*> buttons = g->findChildren<QRadioButton*>();
+        if (buttons.isEmpty()) continue;
+        QCOMPARE(buttons.size(), 2);
+        QVERIFY(buttons[0]->isChecked() != buttons[1]->isChecked());
+    }
+    QVERIFY(h.messages.shown.empty());
+    QCOMPARE(h.settingsBytes(), file);
+}
+
+void MainWindowTest::openingNotAPropertyListGivesDefaults() {
+    const QStringList defaultsState = [] {
+        Harness fresh;
+        fresh.w().Open();
+        return snapshot(fresh.w());
+    }();
+    const QByteArray texts[] = {
+        QByteArray("\x00\x01", 2) + "not a property list\xff\xfe\n<dict\n",
+        "bplist00 but not one\n",
+        "",
+    };
+    for (const QByteArray& garbage : texts) {
+        Harness h;
+        h.writeSettings(garbage);
+        h.w().Open();
+        QCOMPARE(snapshot(h.w()), defaultsState);
+        QVERIFY(h.messages.shown.empty());
+        h.w().close();
+        QCOMPARE(h.settingsBytes(), garbage);
+    }
+}
+
+void MainWindowTest::openingWithNoTypefaces() {
+    Harness h(std::vector<platform::FontFace>{});
+    h.w().Open();
+    for (const char* name : kNameMenus) {
+        QCOMPARE(menu(h.w(), name)->count(), 0);
+        QCOMPARE(menu(h.w(), name)->currentIndex(), -1);
+    }
+    QVERIFY(h.w().InnerFontName.empty());
+    QCOMPARE(h.w().SmallFontSize->currentText(), QStringLiteral("11"));
+    QCOMPARE(h.w().getFontIndex("Lucida Grande"), -1);
+    // No names were read, so none were added; the size reads made the 14 style dictionaries.
+    plistDict& fonts = h.w().prefs->root->child("fontSettings");
+    QCOMPARE(fonts.count(), 14);
+    QVERIFY(!fonts.Exists("allFont"));
+    QVERIFY(!fonts.child("SmallFont").Exists("name"));
+    QVERIFY(fonts.child("SmallFont").Exists("size"));
+}
+
+void MainWindowTest::duplicatesLastInOpeningFirstInRestore() {
+    Harness h({{"Lucida Grande", "LucidaGrande"},
+               {"Lucida Grande", "LucidaGrandeZ"},
+               {"Lucida Grande Bold", "LucidaGrande-Bold"},
+               {"Helvetica Neue Bold", "HelveticaNeue-Bold"},
+               {"Helvetica Neue Bold", "HelveticaNeue-Bold"}});
+    MainWindow& w = h.w();
+    w.Open();
+    // Rows: 0,1 Helvetica Neue Bold; 2 Lucida Grande Bold; 3 Lucida Grande (LucidaGrande<>);
+    // 4 Lucida Grande (LucidaGrandeZ<>).
+    QCOMPARE(w.SmallFontName->count(), 5);
+    QCOMPARE(w.InnerFontName[3], std::string("LucidaGrande"));
+    QCOMPARE(w.InnerFontName[4], std::string("LucidaGrandeZ"));
+    QCOMPARE(w.allFontName->currentIndex(), 4);
+    QCOMPARE(w.SmallFontName->currentIndex(), 4);
+    QCOMPARE(w.coverFullFontName->currentIndex(), 1);
+    QCOMPARE(w.getFontIndex("Lucida Grande"), 3);
+    w.PushButton1->click();
+    QCOMPARE(w.SmallFontName->currentIndex(), 3);
+    QCOMPARE(w.artistFontLName->currentIndex(), 3);
+    QCOMPARE(w.coverFullFontName->currentIndex(), 0);
+    QCOMPARE(w.coverWinFontName->currentIndex(), 0);
+    QCOMPARE(w.allFontName->currentIndex(), 4);
+}
+
+void MainWindowTest::changeAllSetsEveryStyleName() {
+    Harness h;
+    MainWindow& w = h.w();
+    w.Open();
+    w.SmallFontSize->setCurrentIndex(8);
+    QStringList sizesBefore;
+    for (const char* name : kSizeMenus) sizesBefore << menu(w, name)->currentText();
+    const QString language = w.LanguageMenu->currentText();
+
+    w.allFontName->setCurrentIndex(w.allFontName->findText("Helvetica Neue Bold"));
+    for (const char* name : kNameMenus)
+        QCOMPARE(menu(w, name)->currentText(), QStringLiteral("Helvetica Neue Bold"));
+    QStringList sizesAfter;
+    for (const char* name : kSizeMenus) sizesAfter << menu(w, name)->currentText();
+    QCOMPARE(sizesAfter, sizesBefore);
+    QCOMPARE(w.LanguageMenu->currentText(), language);
+
+    // A style menu picked afterwards keeps its own row.
+    w.coverFullFontName->setCurrentIndex(0);
+    QCOMPARE(w.coverFullFontName->currentText(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(w.SmallFontName->currentText(), QStringLiteral("Helvetica Neue Bold"));
+    QVERIFY(!QFile::exists(h.settingsPath()));
+}
+
+void MainWindowTest::restoreDefaultsWithBoldDefaultMissing() {
+    Harness h({{"Lucida Grande", "LucidaGrande"},
+               {"DejaVu Sans", "DejaVuSans"},
+               {"Helvetica Neue Bold", "HelveticaNeue-Bold"}});
+    MainWindow& w = h.w();
+    w.Open();
+    w.GroupBox2->findChild<QRadioButton*>("Latin1Tag")->setChecked(true);
+    w.LanguageMenu->setCurrentIndex(4);
+    w.allFontName->setCurrentIndex(0);  // DejaVu Sans everywhere
+    for (const char* name : kSizeMenus) menu(w, name)->setCurrentIndex(1);
+    const int allRow = w.allFontName->currentIndex();
+
+    w.PushButton1->click();
+    const QStringList regular{"SmallFontName", "LargeFontName", "lcdFontName", "lcdFontLName",
+                              "artistFontName", "artistFontLName"};
+    const QStringList cover{"coverWinFontName", "coverFullFontName"};
+    const QStringList bold{"SmallBoldFontName", "LargeBoldFontName", "lcdFontBName",
+                           "visualFontName", "albumFontName", "albumFontLName"};
+    for (const QString& n : regular) QCOMPARE(w.findChild<QComboBox*>(n)->currentText(), QStringLiteral("Lucida Grande"));
+    for (const QString& n : cover) QCOMPARE(w.findChild<QComboBox*>(n)->currentText(), QStringLiteral("Helvetica Neue Bold"));
+    for (const QString& n : bold) QCOMPARE(w.findChild<QComboBox*>(n)->currentIndex(), -1);
+
+    const char* sizes[] = {"11", "13", "11", "13", "11", "13", "11", "12", "11", "13", "13", "36", "11", "13"};
+    for (std::size_t i = 0; i < std::size(kSizeMenus); ++i)
+        QVERIFY2(menu(w, kSizeMenus[i])->currentText() == sizes[i], kSizeMenus[i]);
+    // Not the change-all menu, the language or the radio buttons.
+    QCOMPARE(w.allFontName->currentIndex(), allRow);
+    QCOMPARE(w.LanguageMenu->currentIndex(), 4);
+    QVERIFY(w.Latin1Tag->isChecked());
+    QVERIFY(!QFile::exists(h.settingsPath()));
+}
+
+void MainWindowTest::languageMenuChangesNothingElse() {
+    Harness h;
+    const QByteArray file = plistText(entry("langageIndex", integer(2)));
+    h.writeSettings(file);
+    MainWindow& w = h.w();
+    w.Open();
+    QStringList before = snapshot(w);
+    w.LanguageMenu->setCurrentIndex(9);
+    QStringList after = snapshot(w);
+    QCOMPARE(after.size(), before.size());
+    int differences = 0;
+    for (int i = 0; i < before.size(); ++i) {
+        if (before[i] == after[i]) continue;
+        ++differences;
+        QCOMPARE(after[i], QStringLiteral("LanguageMenu=9"));
+    }
+    QCOMPARE(differences, 1);
+    QCOMPARE(h.settingsBytes(), file);
+}
+
+void MainWindowTest::quittingRequestsExitZeroAndSavesNothing() {
+    // Written in a layout the library's writer would not produce, so a save would show.
+    const QByteArray file = plistText(entry("langageIndex", integer(3)) + "\n\n" +
+                                      entry("showStoreArrowLinks", "<false/>"));
+    {
+        Harness h;
+        h.writeSettings(file);
+        h.w().Open();
+        h.w().show();
+        QSignalSpy quit(&h.w(), &MainWindow::quitRequested);
+        h.w().genreOff->setChecked(true);
+        h.w().CancelButton->click();
+        QCOMPARE(quit.count(), 1);
+        QCOMPARE(quit.at(0).at(0).toInt(), 0);
+        QCOMPARE(h.settingsBytes(), file);
+    }
+    {
+        Harness h;
+        h.writeSettings(file);
+        h.w().Open();
+        h.w().show();
+        QSignalSpy quit(&h.w(), &MainWindow::quitRequested);
+        h.w().allFontName->setCurrentIndex(0);
+        QVERIFY(h.w().close());
+        QCOMPARE(quit.count(), 1);
+        QCOMPARE(quit.at(0).at(0).toInt(), 0);
+        QCOMPARE(h.settingsBytes(), file);
+    }
+    {
+        Harness h;
+        h.w().Open();
+        QSignalSpy quit(&h.w(), &MainWindow::quitRequested);
+        auto* bar = qobject_cast<Menu*>(h.w().menuBar());
+        QVERIFY(bar && bar->QuitMenu);
+        bar->QuitMenu->trigger();
+        QCOMPARE(quit.count(), 1);
+        QCOMPARE(quit.at(0).at(0).toInt(), 0);
+        QVERIFY(!QFile::exists(h.settingsPath()));
+    }
+}
+
+void MainWindowTest::aboutCommandOpensAboutWindow() {
+    Harness h;
+    h.w().show();
+    auto* bar = qobject_cast<Menu*>(h.w().menuBar());
+    QVERIFY(bar && bar->AboutMenu);
+    bar->AboutMenu->trigger();
+    QWidget* about = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "SheetWindow" && top->isVisible()) about = top;
+    QVERIFY(about);
+    about->close();
+}
+
+int main(int argc, char** argv) {
+    // Discovery and direct runs have no display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "mainwindow_widget_test.moc"
