@@ -24,12 +24,21 @@ std::vector<fs::path> contents(const fs::path& root)
     return found;
 }
 
-// Ends the event loop with a code of its own, should the program get as far as running it.
+// Ends the event loop with a code of its own, should the program get as far as running it. It
+// keeps firing: the window's opening yields to the event loop, and a quit asked for before the
+// loop runs is lost.
 constexpr int loopRan = 77;
-void armLoopProbe()
-{
-    QTimer::singleShot(0, [] { QCoreApplication::exit(loopRan); });
-}
+class LoopProbe {
+public:
+    LoopProbe()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [] { QCoreApplication::exit(loopRan); });
+        timer_.start(20);
+    }
+
+private:
+    QTimer timer_;
+};
 
 }  // namespace
 
@@ -67,13 +76,12 @@ private slots:
             for (QWidget* w : QApplication::topLevelWidgets())
                 windowShownWhenAsked |= w->isVisible() && w->windowTitle() == "Velarion 11";
         };
-        armLoopProbe();
+        LoopProbe probe;
         QCOMPARE(runVelarion(app(), f.platform), 0);
         QCOMPARE(f.chooser.asked.size(), size_t(wrongFolders + 1));
         QVERIFY(windowShownWhenAsked);
         QCOMPARE(contents(f.home()), before);
         QVERIFY(!app().applFile);
-        QCoreApplication::processEvents();  // spend the probe before the next case
     }
 
     void foundBundleRunsTheLoop()
@@ -81,7 +89,7 @@ private slots:
         FakePlatform f;
         fs::create_directories(f.folders.applicationsFolder / "iTunes.app");
         const std::vector<fs::path> before = contents(f.home());
-        armLoopProbe();
+        LoopProbe probe;
         QCOMPARE(runVelarion(app(), f.platform), loopRan);
         QVERIFY(f.chooser.asked.empty());
         QCOMPARE(app().applFile, std::optional(f.folders.applicationsFolder / "iTunes.app"));
