@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
         std::sort(times.begin(), times.end());
         char buf[32];
         auto [end, ec] = std::to_chars(buf, buf + sizeof buf, times[kRuns / 2], std::chars_format::fixed, 1);
-        std::printf("opening ms %.*s at %d typefaces\n", static_cast<int>(end - buf), buf, n);
+        const std::string line = "opening ms " + std::string(buf, end) + " at " + number(n) + " typefaces\n";
+        std::fputs(line.c_str(), stdout);
     }
     return 0;
 }

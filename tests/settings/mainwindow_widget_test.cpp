@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <memory>
@@ -169,6 +170,7 @@ private slots:
     void openingWithoutSettingsFileShowsDefaults();
     void openingWithoutSettingsFileFillsDocument();
     void openingRestoresHeight();
+    void openingYieldsToTheEventLoop();
     void openingMatchesStoredNamesIgnoringCase();
     void openingFallsBackToAllFontForUninstalledName();
     void openingLanguageAndSizeRows();
@@ -541,6 +543,16 @@ void MainWindowTest::openingRestoresHeight() {
     QCOMPARE(w.height(), w.menuBar()->height() + 657);
     // The hidden group lies below the window's bottom edge.
     QVERIFY(windowRect(w, w.GroupBox2).top() > w.centralWidget()->height());
+}
+
+void MainWindowTest::openingYieldsToTheEventLoop() {
+    // A timer due at once fires inside the opening, not after it: the window stays painted
+    // while the typefaces are loaded.
+    Harness h;
+    bool fired = false;
+    QTimer::singleShot(0, &h.w(), [&] { fired = true; });
+    h.w().Open();
+    QVERIFY(fired);
 }
 
 void MainWindowTest::openingMatchesStoredNamesIgnoringCase() {
