@@ -47,6 +47,8 @@ bool readWholeFile(const std::filesystem::path& file, std::string& out) {
 
 enum class Direction { ToXml, ToBinary };
 
+constexpr unsigned kTimeLimitSeconds = 60;
+
 // The conversion itself; runs in the child.
 bool convertInPlace(const std::filesystem::path& file, Direction direction) {
     std::string input;
@@ -82,6 +84,9 @@ bool convertInChild(const std::filesystem::path& file, Direction direction) {
     const pid_t pid = ::fork();
     if (pid < 0) return false;
     if (pid == 0) {
+        // Its checks make the binary parser slow on deep nesting (each level looks at all the
+        // levels above it): a conversion that takes this long is given up.
+        ::alarm(kTimeLimitSeconds);
         // _exit: no atexit handlers, no flushing of the parent's stdio buffers twice.
         ::_exit(convertInPlace(file, direction) ? 0 : 1);
     }

@@ -1,0 +1,406 @@
+// Documents: header lines, missing files and fallbacks, saving atomically, binary files through
+// their XML copy (with the real libplist converter and with failing ones), deep nesting.
+#include "plistDocument.h"
+#include "plist_test_util.h"
+#include "platform/LibplistConverter.h"
+
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+using testutil::readFile;
+using testutil::TempDir;
+using testutil::writeFile;
+
+namespace {
+
+const std::string kHeaders =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n"
+    "<dict>\n";
+
+// Counts calls; each conversion succeeds or fails as told, leaving the file alone on failure.
+class ScriptedConverter : public platform::PlistConverter {
+public:
+    bool toXml(const fs::path& file) override {
+        ++toXmlCalls;
+        return toXmlWorks && real.toXml(file);
+    }
+    bool toBinary(const fs::path& file) override {
+        ++toBinaryCalls;
+        return toBinaryWorks && real.toBinary(file);
+    }
+    platform::LibplistConverter real;
+    bool toXmlWorks = true;
+    bool toBinaryWorks = true;
+    int toXmlCalls = 0;
+    int toBinaryCalls = 0;
+};
+
+// The string under key in a binary property list, read with libplist.
+std::string binaryString(const fs::path& file, const char* key) {
+    const std::string bytes = readFile(file);
+    plist_t node = nullptr;
+    plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &node);
+    if (!node) return "<not binary>";
+    std::string result = "<missing>";
+    if (plist_t item = plist_dict_get_item(node, key)) {
+        char* s = nullptr;
+        plist_get_string_val(item, &s);
+        if (s) result = s;
+        free(s);
+    }
+    plist_free(node);
+    return result;
+}
+
+// A binary file made by the converter from XML text.
+void makeBinary(const fs::path& file, const std::string& xml) {
+    writeFile(file, xml);
+    ASSERT_TRUE(platform::LibplistConverter().toBinary(file));
+    ASSERT_EQ(readFile(file).substr(0, 6), "bplist");
+}
+
+const std::string kSample = kHeaders +
+                            "\t<key>name</key>\n\t<string>before</string>\n"
+                            "\t<key>list</key>\n\t<array>\n\t\t<integer>1</integer>\n\t</array>\n"
+                            "</dict>\n</plist>\n";
+
+}  // namespace
+
+TEST(Document, MissingFileStartsEmptyAndSavesCompleteFile) {
+    TempDir dir;
+    plist doc(dir / "new.plist");
+    EXPECT_TRUE(doc.error);
+    EXPECT_EQ(doc.errorMessage, (dir / "new.plist").string() + " does not exist");
+    EXPECT_EQ(doc.root->name, "root");
+    EXPECT_EQ(doc.root->count(), 0);
+    EXPECT_EQ(doc.root->document(), &doc);
+    doc.Save();
+    // A successful save does not clear the error of the load.
+    EXPECT_TRUE(doc.error);
+    EXPECT_EQ(readFile(dir / "new.plist"), kHeaders + "</dict>\n</plist>\n");
+    doc.root->SetString("k", "v");
+    doc.Save();
+    EXPECT_EQ(readFile(dir / "new.plist"),
+              kHeaders + "\t<key>k</key>\n\t<string>v</string>\n</dict>\n</plist>\n");
+}
+
+TEST(Document, FallbackIsReadAndNeverWritten) {
+    TempDir dir;
+    writeFile(dir / "fallback.plist", kSample);
+    {
+        plist doc(dir / "file.plist", dir / "fallback.plist");
+        EXPECT_FALSE(doc.error);
+        EXPECT_EQ(doc.root->GetString("name"), "before");
+        doc.root->SetString("name", "after");
+        doc.Save();
+        EXPECT_EQ(doc.savePath, dir / "file.plist");
+    }
+    EXPECT_EQ(readFile(dir / "fallback.plist"), kSample);
+    plist again(dir / "file.plist", dir / "fallback.plist");
+    EXPECT_EQ(again.root->GetString("name"), "after");
+
+    plist neither(dir / "a.plist", dir / "b.plist");
+    EXPECT_EQ(neither.errorMessage, (dir / "b.plist").string() + " does not exist");
+}
+
+TEST(Document, HeaderLinesAndNotAPlistFile) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> headers;
+        const char* error;  // empty: none
+        std::string saved;
+    };
+    const std::string body = "\t<key>a</key>\n\t<true/>\n</dict>\n</plist>\n";
+    const std::vector<Case> cases = {
+        {"headers kept as read, in any case", "<?xml?>\n<!-- note -->\n<DICT>\n" + body,
+         {"<?xml?>", "<!-- note -->", "<DICT>"}, "", "<?xml?>\n<!-- note -->\n<DICT>\n" + body},
+        {"first line read again as a header", "x\n<dict>\n" + body, {"x", "<dict>"}, "",
+         "x\n<dict>\n" + body},
+        {"CRLF file", "<?xml?>\r\n<dict>\r\n\t<key>a</key>\r\n\t<true/>\r\n</dict>\r\n",
+         {"<?xml?>", "<dict>"}, "", "<?xml?>\n<dict>\n" + body},
+        {"indented root line is not recognised", "<?xml?>\n\t<dict>\n\t<key>a</key>\n",
+         {"<?xml?>", "\t<dict>", "\t<key>a</key>"}, "Not a plist file",
+         "<?xml?>\n\t<dict>\n\t<key>a</key>\n</dict>\n</plist>\n"},
+        {"root line with more text is not recognised", "<?xml?>\n<dict> \n",
+         {"<?xml?>", "<dict> "}, "Not a plist file", "<?xml?>\n<dict> \n</dict>\n</plist>\n"},
+        {"empty file", "", {}, "Not a plist file", "</dict>\n</plist>\n"},
+        // A file that starts with its root line: that line opens the root, and the file is
+        // written back as it was read.
+        {"first line is the root", "<dict>\n" + body, {"<dict>"}, "", "<dict>\n" + body},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeFile(dir / "f.plist", c.text);
+        plist doc(dir / "f.plist");
+        EXPECT_EQ(doc.headerLines(), c.headers);
+        EXPECT_EQ(doc.error, *c.error != '\0');
+        EXPECT_EQ(doc.errorMessage, c.error);
+        EXPECT_EQ(doc.isBinary, false);
+        if (!doc.error) {
+            EXPECT_EQ(doc.root->GetType("a"), "boolean");
+        }
+        doc.Save();
+        EXPECT_EQ(readFile(dir / "f.plist"), c.saved);
+    }
+}
+
+TEST(Document, ReadSaveReadSaveIsStable) {
+    TempDir dir;
+    writeFile(dir / "f.plist", kHeaders +
+                                   "\t<key>s</key>\n\t<string>a&amp;b &lt;c&gt;</string>\n"
+                                   "\t<key>m</key>\n\t<string>line1\n\tline2</string>\n"
+                                   "\t<key>e</key>\n\t<dict></dict>\n"
+                                   "</dict>\n</plist>\n");
+    std::string first;
+    {
+        plist doc(dir / "f.plist");
+        doc.Save();
+        first = readFile(dir / "f.plist");
+    }
+    plist doc(dir / "f.plist");
+    EXPECT_EQ(doc.root->GetString("s"), "a&amp;b <c>");
+    doc.Save();
+    EXPECT_EQ(readFile(dir / "f.plist"), first);
+}
+
+TEST(Document, UnreadableSourceEndsWithAnError) {
+    TempDir dir;
+    fs::create_directories(dir / "folder.plist");
+    plist doc(dir / "folder.plist");
+    EXPECT_TRUE(doc.error);
+    EXPECT_EQ(doc.errorMessage, "Could not read " + (dir / "folder.plist").string());
+    EXPECT_EQ(doc.root->count(), 0);
+    doc.Save();
+    EXPECT_EQ(doc.errorMessage, "Could not open file for saving");
+    EXPECT_TRUE(fs::is_directory(dir / "folder.plist"));
+}
+
+TEST(Document, SaveFailureLeavesNothingBehind) {
+    TempDir dir;
+    writeFile(dir / "plain", "not a folder");
+    plist doc(dir / "plain" / "f.plist");
+    doc.root->SetString("k", "v");
+    doc.error = false;
+    doc.Save();
+    EXPECT_TRUE(doc.error);
+    EXPECT_EQ(doc.errorMessage, "Could not open file for saving");
+    EXPECT_EQ(readFile(dir / "plain"), "not a folder");
+}
+
+TEST(Document, SaveKeepsPermissionBitsAndReplacesAtomically) {
+    TempDir dir;
+    writeFile(dir / "f.plist", kSample);
+    ASSERT_EQ(::chmod((dir / "f.plist").c_str(), 0644), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat((dir / "f.plist").c_str(), &before), 0);
+    plist doc(dir / "f.plist");
+    doc.Save();
+    struct stat after {};
+    ASSERT_EQ(::stat((dir / "f.plist").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0644u);
+    EXPECT_NE(after.st_ino, before.st_ino);  // a new file renamed over the old one
+    EXPECT_EQ(readFile(dir / "f.plist"), kSample);
+    // No temporary file stays beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(Document, BinaryFileThroughItsXmlCopy) {
+    TempDir dir;
+    const fs::path file = dir / "prefs.plist";
+    const fs::path temp = dir / "prefs.plist temp";
+    makeBinary(file, kSample);
+    {
+        plist doc(file);
+        EXPECT_FALSE(doc.error) << doc.errorMessage;
+        EXPECT_TRUE(doc.isBinary);
+        EXPECT_EQ(doc.org, file);
+        EXPECT_EQ(doc.savePath, temp);
+        EXPECT_TRUE(fs::exists(temp));
+        EXPECT_EQ(doc.root->GetString("name"), "before");
+        EXPECT_EQ(doc.root->child("list").GetType("0"), "integer");
+        doc.root->SetString("name", "changed");
+        doc.Save();
+        EXPECT_FALSE(doc.error) << doc.errorMessage;
+        EXPECT_TRUE(fs::exists(temp));  // kept by Save without clean-up
+        EXPECT_EQ(binaryString(file, "name"), "changed");
+        doc.Cleanup();
+        EXPECT_FALSE(fs::exists(temp));
+        doc.root->SetString("name", "again");
+        doc.Save(true);
+        EXPECT_FALSE(fs::exists(temp));
+        EXPECT_EQ(binaryString(file, "name"), "again");
+    }
+    // A stale copy is replaced by the next load.
+    writeFile(temp, "stale");
+    plist doc(file);
+    EXPECT_EQ(doc.root->GetString("name"), "again");
+}
+
+TEST(Document, BinaryDetectionIgnoresCase) {
+    TempDir dir;
+    ScriptedConverter conv;
+    conv.toXmlWorks = false;
+    writeFile(dir / "f", "BPList00 whatever\n<dict>\n");
+    plist doc(dir / "f", &conv);
+    EXPECT_EQ(conv.toXmlCalls, 1);
+    EXPECT_TRUE(doc.isBinary);
+    writeFile(dir / "g", " bplist\n<dict>\n</dict>\n");
+    plist other(dir / "g", &conv);
+    EXPECT_EQ(conv.toXmlCalls, 1);
+    EXPECT_FALSE(other.isBinary);
+    EXPECT_FALSE(other.error);
+}
+
+TEST(Document, UnconvertibleBinaryIsNeverOverwritten) {
+    TempDir dir;
+    const fs::path file = dir / "bad.plist";
+    const std::string bytes = std::string("bplist00\x01\x02\0\xff garbage\n<dict>\n", 27);
+    writeFile(file, bytes);
+    plist doc(file);
+    EXPECT_TRUE(doc.error);
+    EXPECT_EQ(doc.errorMessage, "Could not convert " + file.string() + " to XML");
+    EXPECT_EQ(doc.root->count(), 0);
+    EXPECT_FALSE(fs::exists(dir / "bad.plist temp"));
+    doc.root->SetString("k", "v");
+    doc.Save(true);
+    EXPECT_TRUE(doc.error);
+    EXPECT_EQ(readFile(file), bytes);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(Document, FailedBackConversionLeavesTheBinaryFile) {
+    TempDir dir;
+    const fs::path file = dir / "prefs.plist";
+    makeBinary(file, kSample);
+    const std::string before = readFile(file);
+    plist doc(file);
+    ASSERT_FALSE(doc.error);
+    // libplist refuses a raw "&", which the writer leaves as it is.
+    doc.root->SetString("name", "a & b");
+    doc.Save();
+    EXPECT_TRUE(doc.error);
+    EXPECT_EQ(doc.errorMessage, "Could not convert " + (dir / "prefs.plist temp").string() + " to binary");
+    EXPECT_EQ(readFile(file), before);
+
+    // An unwritable copy: no conversion, no replacement.
+    ScriptedConverter conv;
+    plist other(file, &conv);
+    other.savePath = dir / "prefs.plist" / "below a file";
+    other.Save();
+    EXPECT_EQ(other.errorMessage, "Could not open file for saving");
+    EXPECT_EQ(conv.toBinaryCalls, 0);
+    EXPECT_EQ(readFile(file), before);
+}
+
+TEST(Document, MissingFileWithBinaryFallback) {
+    TempDir dir;
+    const fs::path fallback = dir / "defaults.plist";
+    const fs::path file = dir / "user" ;
+    fs::create_directories(file);
+    makeBinary(fallback, kSample);
+    const std::string fallbackBytes = readFile(fallback);
+    plist doc(file / "prefs.plist", fallback);
+    ASSERT_FALSE(doc.error) << doc.errorMessage;
+    EXPECT_TRUE(doc.isBinary);
+    EXPECT_EQ(doc.org, file / "prefs.plist");
+    EXPECT_EQ(doc.savePath, file / "prefs.plist temp");
+    doc.root->SetString("name", "mine");
+    doc.Save(true);
+    EXPECT_FALSE(doc.error) << doc.errorMessage;
+    EXPECT_EQ(readFile(fallback), fallbackBytes);
+    EXPECT_EQ(binaryString(file / "prefs.plist", "name"), "mine");
+    EXPECT_FALSE(fs::exists(file / "prefs.plist temp"));
+    EXPECT_FALSE(fs::exists(dir / "defaults.plist temp"));
+}
+
+TEST(Document, DeepNestingLoadsSavesAndIsDestroyed) {
+    // Written back, every level is indented by its depth: 100,000 levels would make a file of
+    // about 10 GB, so that save goes to /dev/null; the file round trip uses 2,000 levels.
+    const auto nested = [](int depth, bool indentByDepth) {
+        std::string text = kHeaders;
+        // Alternate dictionaries and arrays, each holding the next.
+        for (int i = 0; i < depth; ++i) {
+            const std::string indent(indentByDepth ? static_cast<std::size_t>(i + 1) : 1, '\t');
+            if (i % 2 == 0)
+                text += indent + "<key>k</key>\n" + indent + "<array>\n";
+            else
+                text += indent + "<dict>\n";
+        }
+        // The innermost level holds one entry, so every level is written in its long form.
+        text += std::string(indentByDepth ? static_cast<std::size_t>(depth + 1) : 1, '\t') +
+                (depth % 2 == 0 ? "<key>x</key>\n" : "") +
+                std::string(indentByDepth ? static_cast<std::size_t>(depth + 1) : 1, '\t') + "<true/>\n";
+        for (int i = depth - 1; i >= 0; --i) {
+            const std::string indent(indentByDepth ? static_cast<std::size_t>(i + 1) : 1, '\t');
+            text += indent + (i % 2 == 0 ? "</array>\n" : "</dict>\n");
+        }
+        return text + "</dict>\n</plist>\n";
+    };
+    const auto depthOf = [](const plist& doc) {
+        const plistDict* n = doc.root.get();
+        int depth = 0;
+        while (n->childCount() > 0) {
+            n = &n->childAt(0);
+            ++depth;
+        }
+        return depth;
+    };
+    TempDir dir;
+    constexpr int kDepth = 100000;
+    const std::string deep = nested(kDepth, false);
+    writeFile(dir / "deep.plist", deep);
+    {
+        plist doc(dir / "deep.plist");
+        EXPECT_FALSE(doc.error);
+        EXPECT_EQ(depthOf(doc), kDepth);
+        const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        LineWriter w(fd);
+        doc.root->Write(w, 1);
+        EXPECT_TRUE(w.flush());
+        ::close(fd);
+    }
+    {
+        const std::string shallower = nested(2000, true);
+        writeFile(dir / "less.plist", shallower);
+        plist doc(dir / "less.plist");
+        EXPECT_EQ(depthOf(doc), 2000);
+        doc.Save();
+        const std::string saved = readFile(dir / "less.plist");
+        EXPECT_TRUE(saved == shallower) << saved.substr(0, 400);
+    }
+
+    // The same nesting in a binary file: libplist's parser recurses per level and overflows
+    // its stack, and the document survives that as a failed conversion. The conversion runs
+    // in a child process; a smaller stack limit, which the child inherits, makes it fail sooner
+    // (the parser's time grows with the square of the depth).
+    const fs::path bin = dir / "deep.bplist";
+    makeBinary(bin, deep);
+    const std::string binBytes = readFile(bin);
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_STACK, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1 << 20);
+    ASSERT_EQ(::setrlimit(RLIMIT_STACK, &small), 0);
+    plist doc(bin);
+    ::setrlimit(RLIMIT_STACK, &saved);
+    EXPECT_TRUE(doc.error);
+    EXPECT_EQ(doc.errorMessage, "Could not convert " + bin.string() + " to XML");
+    doc.Save(true);
+    EXPECT_EQ(readFile(bin), binBytes);
+}
