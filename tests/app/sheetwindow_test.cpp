@@ -66,7 +66,7 @@ class SheetWindowTest : public QObject {
 private slots:
     void initTestCase()
     {
-        parent.resize(400, 300);
+        parent.setGeometry(200, 150, 500, 400);
         parent.show();
     }
 
@@ -96,6 +96,9 @@ private slots:
         QPointer<SheetWindow> w = SheetWindow::instance(&parent, emptyResources());
         checkContent(w);
         QVERIFY(canvas(w)->pixmap().isNull());
+        // Centred over the settings window.
+        const QPoint offset = w->frameGeometry().center() - parent.frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QString("off by %1,%2").arg(offset.x()).arg(offset.y())));
         QTest::mouseClick(ok(w), Qt::LeftButton);
         QVERIFY(!w->isVisible());
         QTRY_VERIFY(!w);
