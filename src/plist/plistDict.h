@@ -100,14 +100,14 @@ private:
     }
     template <class NameAt>
     void rehash(std::size_t capacity, NameAt nameAt) {
-        std::vector<std::uint32_t> slots(capacity, kEmpty);
+        std::vector<std::uint32_t> fresh(capacity, kEmpty);
         for (std::uint32_t head : slots_) {
             if (head == kEmpty) continue;
             std::size_t s = hashFold(nameAt(head)) & (capacity - 1);
-            while (slots[s] != kEmpty) s = (s + 1) & (capacity - 1);
-            slots[s] = head;
+            while (fresh[s] != kEmpty) s = (s + 1) & (capacity - 1);
+            fresh[s] = head;
         }
-        slots_.swap(slots);
+        slots_.swap(fresh);
     }
 
     std::vector<std::uint32_t> slots_;  // the first position of each name, open addressing
