@@ -1,0 +1,3 @@
+# plist_bench: our property-list reader and writer against libplist on a large library file.
+add_executable(plist_bench ${CMAKE_CURRENT_SOURCE_DIR}/plist_bench.cpp)
+target_link_libraries(plist_bench PRIVATE velarion_plist PkgConfig::PLIST)
