@@ -33,8 +33,8 @@ namespace {
 
 const char* const kDefaultHeaders[] = {
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
-    "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
-    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">",
+    ("<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"),
     "<plist version=\"1.0\">",
     "<dict>",
 };

@@ -1,0 +1,87 @@
+// The libplist converter: both conversions in place, and failures that leave the file alone.
+#include "platform/LibplistConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    TempDir() {
+        static std::atomic<int> n{0};
+        path = fs::temp_directory_path() / ("velarion-conv-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+        fs::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+const std::string kXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+    "\t<key>name</key>\n\t<string>a &amp; b</string>\n\t<key>n</key>\n\t<integer>5</integer>\n"
+    "</dict>\n</plist>\n";
+
+}  // namespace
+
+TEST(LibplistConverter, RoundTripInPlace) {
+    TempDir dir;
+    const fs::path file = dir.path / "f.plist";
+    writeFile(file, kXml);
+    platform::LibplistConverter conv;
+    ASSERT_TRUE(conv.toBinary(file));
+    EXPECT_EQ(readFile(file).substr(0, 8), "bplist00");
+    ASSERT_TRUE(conv.toXml(file));
+    const std::string xml = readFile(file);
+    EXPECT_NE(xml.find("\t<key>name</key>\n\t<string>a &amp; b</string>\n"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<integer>5</integer>"), std::string::npos);
+    EXPECT_EQ(&platform::defaultPlistConverter(), &platform::defaultPlistConverter());
+}
+
+TEST(LibplistConverter, FailuresLeaveTheFileAsItWas) {
+    TempDir dir;
+    platform::LibplistConverter conv;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool toXml;
+    };
+    const Case cases[] = {
+        {"binary garbage", std::string("bplist00\xff\x01\0garbage", 18), true},
+        {"XML given as binary", kXml, true},
+        {"raw ampersand in XML", "<plist version=\"1.0\"><dict><key>a</key><string>a & b</string></dict></plist>", false},
+        {"empty file", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir.path / "f";
+        writeFile(file, c.bytes);
+        EXPECT_FALSE(c.toXml ? conv.toXml(file) : conv.toBinary(file));
+        EXPECT_EQ(readFile(file), c.bytes);
+    }
+    EXPECT_FALSE(conv.toXml(dir.path / "missing"));
+    EXPECT_FALSE(conv.toXml(dir.path));  // a folder
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
