@@ -51,7 +51,9 @@ bool replaceFileAtomically(const std::filesystem::path& file,
     }
     const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
     // Hidden and unique, in the target's folder so that the rename stays on one file system.
-    std::string pattern = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string hidden(".");
+    hidden.append(file.filename().string()).append(".XXXXXX");
+    const std::string pattern = (dir / hidden).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
