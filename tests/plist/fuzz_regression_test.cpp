@@ -1,0 +1,59 @@
+// Inputs kept from fuzzing the reader and the document, replayed through the same steps.
+#include "TextStream.h"
+#include "plistDocument.h"
+#include "plist_test_util.h"
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class NoConversion : public platform::PlistConverter {
+public:
+    bool toXml(const fs::path&) override { return false; }
+    bool toBinary(const fs::path&) override { return false; }
+};
+
+// tests/plist/data -> tests/data/fuzz
+const fs::path kFindings = fs::path(VELARION_TEST_DATA_DIR).parent_path().parent_path() / "data" / "fuzz";
+
+}  // namespace
+
+TEST(FuzzFindings, ReplayEveryInput) {
+    ASSERT_TRUE(fs::is_directory(kFindings)) << kFindings;
+    int replayed = 0;
+    for (const auto& item : fs::directory_iterator(kFindings)) {
+        if (!item.is_regular_file() || item.path().filename() == "README.md") continue;
+        SCOPED_TRACE(item.path().string());
+        const std::string bytes = testutil::readFile(item.path());
+        for (const bool isArray : {false, true}) {
+            LineReader in = LineReader::fromMemory(bytes);
+            plistDict node;
+            node.Load(&in, "root", isArray, nullptr, nullptr, true);
+            const std::string written = testutil::writeText(node);
+            plistDict second;
+            testutil::loadText(second, written, isArray);
+            // What the writer wrote reads back and writes the same way from then on.
+            plistDict third;
+            testutil::loadText(third, testutil::writeText(second), isArray);
+            EXPECT_TRUE(testutil::writeText(third) == testutil::writeText(second));
+        }
+        testutil::TempDir dir;
+        const fs::path file = dir / "input.plist";
+        fs::copy_file(item.path(), file);
+        NoConversion conv;
+        {
+            plist doc(file, &conv);
+            doc.root->SetString("fuzz", "x");
+            doc.Save(true);
+        }
+        plist reread(file, &conv);
+        EXPECT_TRUE(reread.root->Exists("fuzz") || reread.error);
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 0);
+}
