@@ -4,31 +4,77 @@
 #include "platform/Platform.h"
 
 #include <charconv>
+#include <deque>
+#include <unordered_map>
 
 namespace plistdetail {
 
+std::string_view TextArena::storeSlow(std::string_view text) {
+    // A long text gets a block of its own, so the current block keeps its room.
+    if (text.size() > blockSize_ / 4) {
+        auto block = std::make_unique<char[]>(text.size());
+        std::memcpy(block.get(), text.data(), text.size());
+        blocks_.push_back(std::move(block));
+        return {blocks_.back().get(), text.size()};
+    }
+    // Blocks grow with the tree: a settings file stays small, a library file gets large ones.
+    if (blockSize_ < (std::size_t{1} << 20)) blockSize_ *= 2;
+    blocks_.push_back(std::unique_ptr<char[]>(new char[blockSize_]));
+    next_ = blocks_.back().get();
+    left_ = blockSize_;
+    return store(text);
+}
+
 namespace {
-inline unsigned char fold(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+struct TypeTable {
+    std::deque<std::string> names;
+    std::unordered_map<std::string_view, std::uint32_t> ids;
+    TypeTable() {
+        for (const char* n : {"", "string", "integer", "real", "date", "boolean", "data", "dict", "array", "double"}) {
+            ids.emplace(names.emplace_back(n), static_cast<std::uint32_t>(names.size() - 1));
+        }
+    }
+};
+TypeTable& typeTable() {
+    static TypeTable table;
+    return table;
 }
 }  // namespace
 
-bool equalsFold(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i]))) return false;
+std::uint32_t internType(std::string_view spelling) {
+    // The usual names first, without hashing; their numbers are the table's first ones.
+    switch (spelling.size()) {
+    case 0:
+        return 0;
+    case 4:
+        if (spelling == "real") return 3;
+        if (spelling == "date") return 4;
+        if (spelling == "data") return 6;
+        if (spelling == "dict") return 7;
+        break;
+    case 5:
+        if (spelling == "array") return 8;
+        break;
+    case 6:
+        if (spelling == "string") return 1;
+        if (spelling == "double") return 9;
+        break;
+    case 7:
+        if (spelling == "integer") return 2;
+        if (spelling == "boolean") return 5;
+        break;
+    default:
+        break;
     }
-    return true;
+    TypeTable& t = typeTable();
+    if (const auto it = t.ids.find(spelling); it != t.ids.end()) return it->second;
+    const std::string& kept = t.names.emplace_back(spelling);
+    const auto id = static_cast<std::uint32_t>(t.names.size() - 1);
+    t.ids.emplace(kept, id);
+    return id;
 }
 
-std::uint64_t hashFold(std::string_view s) {
-    std::uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (char c : s) {
-        h ^= fold(static_cast<unsigned char>(c));
-        h *= 1099511628211ull;
-    }
-    return h ^ (h >> 29);
-}
+std::string_view typeName(std::uint32_t id) { return typeTable().names[id]; }
 
 }  // namespace plistdetail
 
@@ -39,26 +85,29 @@ using plistdetail::equalsFold;
 
 bool plistDict::TypesMap::hasKey(std::string_view key) const { return node_.findEntry(key) >= 0; }
 
-const std::string* plistDict::TypesMap::lookup(std::string_view key) const {
+std::optional<std::string_view> plistDict::TypesMap::lookup(std::string_view key) const {
     const std::int64_t i = node_.findEntry(key);
-    return i < 0 ? nullptr : &node_.entries_[static_cast<std::size_t>(i)].type;
+    if (i < 0) return std::nullopt;
+    return node_.entries_[static_cast<std::size_t>(i)].type();
 }
 
 std::string plistDict::TypesMap::value(std::string_view key) const {
-    const std::string* t = lookup(key);
-    return t ? *t : std::string();
+    const auto t = lookup(key);
+    return t ? std::string(*t) : std::string();
 }
 
-void plistDict::TypesMap::set(std::string_view key, std::string_view type) { node_.entryFor(key).type = type; }
+void plistDict::TypesMap::set(std::string_view key, std::string_view type) {
+    node_.setType(node_.entryFor(key), type);
+}
 
 void plistDict::TypesMap::remove(std::string_view key) {
     const std::int64_t i = node_.findEntry(key);
     if (i < 0) return;
-    Entry& e = node_.entries_[static_cast<std::size_t>(i)];
+    const Entry& e = node_.entries_[static_cast<std::size_t>(i)];
     // The value and the flag are maps of their own: they outlive the type.
     if (e.hasValue || e.searched >= 0) {
-        Aside aside{e.key, std::nullopt, e.searched};
-        if (e.hasValue) aside.value = std::move(e.value);
+        Aside aside{std::string(e.key()), std::nullopt, e.searched};
+        if (e.hasValue) aside.value = std::string(e.value());
         node_.asides_.push_back(std::move(aside));
     }
     node_.eraseEntry(static_cast<std::size_t>(i));
@@ -66,41 +115,41 @@ void plistDict::TypesMap::remove(std::string_view key) {
 
 int plistDict::TypesMap::count() const { return static_cast<int>(node_.entries_.size()); }
 
-const std::string& plistDict::TypesMap::key(int i) const { return node_.entries_[static_cast<std::size_t>(i)].key; }
+std::string_view plistDict::TypesMap::key(int i) const { return node_.entries_[static_cast<std::size_t>(i)].key(); }
 
-bool plistDict::ValuesMap::hasKey(std::string_view key) const { return lookup(key) != nullptr; }
+bool plistDict::ValuesMap::hasKey(std::string_view key) const { return lookup(key).has_value(); }
 
-const std::string* plistDict::ValuesMap::lookup(std::string_view key) const {
+std::optional<std::string_view> plistDict::ValuesMap::lookup(std::string_view key) const {
     const std::int64_t i = node_.findEntry(key);
     if (i >= 0) {
         const Entry& e = node_.entries_[static_cast<std::size_t>(i)];
-        return e.hasValue ? &e.value : nullptr;
+        if (!e.hasValue) return std::nullopt;
+        return e.value();
     }
     const Aside* a = node_.findAside(key);
-    return (a && a->value) ? &*a->value : nullptr;
+    if (a && a->value) return std::string_view(*a->value);
+    return std::nullopt;
 }
 
 std::string plistDict::ValuesMap::value(std::string_view key) const {
-    const std::string* v = lookup(key);
-    return v ? *v : std::string();
+    const auto v = lookup(key);
+    return v ? std::string(*v) : std::string();
 }
 
 void plistDict::ValuesMap::set(std::string_view key, std::string_view text) {
     const std::int64_t i = node_.findEntry(key);
-    if (i >= 0) {
-        Entry& e = node_.entries_[static_cast<std::size_t>(i)];
-        e.value = text;
-        e.hasValue = true;
-    } else {
+    if (i >= 0)
+        node_.setValue(node_.entries_[static_cast<std::size_t>(i)], text);
+    else
         node_.asideFor(key).value = std::string(text);
-    }
 }
 
 void plistDict::ValuesMap::remove(std::string_view key) {
     const std::int64_t i = node_.findEntry(key);
     if (i >= 0) {
         Entry& e = node_.entries_[static_cast<std::size_t>(i)];
-        e.value.clear();
+        e.valueData = "";
+        e.valueSize = 0;
         e.hasValue = false;
     } else if (Aside* a = node_.findAside(key)) {
         a->value.reset();
@@ -143,37 +192,48 @@ void plistDict::SearchedMap::remove(std::string_view key) {
 // ---------------------------------------------------------------------------------------------
 // Entry storage
 
-std::int64_t plistDict::findEntry(std::string_view key) const {
-    if (entryIndex_.built())
-        return entryIndex_.first(key, [this](std::size_t i) -> std::string_view { return entries_[i].key; });
+std::int64_t plistDict::findEntry(std::string_view key, std::uint32_t hash) const {
+    if (entryIndex_)
+        return entryIndex_->first(key, hash, [this](std::size_t i) { return entries_[i].key(); });
+    // Small nodes are scanned: length and hash settle nearly every mismatch.
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (equalsFold(entries_[i].key, key)) return static_cast<std::int64_t>(i);
+        const Entry& e = entries_[i];
+        if (e.keyHash == hash && e.keySize == key.size() && equalsFold(e.key(), key))
+            return static_cast<std::int64_t>(i);
     }
     return -1;
 }
 
+plistdetail::TextArena& plistDict::arena() {
+    if (!arena_) arena_ = std::make_shared<plistdetail::TextArena>();
+    return *arena_;
+}
+
 plistDict::Entry& plistDict::entryFor(std::string_view key) {
-    const std::int64_t found = findEntry(key);
+    const std::uint32_t hash = plistdetail::FoldedIndex::hash32(key);
+    const std::int64_t found = findEntry(key, hash);
     if (found >= 0) return entries_[static_cast<std::size_t>(found)];
+    const std::string_view kept = arena().store(key);
     Entry& e = entries_.emplace_back();
-    e.key = key;
+    e.keyData = kept.data();
+    e.keySize = static_cast<std::uint32_t>(kept.size());
+    e.keyHash = hash;
     if (!asides_.empty()) {
         for (auto it = asides_.begin(); it != asides_.end(); ++it) {
             if (!equalsFold(it->key, key)) continue;
-            if (it->value) {
-                e.value = std::move(*it->value);
-                e.hasValue = true;
-            }
+            if (it->value) setValue(e, *it->value);
             e.searched = it->searched;
             asides_.erase(it);
             break;
         }
     }
-    const auto nameAt = [this](std::size_t i) -> std::string_view { return entries_[i].key; };
-    if (entryIndex_.built())
-        entryIndex_.add(static_cast<std::uint32_t>(entries_.size() - 1), nameAt);
-    else if (entries_.size() >= plistdetail::FoldedIndex::kMinSize)
-        entryIndex_.build(entries_.size(), nameAt);
+    const auto nameAt = [this](std::size_t i) { return entries_[i].key(); };
+    if (entryIndex_) {
+        entryIndex_->add(static_cast<std::uint32_t>(entries_.size() - 1), kept, hash, nameAt);
+    } else if (entries_.size() >= plistdetail::FoldedIndex::kMinSize) {
+        entryIndex_ = std::make_unique<plistdetail::FoldedIndex>();
+        entryIndex_->build(entries_.size(), nameAt);
+    }
     return entries_.back();
 }
 
@@ -209,21 +269,23 @@ void plistDict::dropAsideIfEmpty(std::string_view key) {
 
 void plistDict::eraseEntry(std::size_t pos) {
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos));
-    if (entries_.size() >= plistdetail::FoldedIndex::kMinSize)
-        entryIndex_.build(entries_.size(), [this](std::size_t i) -> std::string_view { return entries_[i].key; });
-    else
-        entryIndex_.clear();
+    if (entries_.size() >= plistdetail::FoldedIndex::kMinSize) {
+        if (!entryIndex_) entryIndex_ = std::make_unique<plistdetail::FoldedIndex>();
+        entryIndex_->build(entries_.size(), [this](std::size_t i) { return entries_[i].key(); });
+    } else {
+        entryIndex_.reset();
+    }
 }
 
 void plistDict::clearTypesAndValues() {
     // `searched` is not part of what a load replaces: its flags stay, aside.
     for (Aside& a : asides_) a.value.reset();
-    for (Entry& e : entries_) {
-        if (e.searched >= 0) asides_.push_back(Aside{std::move(e.key), std::nullopt, e.searched});
+    for (const Entry& e : entries_) {
+        if (e.searched >= 0) asides_.push_back(Aside{std::string(e.key()), std::nullopt, e.searched});
     }
     std::erase_if(asides_, [](const Aside& a) { return a.searched < 0; });
     entries_.clear();
-    entryIndex_.clear();
+    entryIndex_.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -231,16 +293,17 @@ void plistDict::clearTypesAndValues() {
 
 void plistDict::ensureChildIndex() const {
     if (childrenNames.size() < plistdetail::FoldedIndex::kMinSize) return;
-    if (childIndexStale_ || !childIndex_.built()) {
-        childIndex_.build(childrenNames.size(), [this](std::size_t i) -> std::string_view { return childrenNames[i]; });
+    if (childIndexStale_ || !childIndex_) {
+        if (!childIndex_) childIndex_ = std::make_unique<plistdetail::FoldedIndex>();
+        childIndex_->build(childrenNames.size(), [this](std::size_t i) -> std::string_view { return childrenNames[i]; });
         childIndexStale_ = false;
     }
 }
 
 std::int64_t plistDict::firstChildNamed(std::string_view name) const {
     ensureChildIndex();
-    if (childIndex_.built() && !childIndexStale_)
-        return childIndex_.first(name, [this](std::size_t i) -> std::string_view { return childrenNames[i]; });
+    if (childIndex_ && !childIndexStale_)
+        return childIndex_->first(name, plistdetail::FoldedIndex::hash32(name), [this](std::size_t i) -> std::string_view { return childrenNames[i]; });
     for (std::size_t i = 0; i < childrenNames.size(); ++i) {
         if (equalsFold(childrenNames[i], name)) return static_cast<std::int64_t>(i);
     }
@@ -249,7 +312,7 @@ std::int64_t plistDict::firstChildNamed(std::string_view name) const {
 
 std::int64_t plistDict::nextChildNamed(std::size_t pos) const {
     ensureChildIndex();
-    if (childIndex_.built() && !childIndexStale_) return childIndex_.next(static_cast<std::uint32_t>(pos));
+    if (childIndex_ && !childIndexStale_) return childIndex_->next(static_cast<std::uint32_t>(pos));
     for (std::size_t i = pos + 1; i < childrenNames.size(); ++i) {
         if (equalsFold(childrenNames[i], childrenNames[pos])) return static_cast<std::int64_t>(i);
     }
@@ -263,10 +326,11 @@ plistDict& plistDict::attachChild(std::string_view childName, bool array) {
     node->isArray = array;
     node->parent = this;
     node->rootClass = rootClass;
+    node->arena_ = arena_;
     children.push_back(std::move(node));
-    if (childIndex_.built() && !childIndexStale_)
-        childIndex_.add(static_cast<std::uint32_t>(childrenNames.size() - 1),
-                        [this](std::size_t i) -> std::string_view { return childrenNames[i]; });
+    if (childIndex_ && !childIndexStale_)
+        childIndex_->add(static_cast<std::uint32_t>(childrenNames.size() - 1), childrenNames.back(),
+                         plistdetail::FoldedIndex::hash32(childrenNames.back()), [this](std::size_t i) -> std::string_view { return childrenNames[i]; });
     return *children.back();
 }
 
@@ -310,6 +374,7 @@ plistDict& plistDict::child(std::string_view childName) {
     node->name = childName;
     node->parent = this;
     node->rootClass = rootClass;
+    node->arena_ = arena_;
     detached_.push_back(std::move(node));
     return *detached_.back();
 }
@@ -351,9 +416,9 @@ std::int32_t plistDict::count() const { return static_cast<std::int32_t>(entries
 std::string plistDict::GetType(std::string_view key) const { return types.value(key); }
 
 bool plistDict::TypeOK(std::string_view key) {
-    const std::string* t = types.lookup(key);
+    const auto t = types.lookup(key);
     if (t && (equalsFold(*t, "dict") || equalsFold(*t, "array"))) {
-        if (rootClass) SetError(true, "Illegal Type: " + std::string(key) + " is a " + *t);
+        if (rootClass) SetError(true, "Illegal Type: " + std::string(key) + " is a " + std::string(*t));
         return false;
     }
     return true;
@@ -361,10 +426,10 @@ bool plistDict::TypeOK(std::string_view key) {
 
 int plistDict::CheckType(std::string_view key, std::string_view typeName) {
     SetError(false, "");
-    const std::string* t = types.lookup(key);
+    const auto t = types.lookup(key);
     if (!t) return 2;
     if (equalsFold(*t, typeName)) return 1;
-    SetError(true, "Type Mismatch: " + std::string(key) + " is a " + *t);
+    SetError(true, "Type Mismatch: " + std::string(key) + " is a " + std::string(*t));
     return 0;
 }
 
@@ -420,5 +485,5 @@ std::string plistDict::CurrentKey() {
         currentIndex = 0;
         return std::string();
     }
-    return entries_[static_cast<std::size_t>(currentIndex)].key;
+    return std::string(entries_[static_cast<std::size_t>(currentIndex)].key());
 }

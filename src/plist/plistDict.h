@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,9 +29,51 @@ class plistDictTestAccess;
 
 namespace plistdetail {
 
-// True when a and b are equal ignoring ASCII letter case.
-bool equalsFold(std::string_view a, std::string_view b);
-std::uint64_t hashFold(std::string_view s);
+inline unsigned char foldByte(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
+// Eight bytes folded at once: every byte from 'A' to 'Z' gets its 0x20 bit, nothing else changes.
+inline std::uint64_t foldWord(std::uint64_t w) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    const std::uint64_t low7 = w & ~kHigh;
+    const std::uint64_t atLeastA = low7 + (0x80 - 'A') * kOnes;
+    const std::uint64_t aboveZ = low7 + (0x80 - 'Z' - 1) * kOnes;
+    const std::uint64_t upper = atLeastA & ~aboveZ & ~w & kHigh;
+    return w | (upper >> 2);
+}
+
+inline std::uint64_t loadWord(const char* p, std::size_t n) {  // n <= 8; missing bytes are 0
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    return w;
+}
+
+// True when a and b are equal ignoring ASCII letter case. Inline, a word at a time: the reader
+// asks it for every field of every line.
+inline bool equalsFold(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const std::size_t n = a.size();
+    for (std::size_t i = 0; i < n; i += 8) {
+        const std::size_t k = n - i < 8 ? n - i : 8;
+        const std::uint64_t x = loadWord(a.data() + i, k);
+        const std::uint64_t y = loadWord(b.data() + i, k);
+        if (x != y && foldWord(x) != foldWord(y)) return false;
+    }
+    return true;
+}
+
+inline std::uint64_t hashFold(std::string_view s) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    for (std::size_t i = 0; i < s.size(); i += 8) {
+        const std::size_t k = s.size() - i < 8 ? s.size() - i : 8;
+        h = (h ^ foldWord(loadWord(s.data() + i, k))) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    return h ^ (h >> 29);
+}
 
 // Positions of a list of names, looked up ignoring ASCII case; several positions may share a
 // name, and they are found in list order. Only long lists get one: short ones are scanned.
@@ -49,40 +92,43 @@ public:
     template <class NameAt>
     void build(std::size_t n, NameAt nameAt) {
         clear();
-        slots_.assign(capacityFor(n), kEmpty);
-        for (std::size_t i = 0; i < n; ++i) add(static_cast<std::uint32_t>(i), nameAt);
+        slots_.assign(capacityFor(n), Slot{});
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::string_view name = nameAt(i);
+            add(static_cast<std::uint32_t>(i), name, hash32(name), nameAt);
+        }
     }
-    // Position pos, one past the last added so far, joins the index.
+    static std::uint32_t hash32(std::string_view name) { return static_cast<std::uint32_t>(hashFold(name)); }
+    // Position pos, one past the last added so far, joins the index under `name`, whose
+    // hash32 the caller has at hand.
     template <class NameAt>
-    void add(std::uint32_t pos, NameAt nameAt) {
-        if ((heads_ + 1) * 2 > slots_.size()) rehash(capacityFor(heads_ + 1), nameAt);
+    void add(std::uint32_t pos, std::string_view name, std::uint32_t hash, NameAt nameAt) {
+        if ((heads_ + 1) * 2 > slots_.size()) rehash(capacityFor(heads_ + 1));
         next_.push_back(kEmpty);
         tail_.push_back(kEmpty);
-        const std::string_view name = nameAt(pos);
-        std::size_t s = hashFold(name) & (slots_.size() - 1);
-        for (;; s = (s + 1) & (slots_.size() - 1)) {
-            const std::uint32_t head = slots_[s];
-            if (head == kEmpty) {
-                slots_[s] = pos;
+        for (std::size_t s = hash & (slots_.size() - 1);; s = (s + 1) & (slots_.size() - 1)) {
+            Slot& slot = slots_[s];
+            if (slot.head == kEmpty) {
+                slot = Slot{pos, hash};
                 tail_[pos] = pos;
                 ++heads_;
                 return;
             }
-            if (equalsFold(nameAt(head), name)) {
-                next_[tail_[head]] = pos;
-                tail_[head] = pos;
+            if (slot.hash == hash && equalsFold(nameAt(slot.head), name)) {
+                next_[tail_[slot.head]] = pos;
+                tail_[slot.head] = pos;
                 return;
             }
         }
     }
     // First position named like `name`, or -1.
     template <class NameAt>
-    std::int64_t first(std::string_view name, NameAt nameAt) const {
+    std::int64_t first(std::string_view name, std::uint32_t hash, NameAt nameAt) const {
         if (slots_.empty()) return -1;
-        for (std::size_t s = hashFold(name) & (slots_.size() - 1);; s = (s + 1) & (slots_.size() - 1)) {
-            const std::uint32_t head = slots_[s];
-            if (head == kEmpty) return -1;
-            if (equalsFold(nameAt(head), name)) return head;
+        for (std::size_t s = hash & (slots_.size() - 1);; s = (s + 1) & (slots_.size() - 1)) {
+            const Slot& slot = slots_[s];
+            if (slot.head == kEmpty) return -1;
+            if (slot.hash == hash && equalsFold(nameAt(slot.head), name)) return slot.head;
         }
     }
     // The next position with the same name as pos, or -1.
@@ -93,28 +139,60 @@ public:
 
 private:
     static constexpr std::uint32_t kEmpty = 0xffffffffu;
+    // The hash sits beside the position, so a probe never visits a name that cannot match.
+    struct Slot {
+        std::uint32_t head = kEmpty;  // the first position of a name
+        std::uint32_t hash = 0;
+    };
     static std::size_t capacityFor(std::size_t heads) {
         std::size_t c = 16;
         while (c < heads * 2) c *= 2;
         return c;
     }
-    template <class NameAt>
-    void rehash(std::size_t capacity, NameAt nameAt) {
-        std::vector<std::uint32_t> fresh(capacity, kEmpty);
-        for (std::uint32_t head : slots_) {
-            if (head == kEmpty) continue;
-            std::size_t s = hashFold(nameAt(head)) & (capacity - 1);
-            while (fresh[s] != kEmpty) s = (s + 1) & (capacity - 1);
-            fresh[s] = head;
+    void rehash(std::size_t capacity) {
+        std::vector<Slot> fresh(capacity);
+        for (const Slot& slot : slots_) {
+            if (slot.head == kEmpty) continue;
+            std::size_t s = slot.hash & (capacity - 1);
+            while (fresh[s].head != kEmpty) s = (s + 1) & (capacity - 1);
+            fresh[s] = slot;
         }
         slots_.swap(fresh);
     }
 
-    std::vector<std::uint32_t> slots_;  // the first position of each name, open addressing
+    std::vector<Slot> slots_;           // open addressing
     std::vector<std::uint32_t> next_;   // per position: the next position of the same name
     std::vector<std::uint32_t> tail_;   // per first position: the last position of its name
     std::size_t heads_ = 0;
 };
+
+// Bump storage for the text of a tree: keys and values are copied in once and never move, so
+// a node holds them as plain views. Replaced text stays until the tree is gone (a settings file
+// changes a few dozen values per apply; a loaded file's text is written once).
+class TextArena {
+public:
+    std::string_view store(std::string_view text) {
+        if (text.empty()) return std::string_view("", 0);
+        if (text.size() > left_) return storeSlow(text);
+        char* p = next_;
+        std::memcpy(p, text.data(), text.size());
+        next_ += text.size();
+        left_ -= text.size();
+        return {p, text.size()};
+    }
+
+private:
+    std::string_view storeSlow(std::string_view text);
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* next_ = nullptr;
+    std::size_t left_ = 0;
+    std::size_t blockSize_ = 4096;
+};
+
+// Type names as spelled ("string", or "INTEGER" from a file), numbered once per process so that
+// an entry holds a number; 0 is the empty name. Single-threaded, like the whole library.
+std::uint32_t internType(std::string_view spelling);
+std::string_view typeName(std::uint32_t id);
 
 }  // namespace plistdetail
 
@@ -127,15 +205,15 @@ public:
     class TypesMap {
     public:
         bool hasKey(std::string_view key) const;
-        // The type name as spelled, or nullptr when the key is absent.
-        const std::string* lookup(std::string_view key) const;
+        // The type name as spelled, or nothing when the key is absent.
+        std::optional<std::string_view> lookup(std::string_view key) const;
         std::string value(std::string_view key) const;  // empty when absent
         // Adds the key at the end, or replaces the type of an existing key in place.
         void set(std::string_view key, std::string_view type);
         void remove(std::string_view key);
         int count() const;
         // The key at position i of the enumeration order (0-based).
-        const std::string& key(int i) const;
+        std::string_view key(int i) const;
 
     private:
         friend class plistDict;
@@ -146,7 +224,7 @@ public:
     class ValuesMap {
     public:
         bool hasKey(std::string_view key) const;
-        const std::string* lookup(std::string_view key) const;  // nullptr when absent
+        std::optional<std::string_view> lookup(std::string_view key) const;
         std::string value(std::string_view key) const;          // empty when absent
         void set(std::string_view key, std::string_view text);
         void remove(std::string_view key);
@@ -286,12 +364,21 @@ protected:
 private:
     friend class plistDictTestAccess;
 
+    // One entry of `types`, with its value text and flag. Text lives in the tree's arena and
+    // type names in the process-wide table, so an entry is a few words and no allocation.
     struct Entry {
-        std::string key;
-        std::string type;
-        std::string value;
+        const char* keyData = "";  // never null: empty views compare through memcmp
+        const char* valueData = "";
+        std::size_t valueSize = 0;
+        std::uint32_t keySize = 0;
+        std::uint32_t keyHash = 0;  // hashFold of the key, so a scan rarely compares text
+        std::uint32_t typeId = 0;
         bool hasValue = false;
         std::int8_t searched = -1;  // -1: no flag, 0: false, 1: true
+
+        std::string_view key() const { return {keyData, keySize}; }
+        std::string_view value() const { return {valueData, valueSize}; }
+        std::string_view type() const { return plistdetail::typeName(typeId); }
     };
     // A value or a flag under a key that `types` does not hold.
     struct Aside {
@@ -300,8 +387,18 @@ private:
         std::int8_t searched = -1;
     };
 
-    std::int64_t findEntry(std::string_view key) const;
+    std::int64_t findEntry(std::string_view key) const { return findEntry(key, plistdetail::FoldedIndex::hash32(key)); }
+    std::int64_t findEntry(std::string_view key, std::uint32_t hash) const;
     Entry& entryFor(std::string_view key);  // creates at the end when absent (adopting an aside)
+    plistdetail::TextArena& arena();
+    void setValue(Entry& e, std::string_view text) {
+        const std::string_view kept = arena().store(text);
+        e.valueData = kept.data();
+        e.valueSize = kept.size();
+        e.hasValue = true;
+    }
+    void setType(Entry& e, std::string_view type) { e.typeId = plistdetail::internType(type); }
+    void reserveEntries(std::size_t n) { entries_.reserve(n); }
     Aside* findAside(std::string_view key);
     const Aside* findAside(std::string_view key) const;
     Aside& asideFor(std::string_view key);
@@ -317,9 +414,10 @@ private:
     static plistDict* readField(ReadState& state, std::string_view field, std::string& text);
 
     std::vector<Entry> entries_;
-    plistdetail::FoldedIndex entryIndex_;
+    std::shared_ptr<plistdetail::TextArena> arena_;  // shared by the whole tree
+    std::unique_ptr<plistdetail::FoldedIndex> entryIndex_;  // large nodes only
     std::vector<Aside> asides_;
-    mutable plistdetail::FoldedIndex childIndex_;
+    mutable std::unique_ptr<plistdetail::FoldedIndex> childIndex_;  // many children only
     mutable bool childIndexStale_ = true;
     std::vector<std::unique_ptr<plistDict>> detached_;  // handed out by child() when refused
 };

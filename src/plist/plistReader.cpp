@@ -109,23 +109,26 @@ std::string replaceAll(std::string_view s, std::string_view from, std::string_vi
 
 // Cuts a line into fields: a field ends after a ">" that a "<" follows, unless that "<" opens a
 // closing tag ("<string></string>" stays one field); a carriage return in the line also ends one.
-void cutFields(std::string_view line, std::string& scratch, std::vector<std::string_view>& fields) {
+void cutFieldsWithCarriageReturns(std::string_view line, std::string& scratch,
+                                  std::vector<std::string_view>& fields) {
+    // Rare: do literally what the rule says.
     fields.clear();
-    if (std::memchr(line.data(), '\r', line.size())) {
-        // Rare: carriage returns inside the line. Do literally what the rule says.
-        scratch = replaceAll(replaceAll(line, "><", ">\r<"), ">\r</", "></");
-        std::string_view s(scratch);
-        std::size_t start = 0;
-        for (;;) {
-            const std::size_t cr = s.find('\r', start);
-            if (cr == std::string_view::npos) break;
-            fields.push_back(s.substr(start, cr - start));
-            start = cr + 1;
-        }
-        fields.push_back(s.substr(start));
-        return;
+    scratch = replaceAll(replaceAll(line, "><", ">\r<"), ">\r</", "></");
+    std::string_view s(scratch);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t cr = s.find('\r', start);
+        if (cr == std::string_view::npos) break;
+        fields.push_back(s.substr(start, cr - start));
+        start = cr + 1;
     }
-    const char* d = line.data();
+    fields.push_back(s.substr(start));
+}
+
+void cutFields(std::string_view line, std::string& scratch, std::vector<std::string_view>& fields) {
+    if (std::memchr(line.data(), '\r', line.size())) return cutFieldsWithCarriageReturns(line, scratch, fields);
+    fields.clear();
+    const char* const d = line.data();
     const std::size_t n = line.size();
     std::size_t start = 0;
     std::size_t i = 0;
@@ -134,12 +137,12 @@ void cutFields(std::string_view line, std::string& scratch, std::vector<std::str
         if (!p) break;
         const std::size_t gt = static_cast<std::size_t>(static_cast<const char*>(p) - d);
         if (d[gt + 1] == '<' && !(gt + 2 < n && d[gt + 2] == '/')) {
-            fields.push_back(line.substr(start, gt + 1 - start));
+            fields.emplace_back(d + start, gt + 1 - start);
             start = gt + 1;
         }
         i = gt + 1;
     }
-    fields.push_back(line.substr(start));
+    fields.emplace_back(d + start, n - start);
 }
 
 enum class LastField { Other, Closing, DictSelfClosing };
@@ -218,9 +221,8 @@ plistDict* plistDict::readField(ReadState& st, std::string_view field, std::stri
     bool emptyContainer = false;
     if (equalsFold(tag, "false/") || equalsFold(tag, "true/")) {
         Entry& e = node.entryFor(st.currentKey);
-        e.type = "boolean";
-        e.value = equalsFold(tag, "true/") ? "true" : "false";
-        e.hasValue = true;
+        node.setType(e, "boolean");
+        node.setValue(e, equalsFold(tag, "true/") ? "true" : "false");
         st.valueType = "boolean";
     } else if (!tag.empty() && tag.front() == '/' &&
                (equalsFold(tag.substr(1), st.valueType) || equalsFold(tag.substr(1), "key"))) {
@@ -234,16 +236,20 @@ plistDict* plistDict::readField(ReadState& st, std::string_view field, std::stri
         if (st.selfClosing) type.remove_suffix(1);
         st.valueType.assign(type);
         Entry& e = node.entryFor(st.currentKey);
-        e.type.assign(type);
+        node.setType(e, type);
         const std::string_view rest = field.substr(gt + 1);
         if (equalsFold(type, "dict") || equalsFold(type, "array")) {
             emptyContainer = findCloser(rest, type, ">") == 0;
         } else if (st.selfClosing) {
-            e.value.clear();
-            e.hasValue = true;
+            node.setValue(e, {});
         } else if (const std::size_t at = findCloser(rest, type, {}); at != std::string_view::npos) {
-            assignDecoded(e.value, rest.substr(0, at));
-            e.hasValue = true;
+            const std::string_view raw = rest.substr(0, at);
+            if (std::memchr(raw.data(), '&', raw.size())) {
+                assignDecoded(text, raw);
+                node.setValue(e, text);
+            } else {
+                node.setValue(e, raw);
+            }
         } else {
             st.inside = true;
             st.collected.clear();
@@ -258,6 +264,9 @@ plistDict* plistDict::readField(ReadState& st, std::string_view field, std::stri
     const bool dict = equalsFold(st.valueType, "dict");
     if (dict || equalsFold(st.valueType, "array")) {
         plistDict& child = node.attachChild(st.currentKey, !dict);
+        // Siblings in a file tend to be alike (the tracks of a library): size the new node
+        // like the one before it, instead of growing it step by step.
+        if (node.children.size() >= 2) child.reserveEntries(node.children[node.children.size() - 2]->entries_.size());
         if (st.selfClosing || emptyContainer) {
             if (dict) st.last = LastField::Other;  // a "<dict/>" must not end this node
             return nullptr;

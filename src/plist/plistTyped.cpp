@@ -40,8 +40,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // "INTEGER" element from a file) keeps its spelling, so a file read and written back keeps it.
 void storeScalar(plistDict& node, std::string_view key, std::string_view type,
                  std::string_view text) {
-    const std::string* stored = node.types.lookup(key);
-    if (stored == nullptr || !plistdetail::equalsFold(*stored, type)) node.types.set(key, type);
+    const auto stored = node.types.lookup(key);
+    if (!stored || !plistdetail::equalsFold(*stored, type)) node.types.set(key, type);
     node.values.set(key, text);
     node.searched.set(key, false);
 }
@@ -196,8 +196,8 @@ std::int32_t plistDict::GetInteger(std::string_view key, std::int32_t defaultVal
 double plistDict::GetDouble(std::string_view key, double defaultValue) {
     if (!Exists(key)) SetDouble(key, defaultValue);
     if (!TypeOK(key)) return 0;
-    const std::string* type = types.lookup(key);
-    if (type != nullptr && plistdetail::equalsFold(*type, kDate)) {
+    const auto type = types.lookup(key);
+    if (type && plistdetail::equalsFold(*type, kDate)) {
         SetError(true, joined("Type Mismatch: ", key, " is a date"));
         return -1;
     }
@@ -211,14 +211,14 @@ double plistDict::GetReal(std::string_view key, double defaultValue) {
 
 bool plistDict::GetBoolean(std::string_view key, bool defaultValue) {
     if (!Exists(key)) SetBoolean(key, defaultValue);
-    const std::string* type = types.lookup(key);
-    if (type == nullptr || !plistdetail::equalsFold(*type, kBoolean)) {
-        SetError(true, joined("Type Mismatch: ", key, " is a ", type ? std::string_view(*type) : ""));
+    const auto type = types.lookup(key);
+    if (!type || !plistdetail::equalsFold(*type, kBoolean)) {
+        SetError(true, joined("Type Mismatch: ", key, " is a ", type ? *type : std::string_view()));
         return false;
     }
     // A successful read leaves the error state alone.
-    const std::string* text = values.lookup(key);
-    return text != nullptr && plistdetail::equalsFold(*text, "true");
+    const auto text = values.lookup(key);
+    return text && plistdetail::equalsFold(*text, "true");
 }
 
 std::optional<plistDate> plistDict::GetDate(std::string_view key, const plistDate& defaultValue) {

@@ -54,7 +54,7 @@ void plistDict::Write(LineWriter& w, int depth) const {
         bool dict = true;
         if (f.childPos >= 0) {
             // Back from a child with entries: close it, go on with the next child of that name.
-            dict = equalsFold(node.entries_[f.entry].type, "dict");
+            dict = equalsFold(node.entries_[f.entry].type(), "dict");
             writeTagLine(w, f.depth, dict ? "</dict>" : "</array>");
             pos = node.nextChildNamed(static_cast<std::size_t>(f.childPos));
         } else {
@@ -66,27 +66,27 @@ void plistDict::Write(LineWriter& w, int depth) const {
             if (!node.isArray) {
                 w.indent(f.depth);
                 w.write("<key>");
-                w.write(e.key);
+                w.write(e.key());
                 w.writeLine("</key>");
             }
-            const std::string_view type = e.type;
+            const std::string_view type = e.type();
             dict = equalsFold(type, "dict");
             if (!dict && !equalsFold(type, "array")) {
                 w.indent(f.depth);
                 if (equalsFold(type, "data")) {
                     w.writeLine("<data>");
                     w.indent(f.depth);
-                    writeEscaped(w, e.value);
+                    writeEscaped(w, e.value());
                     w.put('\n');
                     w.indent(f.depth);
                     w.writeLine("</data>");
                 } else if (equalsFold(type, "boolean")) {
-                    w.writeLine(equalsFold(e.value, "true") ? "<true/>" : "<false/>");
+                    w.writeLine(equalsFold(e.value(), "true") ? "<true/>" : "<false/>");
                 } else {
                     w.put('<');
                     w.write(type);
                     w.put('>');
-                    writeEscaped(w, e.value);
+                    writeEscaped(w, e.value());
                     w.write("</");
                     w.write(type);
                     w.writeLine(">");
@@ -94,7 +94,7 @@ void plistDict::Write(LineWriter& w, int depth) const {
                 ++f.entry;
                 continue;
             }
-            pos = node.firstChildNamed(e.key);
+            pos = node.firstChildNamed(e.key());
         }
         // Every child named by the entry's key, in list order; a child with entries is written
         // by a frame of its own.

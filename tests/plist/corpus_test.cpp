@@ -48,11 +48,11 @@ bool roundTripExempt(const plistDict& root) {
         const plistDict* n = todo.back();
         todo.pop_back();
         for (int i = 0; i < n->types.count(); ++i) {
-            const std::string& key = n->types.key(i);
+            const std::string key(n->types.key(i));
             if ((!key.empty() && key[0] == '<') || hasAny(key, {"><", "\r", "\n"})) return true;
-            const std::string* v = n->values.lookup(key);
-            if (v && hasAny(*v, {"\r", "\n", "&lt;", "&gt;"})) return true;
-            const std::string& type = *n->types.lookup(key);
+            const auto v = n->values.lookup(key);
+            if (v && hasAny(std::string(*v), {"\r", "\n", "&lt;", "&gt;"})) return true;
+            const std::string type(*n->types.lookup(key));
             if (!v && !plistdetail::equalsFold(type, "dict") && !plistdetail::equalsFold(type, "array"))
                 return true;
         }
@@ -65,7 +65,7 @@ bool roundTripExempt(const plistDict& root) {
         }
         int containers = 0;
         for (int i = 0; i < n->types.count(); ++i) {
-            const std::string& type = *n->types.lookup(n->types.key(i));
+            const std::string type(*n->types.lookup(n->types.key(i)));
             const bool dict = plistdetail::equalsFold(type, "dict");
             if (!dict && !plistdetail::equalsFold(type, "array")) continue;
             ++containers;

@@ -75,10 +75,10 @@ inline std::string dumpTree(const plistDict& root) {
         todo.pop_back();
         std::vector<std::pair<const plistDict*, std::string>> kids;
         for (int i = 0; i < node->types.count(); ++i) {
-            const std::string& key = node->types.key(i);
-            const std::string* value = node->values.lookup(key);
-            out += prefix + "/" + key + " : " + *node->types.lookup(key) + " = " +
-                   (value ? "[" + *value + "]" : std::string("-")) + "\n";
+            const std::string key(node->types.key(i));
+            const auto value = node->values.lookup(key);
+            out += prefix + "/" + key + " : " + std::string(*node->types.lookup(key)) + " = " +
+                   (value ? "[" + std::string(*value) + "]" : std::string("-")) + "\n";
         }
         for (std::size_t c = 0; c < node->childCount(); ++c)
             kids.emplace_back(&node->childAt(c), prefix + "/" + node->childNameAt(c) + "#" + std::to_string(c));

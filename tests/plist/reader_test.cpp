@@ -19,8 +19,8 @@ std::vector<std::string> allLines(LineReader& r) {
 }
 
 std::string scalar(plistDict& n, std::string_view key) {
-    const std::string* v = n.values.lookup(key);
-    return v ? *v : "<none>";
+    const auto v = n.values.lookup(key);
+    return v ? std::string(*v) : "<none>";
 }
 
 }  // namespace

@@ -649,7 +649,7 @@ TEST_F(Typed, AppendsNumberTheirElementsFromZero) {
         EXPECT_EQ(list.GetType(key), r.type);
         EXPECT_FALSE(list.searched.hasKey(key));  // appends leave the flags alone
         if (r.text) {
-            EXPECT_EQ(list.values.lookup(key) ? *list.values.lookup(key) : "<none>", r.text);
+            EXPECT_EQ(list.values.lookup(key).value_or("<none>"), r.text);
             EXPECT_EQ(list.index(static_cast<std::int32_t>(i)), nullptr);
         } else {
             EXPECT_FALSE(list.values.hasKey(key));
