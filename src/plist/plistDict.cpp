@@ -196,6 +196,7 @@ std::int64_t plistDict::findEntry(std::string_view key, std::uint32_t hash) cons
     if (entryIndex_)
         return entryIndex_->first(key, hash, [this](std::size_t i) { return entries_[i].key(); });
     // Small nodes are scanned: length and hash settle nearly every mismatch.
+    if (!(keyBits_ & keyBit(hash))) return -1;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
         if (e.keyHash == hash && e.keySize == key.size() && equalsFold(e.key(), key))
@@ -218,6 +219,7 @@ plistDict::Entry& plistDict::entryFor(std::string_view key) {
     e.keyData = kept.data();
     e.keySize = static_cast<std::uint32_t>(kept.size());
     e.keyHash = hash;
+    keyBits_ |= keyBit(hash);
     if (!asides_.empty()) {
         for (auto it = asides_.begin(); it != asides_.end(); ++it) {
             if (!equalsFold(it->key, key)) continue;
@@ -269,6 +271,8 @@ void plistDict::dropAsideIfEmpty(std::string_view key) {
 
 void plistDict::eraseEntry(std::size_t pos) {
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos));
+    keyBits_ = 0;
+    for (const Entry& e : entries_) keyBits_ |= keyBit(e.keyHash);
     if (entries_.size() >= plistdetail::FoldedIndex::kMinSize) {
         if (!entryIndex_) entryIndex_ = std::make_unique<plistdetail::FoldedIndex>();
         entryIndex_->build(entries_.size(), [this](std::size_t i) { return entries_[i].key(); });
@@ -285,6 +289,7 @@ void plistDict::clearTypesAndValues() {
     }
     std::erase_if(asides_, [](const Aside& a) { return a.searched < 0; });
     entries_.clear();
+    keyBits_ = 0;
     entryIndex_.reset();
 }
 

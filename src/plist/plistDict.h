@@ -414,6 +414,10 @@ private:
     static plistDict* readField(ReadState& state, std::string_view field, std::string& text);
 
     std::vector<Entry> entries_;
+    // One bit per key hash of a small node: a key whose bit is clear is not there, so adding
+    // the new keys of a file does not scan the node for each of them.
+    std::uint64_t keyBits_ = 0;
+    static std::uint64_t keyBit(std::uint32_t hash) { return std::uint64_t{1} << (hash >> 26); }
     std::shared_ptr<plistdetail::TextArena> arena_;  // shared by the whole tree
     std::unique_ptr<plistdetail::FoldedIndex> entryIndex_;  // large nodes only
     std::vector<Aside> asides_;

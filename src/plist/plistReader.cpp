@@ -147,15 +147,38 @@ void cutFields(std::string_view line, std::string& scratch, std::vector<std::str
 
 enum class LastField { Other, Closing, DictSelfClosing };
 
+// Keys and tag names of the parse state are set on nearly every line: short ones are kept in
+// place rather than going through std::string's general assignment.
+class ShortText {
+public:
+    void assign(std::string_view v) {
+        if (v.size() <= sizeof small_) {
+            std::memcpy(small_, v.data(), v.size());
+            size_ = v.size();
+            large_ = false;
+        } else {
+            big_.assign(v);
+            large_ = true;
+        }
+    }
+    operator std::string_view() const { return large_ ? std::string_view(big_) : std::string_view(small_, size_); }
+
+private:
+    char small_[40];
+    std::size_t size_ = 0;
+    bool large_ = false;
+    std::string big_;
+};
+
 }  // namespace
 
 // The parse state of one node being loaded.
 struct plistDict::ReadState {
     plistDict* node = nullptr;
     LastField last = LastField::Other;
-    std::string currentKey;
-    std::string lastTag;
-    std::string valueType;
+    ShortText currentKey;
+    ShortText lastTag;
+    ShortText valueType;
     std::string collected;
     bool inside = false;
     bool selfClosing = false;
@@ -223,7 +246,7 @@ plistDict* plistDict::readField(ReadState& st, std::string_view field, std::stri
         Entry& e = node.entryFor(st.currentKey);
         node.setType(e, "boolean");
         node.setValue(e, equalsFold(tag, "true/") ? "true" : "false");
-        st.valueType = "boolean";
+        st.valueType.assign("boolean");
     } else if (!tag.empty() && tag.front() == '/' &&
                (equalsFold(tag.substr(1), st.valueType) || equalsFold(tag.substr(1), "key"))) {
         assignDecoded(text, st.collected);
@@ -310,7 +333,7 @@ void plistDict::Load(LineReader* stream, std::string_view newName, bool array,
                 ++node.indexOf;
                 char buf[16];
                 const auto r = std::to_chars(buf, buf + sizeof buf, node.indexOf);
-                st.currentKey.assign(buf, r.ptr);
+                st.currentKey.assign(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
             }
             cutFields(stripView(stream->readLine()), scratch, fields);
             for (std::size_t i = 0; i < fields.size(); ++i) {
