@@ -56,13 +56,22 @@ inline std::uint64_t loadWord(const char* p, std::size_t n) {  // n <= 8; missin
 inline bool equalsFold(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     const std::size_t n = a.size();
-    for (std::size_t i = 0; i < n; i += 8) {
-        const std::size_t k = n - i < 8 ? n - i : 8;
-        const std::uint64_t x = loadWord(a.data() + i, k);
-        const std::uint64_t y = loadWord(b.data() + i, k);
-        if (x != y && foldWord(x) != foldWord(y)) return false;
+    if (n < 8) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (a[i] != b[i] && foldByte(a[i]) != foldByte(b[i])) return false;
+        }
+        return true;
     }
-    return true;
+    const auto wordsDiffer = [&](std::size_t at) {
+        const std::uint64_t x = loadWord(a.data() + at, 8);
+        const std::uint64_t y = loadWord(b.data() + at, 8);
+        return x != y && foldWord(x) != foldWord(y);
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        if (wordsDiffer(i)) return false;
+    }
+    return i == n || !wordsDiffer(n - 8);  // the tail as the last eight bytes, overlapping
 }
 
 inline std::uint64_t hashFold(std::string_view s) {
@@ -412,6 +421,8 @@ private:
     struct ReadState;
     void beginLoad(std::string_view name, bool isArray, plistDict* parent, plist* document);
     static plistDict* readField(ReadState& state, std::string_view field, std::string& text);
+    static bool readSimpleLine(ReadState& state, std::string_view line, std::string& text);
+    static inline bool simpleLines_ = true;  // off only in the test that compares both ways
 
     std::vector<Entry> entries_;
     // One bit per key hash of a small node: a key whose bit is clear is not there, so adding

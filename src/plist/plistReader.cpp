@@ -299,6 +299,62 @@ plistDict* plistDict::readField(ReadState& st, std::string_view field, std::stri
     return nullptr;
 }
 
+// The two line shapes that make up nearly every file, "<key>K</key>" and "<T>V</T>" with a
+// scalar type T, read without cutting fields. Gives exactly what the field rules give for such
+// a line, or false (and does nothing) for any line not of these shapes.
+namespace {
+// For a tag made of letters only: equal to a lower-case word, ignoring case.
+inline bool letterTagIs(std::string_view tag, std::string_view word) {
+    if (tag.size() != word.size()) return false;
+    for (std::size_t i = 0; i < tag.size(); ++i) {
+        if ((tag[i] | 0x20) != word[i]) return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool plistDict::readSimpleLine(ReadState& st, std::string_view line, std::string& text) {
+    const std::size_t n = line.size();
+    if (n < 7 || line[0] != '<' || line[n - 1] != '>') return false;
+    const char* const d = line.data();
+    // The tag: letters up to the first ">".
+    std::size_t tagEnd = 1;
+    while (tagEnd < n && ((d[tagEnd] | 0x20) >= 'a' && (d[tagEnd] | 0x20) <= 'z')) ++tagEnd;
+    if (tagEnd == 1 || d[tagEnd] != '>') return false;
+    const std::string_view tag(d + 1, tagEnd - 1);
+    // The line must end in "</" + T + ">" with no other "<" before it: then it is one field,
+    // and its value holds neither tags nor the start of a value running on.
+    if (n < 2 * tag.size() + 5) return false;
+    const std::size_t ltPos = n - tag.size() - 3;
+    if (d[ltPos] != '<' || d[ltPos + 1] != '/' || !equalsFold(std::string_view(d + ltPos + 2, tag.size()), tag))
+        return false;
+    const std::string_view inner(d + tagEnd + 1, ltPos - tagEnd - 1);
+    // A carriage return would cut fields.
+    if (std::memchr(inner.data(), '<', inner.size()) || std::memchr(inner.data(), '\r', inner.size())) return false;
+    const bool amp = std::memchr(inner.data(), '&', inner.size()) != nullptr;
+    // A container with text on its opening line: the field rules decide.
+    if (letterTagIs(tag, "dict") || letterTagIs(tag, "array")) return false;
+
+    st.last = LastField::Other;
+    if (letterTagIs(tag, "key")) {
+        st.currentKey.assign(inner);
+        return true;
+    }
+    st.lastTag.assign(tag);
+    st.valueType.assign(tag);
+    st.selfClosing = false;
+    plistDict& node = *st.node;
+    Entry& e = node.entryFor(st.currentKey);
+    node.setType(e, tag);
+    if (amp) {
+        assignDecoded(text, inner);
+        node.setValue(e, text);
+    } else {
+        node.setValue(e, inner);
+    }
+    return true;
+}
+
 void plistDict::Load(LineReader* stream, std::string_view newName, bool array,
                      plistDict* newParent, plist* document, bool readContent) {
     beginLoad(newName, array, newParent, document);
@@ -335,7 +391,9 @@ void plistDict::Load(LineReader* stream, std::string_view newName, bool array,
                 const auto r = std::to_chars(buf, buf + sizeof buf, node.indexOf);
                 st.currentKey.assign(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
             }
-            cutFields(stripView(stream->readLine()), scratch, fields);
+            const std::string_view line = stripView(stream->readLine());
+            if (!st.inside && simpleLines_ && readSimpleLine(st, line, text)) continue;
+            cutFields(line, scratch, fields);
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 opened = readField(st, fields[i], text);
                 if (opened) {
