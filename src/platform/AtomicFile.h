@@ -21,4 +21,7 @@ bool replaceFileAtomically(const std::filesystem::path& file,
                            const std::function<bool(int fd)>& writeContent,
                            std::string* error = nullptr);
 
+// Reads the whole of a regular file (a folder, a device or a missing file gives false).
+bool readRegularFile(const std::filesystem::path& file, std::string& out);
+
 }  // namespace platform

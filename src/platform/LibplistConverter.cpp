@@ -21,30 +21,6 @@ namespace platform {
 
 namespace {
 
-bool readWholeFile(const std::filesystem::path& file, std::string& out) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    out.clear();
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
 enum class Direction { ToXml, ToBinary };
 
 constexpr unsigned kTimeLimitSeconds = 60;
@@ -52,7 +28,7 @@ constexpr unsigned kTimeLimitSeconds = 60;
 // The conversion itself; runs in the child.
 bool convertInPlace(const std::filesystem::path& file, Direction direction) {
     std::string input;
-    if (!readWholeFile(file, input)) return false;
+    if (!readRegularFile(file, input)) return false;
     if (input.size() > std::numeric_limits<std::uint32_t>::max()) return false;
     const auto length = static_cast<std::uint32_t>(input.size());
     plist_t node = nullptr;

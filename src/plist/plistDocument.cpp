@@ -51,31 +51,6 @@ bool existsItem(const fs::path& p) {
     return fs::exists(p, ec);
 }
 
-bool readWholeFile(const fs::path& file, std::string& out) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    out.clear();
-    out.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
 bool startsWithBplist(std::string_view line) {
     return line.size() >= 6 && equalsFold(line.substr(0, 6), "bplist");
 }
@@ -183,7 +158,7 @@ void plist::Save(bool cleanup) {
             std::string bytes;
             if (!converter_->toBinary(savePath)) {
                 recordError("Could not convert " + fullPath(savePath) + " to binary");
-            } else if (!readWholeFile(savePath, bytes) ||
+            } else if (!platform::readRegularFile(savePath, bytes) ||
                        !platform::replaceFileAtomically(org, bytes)) {
                 recordError("Could not replace " + fullPath(org));
             }

@@ -12,29 +12,13 @@
 #include <sstream>
 #include <string>
 
+#include "support/TestFiles.h"
+
 namespace fs = std::filesystem;
+using testutil::readFile;
+using testutil::TempDir;
 
 namespace {
-
-struct TempDir {
-    TempDir() {
-        static std::atomic<int> n{0};
-        path = fs::temp_directory_path() / ("velarion-atomic-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::size_t entries(const fs::path& dir) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
@@ -50,7 +34,7 @@ mode_t modeOf(const fs::path& p) {
 
 TEST(AtomicFile, CreatesAndReplacesKeepingPermissions) {
     TempDir dir;
-    const fs::path file = dir.path / "f";
+    const fs::path file = dir / "f";
     std::string error;
     ASSERT_TRUE(platform::replaceFileAtomically(file, std::string("one\0two", 7), &error)) << error;
     EXPECT_EQ(readFile(file), std::string("one\0two", 7));
@@ -62,12 +46,12 @@ TEST(AtomicFile, CreatesAndReplacesKeepingPermissions) {
     ASSERT_TRUE(platform::replaceFileAtomically(file, "new"));
     EXPECT_EQ(readFile(file), "new");
     EXPECT_EQ(modeOf(file), 0640u);
-    EXPECT_EQ(entries(dir.path), 1u);
+    EXPECT_EQ(entries(dir.path()), 1u);
 }
 
 TEST(AtomicFile, FailuresLeaveTheOldFile) {
     TempDir dir;
-    const fs::path file = dir.path / "f";
+    const fs::path file = dir / "f";
     ASSERT_TRUE(platform::replaceFileAtomically(file, "old"));
 
     // The writer gives up half-way.
@@ -76,7 +60,7 @@ TEST(AtomicFile, FailuresLeaveTheOldFile) {
         file, [](int fd) { return ::write(fd, "half", 4) == 4 && false; }, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(readFile(file), "old");
-    EXPECT_EQ(entries(dir.path), 1u);
+    EXPECT_EQ(entries(dir.path()), 1u);
 
     // A folder below a regular file cannot hold the temporary file, even for root.
     error.clear();
@@ -85,8 +69,8 @@ TEST(AtomicFile, FailuresLeaveTheOldFile) {
     EXPECT_EQ(readFile(file), "old");
 
     // A folder in place of the file: the rename fails, and nothing is left behind.
-    fs::create_directories(dir.path / "folder");
-    EXPECT_FALSE(platform::replaceFileAtomically(dir.path / "folder", "x"));
-    EXPECT_TRUE(fs::is_directory(dir.path / "folder"));
-    EXPECT_EQ(entries(dir.path), 2u);
+    fs::create_directories(dir / "folder");
+    EXPECT_FALSE(platform::replaceFileAtomically(dir / "folder", "x"));
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+    EXPECT_EQ(entries(dir.path()), 2u);
 }

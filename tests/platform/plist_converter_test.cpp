@@ -11,33 +11,14 @@
 #include <sstream>
 #include <string>
 
+#include "support/TestFiles.h"
+
 namespace fs = std::filesystem;
+using testutil::readFile;
+using testutil::TempDir;
+using testutil::writeFile;
 
 namespace {
-
-struct TempDir {
-    TempDir() {
-        static std::atomic<int> n{0};
-        path = fs::temp_directory_path() / ("velarion-conv-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 const std::string kXml =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
@@ -48,7 +29,7 @@ const std::string kXml =
 
 TEST(LibplistConverter, RoundTripInPlace) {
     TempDir dir;
-    const fs::path file = dir.path / "f.plist";
+    const fs::path file = dir / "f.plist";
     writeFile(file, kXml);
     platform::LibplistConverter conv;
     ASSERT_TRUE(conv.toBinary(file));
@@ -76,12 +57,12 @@ TEST(LibplistConverter, FailuresLeaveTheFileAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path file = dir.path / "f";
+        const fs::path file = dir / "f";
         writeFile(file, c.bytes);
         EXPECT_FALSE(c.toXml ? conv.toXml(file) : conv.toBinary(file));
         EXPECT_EQ(readFile(file), c.bytes);
     }
-    EXPECT_FALSE(conv.toXml(dir.path / "missing"));
-    EXPECT_FALSE(conv.toXml(dir.path));  // a folder
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    EXPECT_FALSE(conv.toXml(dir / "missing"));
+    EXPECT_FALSE(conv.toXml(dir.path()));  // a folder
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
