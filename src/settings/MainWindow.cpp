@@ -176,10 +176,10 @@ void MainWindow::build() {
         const layout::RadioPair& pair = layout::kRadioPairs[i];
         const auto [box, boxAt] = groups.value(text(pair.group));
         // Parented to its own group box: autoExclusive then makes each pair a group of its own.
-        auto make = [&](const layout::RadioButtonSpec& spec, bool bold, int tab) {
-            auto* button = new QRadioButton(text(spec.text), box);
-            button->setObjectName(text(spec.name));
-            button->setGeometry(relativeTo(spec.at, boxAt));
+        auto make = [&](const layout::RadioButtonSpec& wanted, bool bold, int tab) {
+            auto* button = new QRadioButton(text(wanted.text), box);
+            button->setObjectName(text(wanted.name));
+            button->setGeometry(relativeTo(wanted.at, boxAt));
             button->setFont(controlFont(layout::kTextPixels, bold));
             tabs.push_back({box, tab, button});
             return button;
