@@ -13,6 +13,7 @@
 #include "plistDict.h"
 #include "TextStream.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -152,8 +153,16 @@ enum class LastField { Other, Closing, DictSelfClosing };
 class ShortText {
 public:
     void assign(std::string_view v) {
-        if (v.size() <= sizeof small_) {
-            std::memcpy(small_, v.data(), v.size());
+        const std::size_t n = v.size();
+        const char* p = v.data();
+        if (n >= 8 && n <= 16) {
+            // Two overlapping words: no library call for the usual key.
+            std::memcpy(small_, p, 8);
+            std::memcpy(small_ + n - 8, p + n - 8, 8);
+            size_ = n;
+            large_ = false;
+        } else if (n <= sizeof small_) {
+            std::memcpy(small_, p, n);
             size_ = v.size();
             large_ = false;
         } else {
@@ -303,6 +312,20 @@ plistDict* plistDict::readField(ReadState& st, std::string_view field, std::stri
 // scalar type T, read without cutting fields. Gives exactly what the field rules give for such
 // a line, or false (and does nothing) for any line not of these shapes.
 namespace {
+constexpr auto kLetters = [] {
+    std::array<bool, 256> t{};
+    for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = t[static_cast<std::size_t>(c - 32)] = true;
+    return t;
+}();
+
+// For a tag made of letters only, `c | 0x20` folds exactly: only a letter's other case shares it.
+inline bool sameLetterTag(const char* text, std::string_view tag) {
+    for (std::size_t i = 0; i < tag.size(); ++i) {
+        if ((text[i] | 0x20) != (tag[i] | 0x20)) return false;
+    }
+    return true;
+}
+
 // For a tag made of letters only: equal to a lower-case word, ignoring case.
 inline bool letterTagIs(std::string_view tag, std::string_view word) {
     if (tag.size() != word.size()) return false;
@@ -319,14 +342,14 @@ bool plistDict::readSimpleLine(ReadState& st, std::string_view line, std::string
     const char* const d = line.data();
     // The tag: letters up to the first ">".
     std::size_t tagEnd = 1;
-    while (tagEnd < n && ((d[tagEnd] | 0x20) >= 'a' && (d[tagEnd] | 0x20) <= 'z')) ++tagEnd;
+    while (kLetters[static_cast<unsigned char>(d[tagEnd])]) ++tagEnd;  // stops at the final ">" at the latest
     if (tagEnd == 1 || d[tagEnd] != '>') return false;
     const std::string_view tag(d + 1, tagEnd - 1);
     // The line must end in "</" + T + ">" with no other "<" before it: then it is one field,
     // and its value holds neither tags nor the start of a value running on.
     if (n < 2 * tag.size() + 5) return false;
     const std::size_t ltPos = n - tag.size() - 3;
-    if (d[ltPos] != '<' || d[ltPos + 1] != '/' || !equalsFold(std::string_view(d + ltPos + 2, tag.size()), tag))
+    if (d[ltPos] != '<' || d[ltPos + 1] != '/' || !sameLetterTag(d + ltPos + 2, tag))
         return false;
     const std::string_view inner(d + tagEnd + 1, ltPos - tagEnd - 1);
     // A carriage return would cut fields.
