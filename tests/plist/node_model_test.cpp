@@ -2,6 +2,7 @@
 // walk and how failures reach the document.
 #include "plistDict.h"
 #include "plistDocument.h"
+#include "plist_test_util.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>
@@ -30,18 +31,9 @@ public:
 
 using Access = plistDictTestAccess;
 
-namespace {
+using testutil::emptyDocument;
 
-// A document on a file that does not exist starts with an empty root.
-std::unique_ptr<plist> emptyDocument() {
-    static int serial = 0;
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("velarion-node-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-    auto doc = std::make_unique<plist>(dir / "missing" / "Velarion.plist");
-    doc->error = false;
-    doc->errorMessage.clear();
-    return doc;
-}
+namespace {
 
 class RecordingMessageBoxes : public platform::MessageBoxes {
 public:

@@ -4,11 +4,13 @@
 #include "TextStream.h"
 #include "support/TestFiles.h"
 #include "plistDict.h"
+#include "plistDocument.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +20,17 @@
 #include <vector>
 
 namespace testutil {
+
+// A document on a file that does not exist: an empty root, and no error left from the load.
+inline std::unique_ptr<plist> emptyDocument() {
+    static int serial = 0;
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("velarion-doc-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+    auto doc = std::make_unique<plist>(dir / "missing" / "Velarion.plist");
+    doc->error = false;
+    doc->errorMessage.clear();
+    return doc;
+}
 
 // Loads text (the lines after the root's "<dict>") into node as the document would.
 inline void loadText(plistDict& node, std::string_view text, bool isArray = false) {

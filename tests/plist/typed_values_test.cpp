@@ -2,6 +2,7 @@
 // the operations leave on the document.
 #include "plistDict.h"
 #include "plistDocument.h"
+#include "plist_test_util.h"
 #include "TextStream.h"
 
 #include <gtest/gtest.h>
@@ -31,23 +32,14 @@ public:
 
 using Access = plistDictTestAccess;
 
+using testutil::emptyDocument;
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
-
-// A document on a file that does not exist starts with an empty root.
-std::unique_ptr<plist> emptyDocument() {
-    static int serial = 0;
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("velarion-typed-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-    auto doc = std::make_unique<plist>(dir / "missing" / "Velarion.plist");
-    doc->error = false;
-    doc->errorMessage.clear();
-    return doc;
-}
 
 plistDate makeDate(int y, int mo, int d, int h, int mi, int s) {
     plistDate date;
