@@ -3,6 +3,8 @@
 // Prints "opening ms T at N typefaces" for N = 500, 1000 and 2000 (the median of several runs).
 #include "settings/MainWindow.h"
 
+#include "FakePlatform.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -15,26 +17,6 @@
 #include <vector>
 
 namespace {
-
-class BenchFonts : public platform::FontReport {
-public:
-    std::vector<platform::FontFace> faces;
-    std::vector<platform::FontFace> installedFaces() override { return faces; }
-};
-
-class BenchFolders : public platform::SpecialFolders {
-public:
-    std::filesystem::path dir;
-    std::filesystem::path applications() override { return dir; }
-    std::filesystem::path preferences() override { return dir; }
-    std::filesystem::path home() override { return dir; }
-    std::filesystem::path resources() override { return dir; }
-};
-
-class SilentMessages : public platform::MessageBoxes {
-public:
-    void show(const platform::Alert&) override {}
-};
 
 std::string number(int n) {
     char buf[16];
@@ -76,15 +58,9 @@ double openingMs(platform::Platform& platform) {
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    BenchFonts fonts;
-    BenchFolders folders;
-    folders.dir = dir.path().toStdString();
-    SilentMessages messages;
-    platform::Platform platform;
-    platform.fonts = &fonts;
-    platform.folders = &folders;
-    platform.messages = &messages;
+    FakePlatform fake;
+    platform::Platform& platform = fake.platform;
+    FakeFontReport& fonts = fake.fonts;
 
     fonts.faces = makeFaces(100);
     openingMs(platform);  // warm-up: fonts, styles and caches of the first window

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
@@ -110,4 +111,14 @@ void SheetWindow::showAbout(QWidget* parent, const std::filesystem::path& resour
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void SheetWindow::keyPressEvent(QKeyEvent* event)
+{
+    // QDialog would reject on Escape.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -19,6 +19,10 @@ public:
     // The logo, loaded once and kept; nullptr while the file is missing (tried again next time).
     static const QPixmap* Velarion11(const std::filesystem::path& resources);
 
+protected:
+    // Only OK and the close box close it: Escape does not.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     SheetWindow(QWidget* parent, const std::filesystem::path& resources);
 };

@@ -1,13 +1,26 @@
 #include "app/Startup.h"
 
-// First: the property-list headers it pulls in use names that Qt's keyword macros would take.
+#include "app/App.h"
+#include "app/Menu.h"
+#include "app/SheetWindow.h"
 #include "settings/MainWindow.h"
 
-#include "app/App.h"
+#include <QAction>
+
+void attachMenu(MainWindow& window, platform::Platform& platform)
+{
+    auto* menu = new Menu(&window);
+    window.setMenuBar(menu);
+    QObject::connect(menu->AboutMenu, &QAction::triggered, &window, [&window, &platform] {
+        SheetWindow::showAbout(&window, platform.folders ? platform.folders->resources() : std::filesystem::path());
+    });
+    QObject::connect(menu->QuitMenu, &QAction::triggered, &window, [&window] { Q_EMIT window.quitRequested(0); });
+}
 
 int runVelarion(App& app, platform::Platform& platform)
 {
     MainWindow window(platform);
+    attachMenu(window, platform);
     QObject::connect(&window, &MainWindow::quitRequested, &app, &QCoreApplication::exit);
     window.Open();
     window.show();

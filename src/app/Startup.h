@@ -4,7 +4,12 @@
 #include "platform/Platform.h"
 
 class App;
+class MainWindow;
 
-// Opens the settings window, locates iTunes and runs the event loop. Returns the exit code:
+// Gives the window the program's menu bar: the About command opens the About window, the quit
+// command quits as the close button does.
+void attachMenu(MainWindow& window, platform::Platform& platform);
+
+// Opens the settings window with its menu bar, locates iTunes and runs the event loop. Returns the exit code:
 // 0 at once, before the event loop, when the user cancels the folder chooser.
 int runVelarion(App& app, platform::Platform& platform);

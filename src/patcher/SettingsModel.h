@@ -23,8 +23,8 @@ struct RadioPair {
     bool secondDrives;  // the stored true selects the second button
     bool defaultValue;
 
-    const char* driving() const { return secondDrives ? second : first; }
-    const char* partner() const { return secondDrives ? first : second; }
+    constexpr const char* driving() const { return secondDrives ? second : first; }
+    constexpr const char* partner() const { return secondDrives ? first : second; }
 };
 
 // In the order the opening reads the keys and the save writes them.
@@ -74,12 +74,20 @@ inline constexpr std::array<const char*, 11> kSizeRows{
 inline constexpr std::array<const char*, 12> kCoverFullSizeRows{
     "9", "10", "11", "12", "13", "14", "18", "24", "27", "36", "48", "72"};
 
-// The Mac's default typefaces. Where one is not installed the platform names a stand-in.
+// The Mac's default typefaces. Where one is not installed the platform names a stand-in, bold
+// where the default is bold.
 enum class DefaultFace { Regular, Bold, Cover };
-inline constexpr std::array<const char*, 3> kDefaultFaceNames{
-    "Lucida Grande", "Lucida Grande Bold", "Helvetica Neue Bold"};
-inline constexpr const char* defaultFaceName(DefaultFace face) {
-    return kDefaultFaceNames[static_cast<std::size_t>(face)];
+struct DefaultFaceSpec {
+    const char* name;
+    bool bold;
+};
+inline constexpr std::array<DefaultFaceSpec, 3> kDefaultFaces{{
+    {"Lucida Grande", false},
+    {"Lucida Grande Bold", true},
+    {"Helvetica Neue Bold", true},
+}};
+inline constexpr const DefaultFaceSpec& defaultFace(DefaultFace face) {
+    return kDefaultFaces[static_cast<std::size_t>(face)];
 }
 
 // A text style: its dictionary under "fontSettings", its menus and its defaults. "allFont" is
@@ -92,8 +100,8 @@ struct TextStyle {
     int defaultSizeRow;  // -1 for "allFont"
     bool coverFullSizes;
 
-    bool isChangeAll() const { return sizeMenu == nullptr; }
-    std::span<const char* const> sizeRows() const {
+    constexpr bool isChangeAll() const { return sizeMenu == nullptr; }
+    constexpr std::span<const char* const> sizeRows() const {
         if (coverFullSizes) return kCoverFullSizeRows;
         return kSizeRows;
     }

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -68,6 +69,20 @@ std::vector<FontFace> FontconfigReport::installedFaces() {
         faces.push_back(FontFace{preferredFullName(p), stringAt(p, FC_POSTSCRIPT_NAME, 0)});
     }
     return faces;
+}
+
+std::optional<FontFace> FontconfigReport::substitute(const std::string& name, bool bold) {
+    if (!FcInit()) return std::nullopt;
+    std::unique_ptr<FcPattern, PatternDeleter> wanted(FcPatternCreate());
+    if (!wanted) return std::nullopt;
+    FcPatternAddString(wanted.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    if (bold) FcPatternAddInteger(wanted.get(), FC_WEIGHT, FC_WEIGHT_BOLD);
+    FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
+    FcDefaultSubstitute(wanted.get());
+    FcResult result = FcResultNoMatch;
+    std::unique_ptr<FcPattern, PatternDeleter> match(FcFontMatch(nullptr, wanted.get(), &result));
+    if (!match) return std::nullopt;
+    return FontFace{preferredFullName(match.get()), stringAt(match.get(), FC_POSTSCRIPT_NAME, 0)};
 }
 
 }  // namespace platform

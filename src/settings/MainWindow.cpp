@@ -1,12 +1,9 @@
 #include "settings/MainWindow.h"
 
-#include "app/Menu.h"
-#include "app/SheetWindow.h"
 #include "settings/FontList.h"
 #include "settings/WindowLayout.h"
 
 #include <QAbstractListModel>
-#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -15,6 +12,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHash>
+#include <QFocusEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
@@ -93,21 +91,18 @@ MainWindow::MainWindow(platform::Platform& platform, QWidget* parent)
     build();
     bindMembers();
     applyTabOrder();
-
-    auto* menu = new Menu(this);
-    setMenuBar(menu);
-    if (menu->AboutMenu) connect(menu->AboutMenu, &QAction::triggered, this, &MainWindow::showAbout);
-    if (menu->QuitMenu)
-        connect(menu->QuitMenu, &QAction::triggered, this, [this] { emit quitRequested(0); });
+    keepTabOnSelectedButtons();
 
     connect(allFontName, &QComboBox::currentIndexChanged, this, &MainWindow::changeAll);
     connect(PushButton1, &QPushButton::clicked, this, &MainWindow::restoreDefaults);
-    connect(CancelButton, &QPushButton::clicked, this, [this] { emit quitRequested(0); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { Q_EMIT quitRequested(0); });
     // LanguageMenu has no handler: the language counts only when the apply command reads it.
     // ApplyButton's action belongs to the apply command.
 
     // Return and Enter press the apply button wherever the focus is, the close button included;
-    // Escape is bound to nothing. A QDialog default button would close the window on Escape.
+    // Escape is bound to nothing. A QDialog default button would close the window on Escape, so
+    // the button only looks like the default one and the shortcut does the pressing.
+    ApplyButton->setDefault(true);
     auto* apply = new QShortcut(this);
     apply->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter),
                     QKeySequence(Qt::KeypadModifier | Qt::Key_Enter)});
@@ -154,7 +149,7 @@ void MainWindow::build() {
         }
         case layout::Kind::PopupMenu: {
             auto* menu = new QComboBox(content_);
-            for (const char* row : layout::kLanguageRows) menu->addItem(text(row));
+            for (const model::Language& row : model::kLanguages) menu->addItem(text(row.menuText));
             w = menu;
             break;
         }
@@ -172,8 +167,8 @@ void MainWindow::build() {
         tabs.push_back({content_, c.tabIndex, w});
     }
 
-    for (std::size_t i = 0; i < layout::kRadioPairs.size(); ++i) {
-        const layout::RadioPair& pair = layout::kRadioPairs[i];
+    for (std::size_t i = 0; i < model::kRadioPairs.size(); ++i) {
+        const model::RadioPair& pair = model::kRadioPairs[i];
         const auto [box, boxAt] = groups.value(text(pair.group));
         // Parented to its own group box: autoExclusive then makes each pair a group of its own.
         auto make = [&](const layout::RadioButtonSpec& wanted, bool bold, int tab) {
@@ -184,48 +179,42 @@ void MainWindow::build() {
             tabs.push_back({box, tab, button});
             return button;
         };
-        QRadioButton* first = make(pair.first, false, 0);
-        QRadioButton* second = make(pair.second, true, 1);
+        QRadioButton* first = make(layout::radioButton(pair.first), false, 0);
+        QRadioButton* second = make(layout::radioButton(pair.second), true, 1);
         first->setChecked(true);  // one of each pair is always selected
         radioPairs_[i] = pair.secondDrives ? RadioPairControls{second, first}
                                            : RadioPairControls{first, second};
     }
 
     const auto [fontBox, fontBoxAt] = groups.value(text(layout::kFontGroup));
-    auto label = [&](const layout::TextStyle& s) {
-        auto* l = new QLabel(text(s.labelText), fontBox);
-        l->setObjectName(text(s.labelName));
-        l->setGeometry(relativeTo(s.label, fontBoxAt));
-        l->setFont(controlFont(layout::kTextPixels, false));
-        tabs.push_back({fontBox, s.labelTab, l});
-    };
-    auto nameMenu = [&](const layout::TextStyle& s) {
+    auto menuAt = [&](const char* name, const layout::Geometry& at, int tab) {
         auto* menu = new QComboBox(fontBox);
-        menu->setObjectName(text(s.nameMenu));
-        menu->setGeometry(relativeTo(s.name, fontBoxAt));
+        menu->setObjectName(text(name));
+        menu->setGeometry(relativeTo(at, fontBoxAt));
         menu->setFont(controlFont(layout::kTextPixels, false));
-        // Measuring thousands of rows for a size hint is wasted on a control of fixed size.
-        menu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        // With a placeholder a menu that gets its first row stays without a selection (and
-        // fires no change) instead of selecting row 0 by itself: only the opening selects.
-        menu->setPlaceholderText(QStringLiteral(" "));
-        menu->setModel(fontNames_);
-        tabs.push_back({fontBox, s.nameTab, menu});
+        tabs.push_back({fontBox, tab, menu});
         return menu;
     };
-    label(layout::kAllFont);
-    nameMenu(layout::kAllFont);
-    for (std::size_t i = 0; i < layout::kStyles.size(); ++i) {
-        const layout::TextStyle& s = layout::kStyles[i];
-        label(s);
-        auto* size = new QComboBox(fontBox);
-        size->setObjectName(text(s.sizeMenu));
-        size->setGeometry(relativeTo(s.size, fontBoxAt));
-        size->setFont(controlFont(layout::kTextPixels, false));
-        for (const char* row : s.sizeRows()) size->addItem(text(row));
-        tabs.push_back({fontBox, s.sizeTab, size});
-        styleSizeMenus_[i] = size;
-        styleNameMenus_[i] = nameMenu(s);
+    for (std::size_t i = 0; i < model::kStyles.size(); ++i) {
+        const model::TextStyle& s = model::kStyles[i];
+        const layout::StyleControls& at = layout::kStyleControls[i];
+        auto* label = new QLabel(text(at.labelText), fontBox);
+        label->setObjectName(text(at.labelName));
+        label->setGeometry(relativeTo(at.label, fontBoxAt));
+        label->setFont(controlFont(layout::kTextPixels, false));
+        tabs.push_back({fontBox, at.labelTab, label});
+        if (!s.isChangeAll()) {
+            sizeMenus_[i] = menuAt(s.sizeMenu, at.size, at.sizeTab);
+            for (const char* row : s.sizeRows()) sizeMenus_[i]->addItem(text(row));
+        }
+        QComboBox* names = menuAt(s.nameMenu, at.name, at.nameTab);
+        // Measuring thousands of rows for a size hint is wasted on a control of fixed size.
+        names->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        // With a placeholder a menu that gets its first row stays without a selection (and
+        // fires no change) instead of selecting row 0 by itself: only the opening selects.
+        names->setPlaceholderText(QStringLiteral(" "));
+        names->setModel(fontNames_);
+        nameMenus_[i] = names;
     }
     auto* restore = new QPushButton(text(layout::kRestoreButtonText), fontBox);
     restore->setObjectName(text(layout::kRestoreButtonName));
@@ -256,7 +245,7 @@ void MainWindow::build() {
 void MainWindow::applyTabOrder() {
     QWidget* previous = nullptr;
     for (QWidget* w : tabChain_) {
-        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+        if (!(w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QRadioButton*>(w)) continue;
         if (previous) QWidget::setTabOrder(previous, w);
         previous = w;
     }
@@ -372,12 +361,12 @@ void MainWindow::Open() {
 
     std::filesystem::path preferences;
     if (platform_.folders) preferences = platform_.folders->preferences();
-    prefs = std::make_unique<plist>(preferences / layout::kSettingsFileName, platform_.plistConverter);
+    prefs = std::make_unique<plist>(preferences / model::kSettingsFileName, platform_.plistConverter);
     prefs->messageBoxes = platform_.messages;
     plistDict& root = *prefs->root;
 
-    for (std::size_t i = 0; i < layout::kRadioPairs.size(); ++i) {
-        const layout::RadioPair& pair = layout::kRadioPairs[i];
+    for (std::size_t i = 0; i < model::kRadioPairs.size(); ++i) {
+        const model::RadioPair& pair = model::kRadioPairs[i];
         // Selecting one button of a pair clears the other; an exclusive button cannot be
         // cleared directly.
         if (root.GetBoolean(pair.key, pair.defaultValue))
@@ -399,36 +388,57 @@ void MainWindow::Open() {
     // in between, and the document gains each entry in the same order. With no typefaces they
     // are not read at all, so the document gains no "name" entries.
     if (!fullNames.empty()) {
-        const QString storedAll = QString::fromStdString(
-            root.child(layout::kFontSettingsKey).child(layout::kAllFont.key).GetString(layout::kNameKey, layout::kAllFont.defaultName));
+        for (const QString& name : fullNames) fontNames_->append(name);
+        findDefaultFaces();
+        plistDict& fonts = root.child(model::kFontSettingsKey);
+        auto storedName = [&](std::size_t s) {
+            const model::TextStyle& style = model::kStyles[s];
+            const QString fallback = defaultFaces_[static_cast<std::size_t>(style.defaultFace)];
+            return QString::fromStdString(fonts.child(style.key).GetString(model::kNameKey, fallback.toStdString()));
+        };
+        const QString storedAll = storedName(model::kChangeAllStyle);
         for (std::size_t i = 0; i < fullNames.size(); ++i) {
-            fontNames_->append(fullNames[i]);
             // Runs change-all, which moves the fourteen style menus to the same row.
             if (fontlist::sameFontName(storedAll, fullNames[i])) allFontName->setCurrentIndex(static_cast<int>(i));
             yieldToEventLoop();
         }
 
-        std::array<QString, layout::kStyles.size()> stored;
-        for (std::size_t s = 0; s < layout::kStyles.size(); ++s) {
-            const layout::TextStyle& style = layout::kStyles[s];
-            stored[s] = QString::fromStdString(
-                root.child(layout::kFontSettingsKey).child(style.key).GetString(layout::kNameKey, style.defaultName));
+        std::array<QString, model::kStyles.size()> stored;
+        for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
+            if (s != model::kChangeAllStyle) stored[s] = storedName(s);
         }
         // The last matching row wins, as for allFontName above.
         for (std::size_t i = 0; i < fullNames.size(); ++i) {
             for (std::size_t s = 0; s < stored.size(); ++s) {
-                if (fontlist::sameFontName(stored[s], fullNames[i]))
-                    styleNameMenus_[s]->setCurrentIndex(static_cast<int>(i));
+                if (s != model::kChangeAllStyle && fontlist::sameFontName(stored[s], fullNames[i]))
+                    nameMenus_[s]->setCurrentIndex(static_cast<int>(i));
             }
             yieldToEventLoop();
         }
     }
 
-    selectRow(LanguageMenu, root.GetInteger(layout::kLanguageKey, 0));
-    for (std::size_t s = 0; s < layout::kStyles.size(); ++s) {
-        const layout::TextStyle& style = layout::kStyles[s];
-        selectRow(styleSizeMenus_[s],
-                  root.child(layout::kFontSettingsKey).child(style.key).GetInteger(layout::kSizeKey, style.defaultSizeRow));
+    selectRow(LanguageMenu, root.GetInteger(model::kLanguageKey, 0));
+    for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
+        const model::TextStyle& style = model::kStyles[s];
+        if (style.isChangeAll()) continue;
+        selectRow(sizeMenus_[s],
+                  root.child(model::kFontSettingsKey).child(style.key).GetInteger(model::kSizeKey, style.defaultSizeRow));
+    }
+}
+
+void MainWindow::findDefaultFaces() {
+    for (std::size_t d = 0; d < model::kDefaultFaces.size(); ++d) {
+        const model::DefaultFaceSpec& face = model::kDefaultFaces[d];
+        QString name = text(face.name);
+        if (getFontIndex(name) < 0 && platform_.fonts) {
+            // Linux has none of the Mac's faces: the one the system draws in their place
+            // stands for them, so a first run and restore-defaults select something.
+            if (auto stand = platform_.fonts->substitute(face.name, face.bold)) {
+                const QString standName = QString::fromStdString(stand->fullName);
+                if (getFontIndex(standName) >= 0) name = standName;
+            }
+        }
+        defaultFaces_[d] = name;
     }
 }
 
@@ -438,32 +448,58 @@ int MainWindow::getFontIndex(const QString& name) {
         SmallFontName->count(), [this](int i) { return SmallFontName->itemText(i); }, name);
 }
 
+model::Choices MainWindow::choices() const {
+    model::Choices c;
+    for (std::size_t i = 0; i < radioPairs_.size(); ++i) c.driving[i] = radioPairs_[i].driving->isChecked();
+    c.languageRow = LanguageMenu->currentIndex();
+    c.languageText = LanguageMenu->currentText().toStdString();
+    for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
+        model::StyleChoice& style = c.styles[s];
+        style.nameRow = nameMenus_[s]->currentIndex();
+        style.nameText = nameMenus_[s]->currentText().toStdString();
+        if (const QComboBox* size = sizeMenus_[s]) {
+            style.sizeRow = size->currentIndex();
+            style.sizeText = size->currentText().toStdString();
+        }
+    }
+    return c;
+}
+
 void MainWindow::changeAll() {
     const int row = allFontName->currentIndex();
-    for (QComboBox* menu : styleNameMenus_) menu->setCurrentIndex(row);
+    for (std::size_t s = 0; s < nameMenus_.size(); ++s) {
+        if (s != model::kChangeAllStyle) nameMenus_[s]->setCurrentIndex(row);
+    }
 }
 
 void MainWindow::restoreDefaults() {
     // The first row of a default name, even where the opening chose a later duplicate; -1 (not
-    // installed) leaves the menus without a selection.
-    const int regular = getFontIndex(text(layout::kDefaultRegular));
-    const int bold = getFontIndex(text(layout::kDefaultBold));
-    const int cover = getFontIndex(text(layout::kDefaultCover));
-    for (std::size_t s = 0; s < layout::kStyles.size(); ++s) {
-        const layout::TextStyle& style = layout::kStyles[s];
-        const std::string_view name = style.defaultName;
-        const int row = name == layout::kDefaultRegular ? regular : name == layout::kDefaultBold ? bold : cover;
-        styleNameMenus_[s]->setCurrentIndex(row);
-        selectRow(styleSizeMenus_[s], style.defaultSizeRow);
+    // installed, and no stand-in) leaves the menus without a selection.
+    if (defaultFaces_[0].isEmpty()) findDefaultFaces();
+    for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
+        const model::TextStyle& style = model::kStyles[s];
+        if (style.isChangeAll()) continue;
+        nameMenus_[s]->setCurrentIndex(getFontIndex(defaultFaces_[static_cast<std::size_t>(style.defaultFace)]));
+        selectRow(sizeMenus_[s], style.defaultSizeRow);
     }
 }
 
-void MainWindow::showAbout() {
-    SheetWindow::showAbout(this, platform_.folders ? platform_.folders->resources() : std::filesystem::path());
+void MainWindow::keepTabOnSelectedButtons() {
+    // Tab visits a pair at its selected button only, as the Mac does; arrows and clicks still
+    // reach the other one.
+    for (const RadioPairControls& pair : radioPairs_) {
+        for (QRadioButton* button : {pair.driving, pair.partner}) {
+            auto follow = [button](bool checked) {
+                button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+            };
+            follow(button->isChecked());
+            connect(button, &QRadioButton::toggled, button, follow);
+        }
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    emit quitRequested(0);
+    Q_EMIT quitRequested(0);
     event->accept();
 }
 

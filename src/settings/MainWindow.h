@@ -2,6 +2,7 @@
 // text style. The selections of its controls are the settings; it keeps no copies of them.
 #pragma once
 
+#include "patcher/SettingsModel.h"
 #include "platform/Platform.h"
 #include "plist/plistDocument.h"
 
@@ -23,7 +24,8 @@ class FontNameModel;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // Builds every control and attaches the menu bar; the settings come in with Open().
+    // Builds every control; the settings come in with Open(). The menu bar is the start-up's
+    // to attach (setMenuBar): the window knows nothing of what it holds.
     explicit MainWindow(platform::Platform& platform, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -33,6 +35,9 @@ public:
 
     // The first name-menu row that is `name` (ignoring letter case), or -1.
     int getFontIndex(const QString& name);
+
+    // The state of every control that the save and the patch read, taken at once.
+    model::Choices choices() const;
 
     std::unique_ptr<plist> prefs;
     // PostScript name of the typeface on each name-menu row, row for row.
@@ -126,18 +131,9 @@ public:
     QComboBox* artistFontLSize = nullptr;
     QComboBox* artistFontLName = nullptr;
 
-    // ---- Table views, in the order of the layout tables (kRadioPairs, kStyles) ----
-    struct RadioPairControls {
-        QRadioButton* driving;
-        QRadioButton* partner;
-    };
-    const std::array<RadioPairControls, 10>& radioPairs() const { return radioPairs_; }
-    const std::array<QComboBox*, 14>& styleNameMenus() const { return styleNameMenus_; }
-    const std::array<QComboBox*, 14>& styleSizeMenus() const { return styleSizeMenus_; }
-
-signals:
-    // The close button, the close box and the quit command ask the program to end with this
-    // exit code. Nothing is saved.
+Q_SIGNALS:
+    // The close button and the close box ask the program to end with this exit code. Nothing
+    // is saved.
     void quitRequested(int exitCode);
 
 protected:
@@ -150,15 +146,24 @@ private:
     void applyTabOrder();
     void changeAll();
     void restoreDefaults();
-    void showAbout();
+    void findDefaultFaces();
+    void keepTabOnSelectedButtons();
     void yieldToEventLoop();
 
     platform::Platform& platform_;
     QWidget* content_ = nullptr;
     FontNameModel* fontNames_ = nullptr;
-    std::array<RadioPairControls, 10> radioPairs_{};
-    std::array<QComboBox*, 14> styleNameMenus_{};
-    std::array<QComboBox*, 14> styleSizeMenus_{};
+    struct RadioPairControls {
+        QRadioButton* driving;
+        QRadioButton* partner;
+    };
+    // In the order of the settings model's tables; the change-all style has no size menu.
+    std::array<RadioPairControls, model::kRadioPairs.size()> radioPairs_{};
+    std::array<QComboBox*, model::kStyles.size()> nameMenus_{};
+    std::array<QComboBox*, model::kStyles.size()> sizeMenus_{};
+    // The full name each default typeface stands for here: its own where it is installed,
+    // otherwise the face the font report substitutes for it. Indexed by model::DefaultFace.
+    std::array<QString, model::kDefaultFaces.size()> defaultFaces_;
     std::vector<QWidget*> tabChain_;  // every control, in tab order
     bool opened_ = false;
     bool centred_ = false;

@@ -1,11 +1,11 @@
-// The settings window as tables: every control with its place, text and tab index, the radio
-// pairs with their settings keys, and the text styles with their menus and defaults. Building
-// the window, the opening, restore-defaults and saving all read these tables, so a control is
-// described in one place only.
+// Where the settings window's controls sit and what they say: every control with its place, text
+// and tab index. What the controls mean (keys, defaults, rows) is the settings model's.
 #pragma once
 
+#include "patcher/SettingsModel.h"
+
 #include <array>
-#include <span>
+#include <cstddef>
 #include <string_view>
 
 namespace layout {
@@ -67,104 +67,57 @@ struct RadioButtonSpec {
     Geometry at;  // window coordinates
 };
 
-// One setting: two radio buttons in one group box, exactly one selected. The driving button is
-// the one whose state the settings file stores under `key`. The first button has tab index 0 and
-// plain text, the second tab index 1 and bold text.
-struct RadioPair {
-    const char* group;
-    RadioButtonSpec first;
-    RadioButtonSpec second;
-    const char* key;
-    bool secondDrives;  // the stored true selects the second button
-    bool defaultValue;
-
-    const RadioButtonSpec& driving() const { return secondDrives ? second : first; }
-    const RadioButtonSpec& partner() const { return secondDrives ? first : second; }
-};
-
-// In the order the opening reads the keys.
-inline constexpr std::array<RadioPair, 10> kRadioPairs{{
-    {"GroupBox2",
-     {"Latin1Tag", "Latin-1 エンコードを行う（iTunes デフォルト）", {186, 790, 339, 20}},
-     {"ShiftJisTag", "他のプレイヤーとの互換性を保つ（文字化け解消）", {186, 811, 339, 20}},
-     "EnableShiftJISTag", true, true},
-    {"GroupBox3",
-     {"itsDefaultButton", "iTunes Store 内を検索（デフォルト）", {345, 118, 284, 20}},
-     {"itsbutton", "ライブラリ内を検索", {345, 137, 284, 20}},
-     "invertStoreLinks", true, true},
-    {"GroupBox4",
-     {"chgGnrDefaultButton", "ローカライズを行う（iTunes デフォルト）", {31, 299, 293, 20}},
-     {"chgGnrbutton", "ローカライズを行わない", {31, 318, 339, 20}},
-     "DisableGenreLocalize", true, true},
-    {"GroupBox6",
-     {"itsLinkOn", "表示する（デフォルト）", {30, 49, 284, 20}},
-     {"itsLinkOff", "表示しない", {30, 68, 284, 20}},
-     "showStoreArrowLinks", false, true},
-    {"GroupBox5",
-     {"genreOn", "表示する（デフォルト）", {345, 49, 284, 20}},
-     {"genreOff", "表示しない", {345, 68, 284, 20}},
-     "showGenreWhenBrowsing", false, true},
-    {"GroupBox7",
-     {"backupOn", "自動バックアップする（デフォルト）", {30, 118, 284, 20}},
-     {"backupOff", "バックアップしない（手動バックアップ）", {30, 137, 284, 20}},
-     "AutomaticDeviceBackupsDisabled", true, false},
-    {"GroupBox8",
-     {"playAtRipOff", "再生しない（デフォルト）", {30, 187, 284, 20}},
-     {"playAtRipOn", "再生する", {30, 206, 284, 20}},
-     "playSongsWhileImporting", true, false},
-    {"GroupBox9",
-     {"addTrackNoOn", "ファイルにトラック番号を付加（デフォルト）", {345, 187, 284, 20}},
-     {"addTrackNoOff", "トラック番号を付加しない", {345, 206, 284, 20}},
-     "createFilenamesWithTracknumber", false, true},
-    {"macItunesBtnGrp",
-     {"newButtonTypeOn", "縦並び（iTunes 10 デフォルト）", {659, 49, 284, 20}},
-     {"newButtonTypeOff", "横並び", {659, 68, 284, 20}},
-     "full-window", false, true},
-    {"pingBtnGrp",
-     {"pingBtnOn", "表示する（iTunes 10 デフォルト）", {660, 118, 284, 20}},
-     {"pingBtnOff", "表示しない", {660, 137, 284, 20}},
-     "hide-ping-dropdown", true, true},
+// Every radio button, looked up by name; which pair each belongs to is the settings model's.
+inline constexpr std::array<RadioButtonSpec, 20> kRadioButtons{{
+    {"Latin1Tag", "Latin-1 エンコードを行う（iTunes デフォルト）", {186, 790, 339, 20}},
+    {"ShiftJisTag", "他のプレイヤーとの互換性を保つ（文字化け解消）", {186, 811, 339, 20}},
+    {"itsDefaultButton", "iTunes Store 内を検索（デフォルト）", {345, 118, 284, 20}},
+    {"itsbutton", "ライブラリ内を検索", {345, 137, 284, 20}},
+    {"chgGnrDefaultButton", "ローカライズを行う（iTunes デフォルト）", {31, 299, 293, 20}},
+    {"chgGnrbutton", "ローカライズを行わない", {31, 318, 339, 20}},
+    {"itsLinkOn", "表示する（デフォルト）", {30, 49, 284, 20}},
+    {"itsLinkOff", "表示しない", {30, 68, 284, 20}},
+    {"genreOn", "表示する（デフォルト）", {345, 49, 284, 20}},
+    {"genreOff", "表示しない", {345, 68, 284, 20}},
+    {"backupOn", "自動バックアップする（デフォルト）", {30, 118, 284, 20}},
+    {"backupOff", "バックアップしない（手動バックアップ）", {30, 137, 284, 20}},
+    {"playAtRipOff", "再生しない（デフォルト）", {30, 187, 284, 20}},
+    {"playAtRipOn", "再生する", {30, 206, 284, 20}},
+    {"addTrackNoOn", "ファイルにトラック番号を付加（デフォルト）", {345, 187, 284, 20}},
+    {"addTrackNoOff", "トラック番号を付加しない", {345, 206, 284, 20}},
+    {"newButtonTypeOn", "縦並び（iTunes 10 デフォルト）", {659, 49, 284, 20}},
+    {"newButtonTypeOff", "横並び", {659, 68, 284, 20}},
+    {"pingBtnOn", "表示する（iTunes 10 デフォルト）", {660, 118, 284, 20}},
+    {"pingBtnOff", "表示しない", {660, 137, 284, 20}},
 }};
 
-inline constexpr std::array<const char*, 17> kLanguageRows{
-    "日本語", "英語", "フランス語", "ドイツ語", "スペイン語", "イタリア語",
-    "オランダ語", "デンマーク語", "フィンランド語", "韓国語", "ノルウェー語(ブークモール)",
-    "ポーランド語", "ポルトガル語(ポルトガル)", "ロシア語", "スウェーデン語",
-    "中国語(簡体字)", "中国語(繁体字)",
-};
+constexpr const RadioButtonSpec& radioButton(std::string_view name) {
+    std::size_t i = 0;
+    while (i + 1 < kRadioButtons.size() && name != kRadioButtons[i].name) ++i;
+    return kRadioButtons[i];
+}
 
-// A stored size is a row of these lists, not a point size.
-inline constexpr std::array<const char*, 11> kSizeRows{
-    "7", "8", "9", "10", "11", "12", "13", "14", "16", "18", "24"};
-inline constexpr std::array<const char*, 12> kCoverFullSizeRows{
-    "9", "10", "11", "12", "13", "14", "18", "24", "27", "36", "48", "72"};
+// Every button of every pair has its place and text.
+static_assert([] {
+    for (const model::RadioPair& p : model::kRadioPairs) {
+        if (std::string_view(radioButton(p.first).name) != p.first) return false;
+        if (std::string_view(radioButton(p.second).name) != p.second) return false;
+    }
+    return true;
+}());
 
-inline constexpr const char* kDefaultRegular = "Lucida Grande";
-inline constexpr const char* kDefaultBold = "Lucida Grande Bold";
-inline constexpr const char* kDefaultCover = "Helvetica Neue Bold";
-
-// A text style: its dictionary under "fontSettings", its label and menus inside fontGroupBox
-// (window coordinates) and the defaults that the opening and restore-defaults use.
-struct TextStyle {
+// Where a text style's label and menus sit inside fontGroupBox (window coordinates), in the
+// order of the settings model's styles.
+struct StyleControls {
     const char* key;
     const char* labelName;
     const char* labelText;
     Geometry label;
-    const char* sizeMenu;  // nullptr for "allFont"
-    Geometry size;
-    const char* nameMenu;
+    Geometry size;  // empty for "allFont"
     Geometry name;
     int labelTab;
     int sizeTab;
     int nameTab;
-    const char* defaultName;
-    int defaultSizeRow;  // -1 for "allFont"
-    bool coverFullSizes;
-
-    std::span<const char* const> sizeRows() const {
-        if (coverFullSizes) return kCoverFullSizeRows;
-        return kSizeRows;
-    }
 };
 
 namespace detail {
@@ -172,54 +125,47 @@ constexpr int kMenuHeight = 18;
 constexpr int kSizeWidth = 65;
 constexpr int kNameWidth = 217;
 constexpr int kNameOffset = 76;
-constexpr TextStyle style(const char* key, const char* labelName, const char* labelText,
-                          int left, int labelTop, int labelWidth, int menuTop, int labelTab,
-                          int sizeTab, int nameTab, const char* defaultName, int defaultRow,
-                          bool coverFull = false) {
-    return TextStyle{key,
-                     labelName,
-                     labelText,
-                     {left, labelTop, labelWidth, kMenuHeight},
-                     nullptr,
-                     {left, menuTop, kSizeWidth, kMenuHeight},
-                     nullptr,
-                     {left + kNameOffset, menuTop, kNameWidth, kMenuHeight},
-                     labelTab,
-                     sizeTab,
-                     nameTab,
-                     defaultName,
-                     defaultRow,
-                     coverFull};
-}
-constexpr TextStyle named(TextStyle s, const char* sizeMenu, const char* nameMenu) {
-    s.sizeMenu = sizeMenu;
-    s.nameMenu = nameMenu;
-    return s;
+// A label 19 points above a size menu, with the name menu 76 points right of the size menu.
+constexpr StyleControls style(const char* key, const char* labelName, const char* labelText,
+                              int left, int labelTop, int labelWidth, int menuTop, int labelTab,
+                              int sizeTab, int nameTab) {
+    return StyleControls{key,
+                         labelName,
+                         labelText,
+                         {left, labelTop, labelWidth, kMenuHeight},
+                         {left, menuTop, kSizeWidth, kMenuHeight},
+                         {left + kNameOffset, menuTop, kNameWidth, kMenuHeight},
+                         labelTab,
+                         sizeTab,
+                         nameTab};
 }
 }  // namespace detail
 
-// The change-all menu: a label and a name menu on one line, no size menu.
-inline constexpr TextStyle kAllFont{
-    "allFont", "StaticText12", "すべて変更：", {31, 370, 74, 18}, nullptr, {0, 0, 0, 0},
-    "allFontName", {107, 370, 217, 18}, 0, -1, 1, kDefaultRegular, -1, false};
-
-// The fourteen styles in the order the opening reads them and change-all sets them.
-inline constexpr std::array<TextStyle, 14> kStyles{{
-    detail::named(detail::style("SmallFont", "StaticText1", "リスト表示「小」の設定：", 31, 394, 162, 413, 2, 3, 4, kDefaultRegular, 4), "SmallFontSize", "SmallFontName"),
-    detail::named(detail::style("LargeFont", "StaticText2", "リスト表示「大」の設定：", 31, 435, 170, 454, 5, 6, 7, kDefaultRegular, 6), "LargeFontSize", "LargeFontName"),
-    detail::named(detail::style("SmallBoldFont", "StaticText17", "リスト表示「小（太字）」の設定：", 31, 477, 210, 496, 44, 43, 42, kDefaultBold, 4), "SmallBoldFontSize", "SmallBoldFontName"),
-    detail::named(detail::style("LargeBoldFont", "StaticText21", "リスト表示「大（太字）」の設定：", 31, 518, 229, 537, 41, 40, 39, kDefaultBold, 6), "LargeBoldFontSize", "LargeBoldFontName"),
-    detail::named(detail::style("lcdFont", "StaticText4", "LCD（ミニウィンドウ）表示の設定：", 643, 475, 217, 494, 8, 9, 10, kDefaultRegular, 4), "lcdFontSize", "lcdFontName"),
-    detail::named(detail::style("lcdFontL", "StaticText11", "LCD（通常ウィンドウ）表示の設定：", 643, 516, 217, 535, 11, 12, 13, kDefaultRegular, 6), "lcdFontLSize", "lcdFontLName"),
-    detail::named(detail::style("lcdFontB", "StaticText13", "LCD（太字）表示の設定：", 643, 557, 217, 576, 14, 15, 16, kDefaultBold, 4), "lcdFontBSize", "lcdFontBName"),
-    detail::named(detail::style("visualFont", "StaticText5", "ビジュアライザの曲情報表示：", 31, 559, 170, 578, 23, 24, 25, kDefaultBold, 5), "visualFontSize", "visualFontName"),
-    detail::named(detail::style("albumFont", "StaticText6", "アルバム名表示「小」の設定：", 337, 394, 210, 413, 17, 18, 19, kDefaultBold, 4), "albumFontSize", "albumFontName"),
-    detail::named(detail::style("albumFontL", "StaticText14", "アルバム名表示「大」の設定：", 337, 435, 210, 454, 20, 21, 22, kDefaultBold, 6), "albumFontLSize", "albumFontLName"),
-    detail::named(detail::style("coverWinFont", "StaticText7", "Cover Flow（ウィンドウ内表示）の設定：", 643, 394, 273, 413, 26, 27, 28, kDefaultCover, 6), "coverWinFontSize", "coverWinFontName"),
-    detail::named(detail::style("coverFullFont", "StaticText8", "Cover Flow（フルスクリーン）の設定：", 643, 435, 273, 454, 29, 30, 31, kDefaultCover, 9, true), "coverFullFontSize", "coverFullFontName"),
-    detail::named(detail::style("artistFont", "StaticText16", "アーティスト名表示「小」の設定：", 337, 475, 210, 494, 38, 37, 36, kDefaultRegular, 4), "artistFontSize", "artistFontName"),
-    detail::named(detail::style("artistFontL", "StaticText15", "アーティスト名表示「大」の設定：", 337, 516, 210, 535, 35, 34, 33, kDefaultRegular, 6), "artistFontLSize", "artistFontLName"),
+inline constexpr std::array<StyleControls, 15> kStyleControls{{
+    detail::style("SmallFont", "StaticText1", "リスト表示「小」の設定：", 31, 394, 162, 413, 2, 3, 4),
+    detail::style("LargeFont", "StaticText2", "リスト表示「大」の設定：", 31, 435, 170, 454, 5, 6, 7),
+    detail::style("SmallBoldFont", "StaticText17", "リスト表示「小（太字）」の設定：", 31, 477, 210, 496, 44, 43, 42),
+    detail::style("LargeBoldFont", "StaticText21", "リスト表示「大（太字）」の設定：", 31, 518, 229, 537, 41, 40, 39),
+    detail::style("lcdFont", "StaticText4", "LCD（ミニウィンドウ）表示の設定：", 643, 475, 217, 494, 8, 9, 10),
+    detail::style("lcdFontL", "StaticText11", "LCD（通常ウィンドウ）表示の設定：", 643, 516, 217, 535, 11, 12, 13),
+    detail::style("lcdFontB", "StaticText13", "LCD（太字）表示の設定：", 643, 557, 217, 576, 14, 15, 16),
+    detail::style("visualFont", "StaticText5", "ビジュアライザの曲情報表示：", 31, 559, 170, 578, 23, 24, 25),
+    detail::style("albumFont", "StaticText6", "アルバム名表示「小」の設定：", 337, 394, 210, 413, 17, 18, 19),
+    detail::style("albumFontL", "StaticText14", "アルバム名表示「大」の設定：", 337, 435, 210, 454, 20, 21, 22),
+    detail::style("coverWinFont", "StaticText7", "Cover Flow（ウィンドウ内表示）の設定：", 643, 394, 273, 413, 26, 27, 28),
+    detail::style("coverFullFont", "StaticText8", "Cover Flow（フルスクリーン）の設定：", 643, 435, 273, 454, 29, 30, 31),
+    // The change-all menu: a label and a name menu on one line, no size menu.
+    {"allFont", "StaticText12", "すべて変更：", {31, 370, 74, 18}, {0, 0, 0, 0}, {107, 370, 217, 18}, 0, -1, 1},
+    detail::style("artistFont", "StaticText16", "アーティスト名表示「小」の設定：", 337, 475, 210, 494, 38, 37, 36),
+    detail::style("artistFontL", "StaticText15", "アーティスト名表示「大」の設定：", 337, 516, 210, 535, 35, 34, 33),
 }};
+
+static_assert([] {
+    for (std::size_t i = 0; i < kStyleControls.size(); ++i) {
+        if (std::string_view(kStyleControls[i].key) != model::kStyles[i].key) return false;
+    }
+    return true;
+}());
 
 // The restore-defaults button inside fontGroupBox.
 inline constexpr const char* kRestoreButtonName = "PushButton1";
@@ -228,12 +174,5 @@ inline constexpr Geometry kRestoreButtonAt{807, 373, 129, 18};
 inline constexpr int kRestoreButtonTab = 32;
 
 inline constexpr const char* kFontGroup = "fontGroupBox";
-inline constexpr const char* kSettingsFileName = "Velarion.plist";
-inline constexpr const char* kFontSettingsKey = "fontSettings";
-inline constexpr const char* kLanguageKey = "langageIndex";  // spelled so in every file
-inline constexpr const char* kNameKey = "name";
-inline constexpr const char* kSizeKey = "size";
-
-const TopControl* findTopControl(std::string_view name);
 
 }  // namespace layout

@@ -1,5 +1,6 @@
 // The location step: where App::Open finds iTunes.app, and when it gives up.
-#include "Fakes.h"
+#include "FakePlatform.h"
+#include "QtTestMain.h"
 #include "app/App.h"
 
 #include <QEvent>
@@ -50,7 +51,7 @@ class LocationTest : public QObject {
     // Every case starts with no bundle located.
     void reset() { app().applFile.reset(); }
 
-private slots:
+private Q_SLOTS:
     void foundInApplicationsWithoutAsking()
     {
         reset();
@@ -172,13 +173,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    App app(argc, argv);
-    LocationTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELARION_QTEST_MAIN(App, LocationTest)
 
 #include "location_test.moc"

@@ -1,5 +1,6 @@
 // The menu bar and the About window with its logo.
 #include "app/Menu.h"
+#include "QtTestMain.h"
 #include "app/SheetWindow.h"
 
 #include <QAction>
@@ -63,7 +64,7 @@ class SheetWindowTest : public QObject {
 
     fs::path emptyResources() const { return empty.path().toStdString(); }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         parent.setGeometry(200, 150, 500, 400);
@@ -156,6 +157,18 @@ private slots:
         QTRY_VERIFY(!second);
     }
 
+    void escapeLeavesItOpen()
+    {
+        SheetWindow::showAbout(&parent, emptyResources());
+        QPointer<SheetWindow> w = SheetWindow::instance(&parent, emptyResources());
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTest::keyClick(ok(w), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(w && w->isVisible());
+        QTest::mouseClick(ok(w), Qt::LeftButton);
+        QTRY_VERIFY(!w);
+    }
+
     void closeBoxCloses()
     {
         SheetWindow::showAbout(&parent, emptyResources());
@@ -166,13 +179,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    SheetWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELARION_QTEST_MAIN(QApplication, SheetWindowTest)
 
 #include "sheetwindow_test.moc"

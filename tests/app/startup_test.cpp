@@ -1,8 +1,14 @@
 // The program from start to end with the real settings window and a fake platform: a cancelled
 // folder chooser ends it with exit code 0 before the event loop runs, writing nothing.
-#include "Fakes.h"
+#include "FakePlatform.h"
+#include "QtTestMain.h"
 #include "app/App.h"
+#include "app/Menu.h"
 #include "app/Startup.h"
+#include "settings/MainWindow.h"
+
+#include <QAction>
+#include <QSignalSpy>
 
 #include <QTest>
 #include <QTimer>
@@ -47,7 +53,7 @@ class StartupTest : public QObject {
 
     App& app() { return *App::current(); }
 
-private slots:
+private Q_SLOTS:
     void cleanup()
     {
         app().applFile.reset();
@@ -84,6 +90,32 @@ private slots:
         QVERIFY(!app().applFile);
     }
 
+    // The start-up gives the window its menu bar: About opens the About window over it, Quit
+    // asks for the same exit as the close button.
+    void menuBarWiredByTheStartUp()
+    {
+        FakePlatform f;
+        MainWindow window(f.platform);
+        attachMenu(window, f.platform);
+        auto* bar = qobject_cast<Menu*>(window.menuBar());
+        QVERIFY(bar);
+        window.show();
+        bar->AboutMenu->trigger();
+        QWidget* about = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "SheetWindow" && top->isVisible())
+                about = top;
+        QVERIFY(about);
+        QCOMPARE(about->parentWidget(), static_cast<QWidget*>(&window));
+        about->close();
+
+        QSignalSpy quit(&window, &MainWindow::quitRequested);
+        bar->QuitMenu->trigger();
+        QCOMPARE(quit.count(), 1);
+        QCOMPARE(quit.at(0).at(0).toInt(), 0);
+        QVERIFY(!fs::exists(f.folders.preferencesFolder / "Velarion.plist"));
+    }
+
     void foundBundleRunsTheLoop()
     {
         FakePlatform f;
@@ -97,13 +129,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    App app(argc, argv);
-    StartupTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELARION_QTEST_MAIN(App, StartupTest)
 
 #include "startup_test.moc"

@@ -2,7 +2,8 @@
 // these tests write, and through its font controls and keys.
 #include "settings/MainWindow.h"
 
-#include "app/Menu.h"
+#include "FakePlatform.h"
+#include "QtTestMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,31 +21,11 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
-
-class FakeFonts : public platform::FontReport {
-public:
-    std::vector<platform::FontFace> faces;
-    std::vector<platform::FontFace> installedFaces() override { return faces; }
-};
-
-class FakeFolders : public platform::SpecialFolders {
-public:
-    std::filesystem::path prefs;
-    std::filesystem::path applications() override { return prefs / "Applications"; }
-    std::filesystem::path preferences() override { return prefs; }
-    std::filesystem::path home() override { return prefs; }
-    std::filesystem::path resources() override { return prefs / "resources"; }
-};
-
-class FakeMessages : public platform::MessageBoxes {
-public:
-    std::vector<platform::Alert> shown;
-    void show(const platform::Alert& alert) override { shown.push_back(alert); }
-};
 
 // Sorted by their joined lines these four are rows 0..3 in this order.
 const std::vector<platform::FontFace> kStandardFaces{
@@ -88,30 +69,27 @@ QByteArray str(const QByteArray& s) { return "<string>" + s + "</string>"; }
 QByteArray integer(int n) { return "<integer>" + QByteArray::number(n) + "</integer>"; }
 
 struct Harness {
-    QTemporaryDir dir;
-    FakeFonts fonts;
-    FakeFolders folders;
-    FakeMessages messages;
-    platform::Platform platform;
+    FakePlatform f;
     std::unique_ptr<MainWindow> window;
 
     explicit Harness(std::vector<platform::FontFace> faces = kStandardFaces) {
-        fonts.faces = std::move(faces);
-        folders.prefs = dir.path().toStdString();
-        platform.fonts = &fonts;
-        platform.folders = &folders;
-        platform.messages = &messages;
-        window = std::make_unique<MainWindow>(platform);
+        f.fonts.faces = std::move(faces);
+        window = std::make_unique<MainWindow>(f.platform);
+        // As the start-up gives it one.
+        window->setMenuBar(new QMenuBar(window.get()));
+        window->menuBar()->addMenu(QStringLiteral("Velarion"));
     }
-    QString settingsPath() const { return dir.filePath("Velarion.plist"); }
+    QString settingsPath() const {
+        return QString::fromStdString((f.folders.preferencesFolder / "Velarion.plist").string());
+    }
     void writeSettings(const QByteArray& bytes) const {
-        QFile f(settingsPath());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        QFile file(settingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
     }
     QByteArray settingsBytes() const {
-        QFile f(settingsPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+        QFile file(settingsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
     MainWindow& w() { return *window; }
 };
@@ -159,7 +137,7 @@ void showActive(MainWindow& w) {
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void builtWindowFrame();
     void builtControlsPlacesAndTexts();
     void builtFontsBoldOnlyWhereDesigned();
@@ -183,15 +161,17 @@ private slots:
     void restoreDefaultsWithBoldDefaultMissing();
     void languageMenuChangesNothingElse();
     void quittingRequestsExitZeroAndSavesNothing();
-    void aboutCommandOpensAboutWindow();
+    void tabLandsOnTheSelectedButtonOfEachPair();
+    void defaultFacesStandInWhereTheMacOnesAreMissing();
+    void macDefaultFacesNeedNoStandIn();
+    void choicesTakeEveryControl();
 };
 
 void MainWindowTest::builtWindowFrame() {
     Harness h;
     MainWindow& w = h.w();
     QCOMPARE(w.windowTitle(), QStringLiteral("Velarion 11"));
-    QVERIFY(w.menuBar() != nullptr);
-    QVERIFY(qobject_cast<Menu*>(w.menuBar()) != nullptr);
+    QVERIFY(w.ApplyButton->isDefault());  // looks like what Return presses
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
@@ -481,7 +461,7 @@ void MainWindowTest::openingWithoutSettingsFileShowsDefaults() {
     QCOMPARE(w.getFontIndex("lucida grande"), 3);
     QCOMPARE(w.getFontIndex("Lucida"), -1);
     // Nothing was shown and nothing written.
-    QVERIFY(h.messages.shown.empty());
+    QVERIFY(h.f.messages.shown.empty());
     QVERIFY(!QFile::exists(h.settingsPath()));
 }
 
@@ -667,7 +647,7 @@ void MainWindowTest::openingOddValues() {
         QCOMPARE(buttons.size(), 2);
         QVERIFY(buttons[0]->isChecked() != buttons[1]->isChecked());
     }
-    QVERIFY(h.messages.shown.empty());
+    QVERIFY(h.f.messages.shown.empty());
     QCOMPARE(h.settingsBytes(), file);
 }
 
@@ -687,7 +667,7 @@ void MainWindowTest::openingNotAPropertyListGivesDefaults() {
         h.writeSettings(garbage);
         h.w().Open();
         QCOMPARE(snapshot(h.w()), defaultsState);
-        QVERIFY(h.messages.shown.empty());
+        QVERIFY(h.f.messages.shown.empty());
         h.w().close();
         QCOMPARE(h.settingsBytes(), garbage);
     }
@@ -816,62 +796,122 @@ void MainWindowTest::quittingRequestsExitZeroAndSavesNothing() {
     // Written in a layout the library's writer would not produce, so a save would show.
     const QByteArray file = plistText(entry("langageIndex", integer(3)) + "\n\n" +
                                       entry("showStoreArrowLinks", "<false/>"));
-    {
+    struct Case {
+        const char* name;
+        std::function<void(MainWindow&)> changeThenQuit;
+    };
+    const Case cases[] = {
+        {"close button", [](MainWindow& w) { w.genreOff->setChecked(true); w.CancelButton->click(); }},
+        {"close box", [](MainWindow& w) { w.allFontName->setCurrentIndex(0); QVERIFY(w.close()); }},
+    };
+    for (const Case& c : cases) {
         Harness h;
         h.writeSettings(file);
         h.w().Open();
         h.w().show();
         QSignalSpy quit(&h.w(), &MainWindow::quitRequested);
-        h.w().genreOff->setChecked(true);
-        h.w().CancelButton->click();
-        QCOMPARE(quit.count(), 1);
+        c.changeThenQuit(h.w());
+        QVERIFY2(quit.count() == 1, c.name);
         QCOMPARE(quit.at(0).at(0).toInt(), 0);
-        QCOMPARE(h.settingsBytes(), file);
-    }
-    {
-        Harness h;
-        h.writeSettings(file);
-        h.w().Open();
-        h.w().show();
-        QSignalSpy quit(&h.w(), &MainWindow::quitRequested);
-        h.w().allFontName->setCurrentIndex(0);
-        QVERIFY(h.w().close());
-        QCOMPARE(quit.count(), 1);
-        QCOMPARE(quit.at(0).at(0).toInt(), 0);
-        QCOMPARE(h.settingsBytes(), file);
-    }
-    {
-        Harness h;
-        h.w().Open();
-        QSignalSpy quit(&h.w(), &MainWindow::quitRequested);
-        auto* bar = qobject_cast<Menu*>(h.w().menuBar());
-        QVERIFY(bar && bar->QuitMenu);
-        bar->QuitMenu->trigger();
-        QCOMPARE(quit.count(), 1);
-        QCOMPARE(quit.at(0).at(0).toInt(), 0);
-        QVERIFY(!QFile::exists(h.settingsPath()));
+        QVERIFY2(h.settingsBytes() == file, c.name);
     }
 }
 
-void MainWindowTest::aboutCommandOpensAboutWindow() {
+void MainWindowTest::tabLandsOnTheSelectedButtonOfEachPair() {
     Harness h;
-    h.w().show();
-    auto* bar = qobject_cast<Menu*>(h.w().menuBar());
-    QVERIFY(bar && bar->AboutMenu);
-    bar->AboutMenu->trigger();
-    QWidget* about = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == "SheetWindow" && top->isVisible()) about = top;
-    QVERIFY(about);
-    about->close();
+    MainWindow& w = h.w();
+    w.Open();
+    showActive(w);
+    // A change made with the mouse moves the pair's Tab stop with it.
+    QTest::mouseClick(w.genreOff, Qt::LeftButton, {}, QPoint(6, w.genreOff->height() / 2));
+    QVERIFY(w.genreOff->isChecked());
+    const QStringList expected{"itsLinkOn", "genreOff", "backupOn", "itsbutton", "playAtRipOff",
+                               "addTrackNoOn", "newButtonTypeOn", "LanguageMenu", "chgGnrbutton"};
+    w.itsLinkOn->setFocus();
+    QStringList visited{"itsLinkOn"};
+    for (int i = 0; i < 200 && visited.size() < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* f = QApplication::focusWidget();
+        QVERIFY(f);
+        if (qobject_cast<QRadioButton*>(f) || f == w.LanguageMenu) visited << f->objectName();
+    }
+    QCOMPARE(visited, expected);
+    // Backtab from the language menu lands on the selected button of the pair before it.
+    w.LanguageMenu->setFocus();
+    QTest::keyClick(w.LanguageMenu, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.newButtonTypeOn));
 }
 
-int main(int argc, char** argv) {
-    // Discovery and direct runs have no display.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    MainWindowTest test;
-    return QTest::qExec(&test, argc, argv);
+void MainWindowTest::defaultFacesStandInWhereTheMacOnesAreMissing() {
+    // A Linux machine: none of the Mac's faces, and fontconfig's substitutes among the rows.
+    Harness h(std::vector<platform::FontFace>{{"DejaVu Sans", "DejaVuSans"}, {"DejaVu Sans Bold", "DejaVuSans-Bold"}, {"IPAGothic", "IPAGothic"}});
+    h.f.fonts.substitutes = {{{"Lucida Grande", false}, {"DejaVu Sans", "DejaVuSans"}},
+                             {{"Lucida Grande Bold", true}, {"DejaVu Sans Bold", "DejaVuSans-Bold"}},
+                             {{"Helvetica Neue Bold", true}, {"DejaVu Sans Bold", "DejaVuSans-Bold"}}};
+    MainWindow& w = h.w();
+    w.Open();
+    QCOMPARE(w.allFontName->currentText(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(w.SmallFontName->currentText(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(w.SmallBoldFontName->currentText(), QStringLiteral("DejaVu Sans Bold"));
+    QCOMPARE(w.coverFullFontName->currentText(), QStringLiteral("DejaVu Sans Bold"));
+    QCOMPARE(w.visualFontName->currentText(), QStringLiteral("DejaVu Sans Bold"));
+    // What a first save would write is the face shown.
+    plistDict& fonts = w.prefs->root->child("fontSettings");
+    QCOMPARE(QString::fromStdString(fonts.child("coverWinFont").GetString("name", "")), QStringLiteral("DejaVu Sans Bold"));
+
+    for (QComboBox* m : w.findChildren<QComboBox*>()) {
+        if (m->objectName().endsWith("Name") && m != w.allFontName) m->setCurrentIndex(2);
+    }
+    w.PushButton1->click();
+    QCOMPARE(w.LargeFontName->currentText(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(w.albumFontLName->currentText(), QStringLiteral("DejaVu Sans Bold"));
+    QCOMPARE(w.coverWinFontName->currentText(), QStringLiteral("DejaVu Sans Bold"));
+
+    // A stored name that is not installed still leaves its menu without a selection.
+    Harness stored(std::vector<platform::FontFace>{{"DejaVu Sans", "DejaVuSans"}});
+    stored.f.fonts.substitutes = h.f.fonts.substitutes;
+    stored.writeSettings(plistText(fontSettings({{"allFont", str("Lucida Grande"), ""},
+                                                 {"SmallFont", str("Lucida Grande"), integer(4)}})));
+    stored.w().Open();
+    QCOMPARE(stored.w().SmallFontName->currentIndex(), -1);
+    QCOMPARE(stored.w().allFontName->currentIndex(), -1);
 }
+
+void MainWindowTest::macDefaultFacesNeedNoStandIn() {
+    Harness h;
+    // Were it asked, this answer would show.
+    h.f.fonts.substitutes = {{{"Lucida Grande", false}, {"DejaVu Sans", "DejaVuSans"}}};
+    h.w().Open();
+    QCOMPARE(h.w().SmallFontName->currentText(), QStringLiteral("Lucida Grande"));
+    h.w().SmallFontName->setCurrentIndex(0);
+    h.w().PushButton1->click();
+    QCOMPARE(h.w().SmallFontName->currentText(), QStringLiteral("Lucida Grande"));
+}
+
+void MainWindowTest::choicesTakeEveryControl() {
+    Harness h;
+    MainWindow& w = h.w();
+    w.Open();
+    w.backupOff->setChecked(true);
+    w.chgGnrDefaultButton->setChecked(true);
+    w.LanguageMenu->setCurrentIndex(15);
+    w.coverFullFontSize->setCurrentIndex(11);
+    w.artistFontName->setCurrentIndex(1);
+    const model::Choices c = w.choices();
+    QVERIFY(c.selected("backupOff") && !c.selected("backupOn"));
+    QVERIFY(c.selected("chgGnrDefaultButton") && !c.selected("chgGnrbutton"));
+    QVERIFY(c.selected("ShiftJisTag"));
+    QCOMPARE(c.languageRow, 15);
+    QCOMPARE(QString::fromStdString(c.languageText), QStringLiteral("中国語(簡体字)"));
+    QCOMPARE(c.style("coverFullFont").sizeRow, 11);
+    QCOMPARE(QString::fromStdString(c.style("coverFullFont").sizeText), QStringLiteral("72"));
+    QCOMPARE(c.style("artistFont").nameRow, 1);
+    QCOMPARE(QString::fromStdString(c.style("artistFont").nameText), QStringLiteral("Helvetica Neue Bold"));
+    QCOMPARE(QString::fromStdString(c.style("allFont").nameText), QStringLiteral("Lucida Grande"));
+    QCOMPARE(c.style("allFont").sizeRow, -1);
+    QCOMPARE(QString::fromStdString(c.style("SmallFont").sizeText), QStringLiteral("11"));
+}
+
+VELARION_QTEST_MAIN(QApplication, MainWindowTest)
 
 #include "mainwindow_widget_test.moc"

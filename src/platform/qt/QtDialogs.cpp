@@ -1,6 +1,10 @@
 #include "platform/qt/QtDialogs.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -54,18 +58,29 @@ FolderChooserDialog::FolderChooserDialog(QWidget* parent)
     files_->setFileMode(QFileDialog::Directory);
     files_->setAcceptMode(QFileDialog::AcceptOpen);
     files_->setDirectory(QDir::homePath());
-    // The program speaks Japanese; Qt's own captions would stay English without its translations.
-    files_->setLabelText(QFileDialog::LookIn, QStringLiteral("場所："));
-    files_->setLabelText(QFileDialog::FileName, QStringLiteral("フォルダ："));
-    files_->setLabelText(QFileDialog::FileType, QStringLiteral("種類："));
-    files_->setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
+    // Its captions come from Qt's own translations, loaded at start-up.
+    files_->setViewMode(QFileDialog::Detail);
     connect(files_, &QFileDialog::accepted, this, &QDialog::accept);
     connect(files_, &QFileDialog::rejected, this, &QDialog::reject);
+    // Return in the path field ends the dialog while the completion list is still up; left
+    // alone it would float over the settings window and swallow the next click.
+    connect(this, &QDialog::finished, this, [this] {
+        for (QCompleter* completer : files_->findChildren<QCompleter*>()) {
+            if (completer->popup()) completer->popup()->hide();
+        }
+    });
+    // Dates and sizes are shown whole rather than cut to fit.
+    if (auto* view = files_->findChild<QTreeView*>()) {
+        view->header()->setStretchLastSection(false);
+        view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < 4; ++column)
+            view->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(prompt_);
     layout->addWidget(files_, 1);
-    resize(640, 440);
+    resize(760, 460);
 }
 
 void FolderChooserDialog::setTexts(const FolderChooserTexts& texts)

@@ -3,7 +3,13 @@
 
 #include "platform/Platform.h"
 
+class QCoreApplication;
+
 namespace platform {
+
+// The program speaks Japanese: Qt's own dialogs and context menus too (qtbase_ja), with Japanese
+// dates and numbers in them. False when Qt's translations are not installed.
+bool installJapaneseTranslations(QCoreApplication& app);
 
 class QtClipboard : public Clipboard {
 public:

@@ -1,5 +1,6 @@
 // The Qt side of the platform seam: dialogs, clipboard, special folders and their wiring.
 #include "platform/qt/QtDialogs.h"
+#include "QtTestMain.h"
 #include "platform/qt/QtSystem.h"
 #include "platform/qt/RealPlatform.h"
 
@@ -7,7 +8,11 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QCompleter>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTranslator>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -65,7 +70,7 @@ private:
 class PlatformQtTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void chooserShowsItsThreeTexts()
     {
         platform::FolderChooserDialog dialog;
@@ -83,7 +88,6 @@ private slots:
         QCOMPARE(action->text(), QString("選択"));
         auto* cancel = dialog.fileDialog()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel);
         QVERIFY(cancel && cancel->isVisible());
-        QCOMPARE(cancel->text(), QString("キャンセル"));
         QCOMPARE(dialog.fileDialog()->directory(), QDir::home());
         // The prompt stands above the folder list.
         QVERIFY(dialog.promptLabel()->geometry().bottom() <= dialog.fileDialog()->geometry().top());
@@ -125,6 +129,65 @@ private slots:
         // Escape in the folder list cancels too.
         whenModal([](QWidget* w) { QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape); });
         QVERIFY(!chooser.choose(chooserTexts));
+    }
+
+    // Qt's own captions come from its Japanese translations; nothing of the dialog is left in
+    // English.
+    void chooserSpeaksJapaneseWithTranslations()
+    {
+        QVERIFY(platform::installJapaneseTranslations(*QCoreApplication::instance()));
+        platform::FolderChooserDialog dialog;
+        dialog.setTexts(chooserTexts);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QFileDialog* files = dialog.fileDialog();
+        auto* cancel = files->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel);
+        QCOMPARE(cancel->text(), QString("キャンセル"));
+        QCOMPARE(acceptButton(files)->text(), QString("選択"));
+        const QStringList english{"Computer", "Name", "Size", "Type", "Date Modified", "Directories",
+                                  "Look in:", "Directory:", "Cancel"};
+        for (QWidget* w : files->findChildren<QWidget*>()) {
+            QString shown;
+            if (auto* label = qobject_cast<QLabel*>(w)) shown = label->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(w)) shown = button->text();
+            QVERIFY2(!english.contains(shown), qPrintable(shown));
+        }
+        auto* view = files->findChild<QTreeView*>();
+        QVERIFY(view);
+        for (int column = 0; column < view->model()->columnCount(); ++column) {
+            const QString header = view->model()->headerData(column, Qt::Horizontal).toString();
+            QVERIFY2(!english.contains(header), qPrintable(header));
+        }
+        for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>())
+            QCoreApplication::removeTranslator(t);
+        QLocale::setDefault(QLocale::c());
+    }
+
+    // Return typed into the path field ends the dialog with the completion list up: the list
+    // goes with it.
+    void completionListClosesWithTheChooser()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("music/iTunes.app"));
+        QVERIFY(QDir(dir.path()).mkpath("musical"));
+        platform::FolderChooserDialog dialog;
+        dialog.setTexts(chooserTexts);
+        dialog.fileDialog()->setDirectory(dir.path());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* edit = dialog.fileDialog()->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(edit);
+        edit->setFocus();
+        QTest::keyClicks(edit, "mus");
+        QCompleter* completer = edit->completer();
+        QVERIFY(completer);
+        QTRY_VERIFY(completer->popup()->isVisible());
+        completer->popup()->hide();
+        edit->setText(dir.filePath("music"));
+        completer->complete();
+        QTRY_VERIFY(completer->popup()->isVisible());
+        dialog.accept();
+        QVERIFY(!completer->popup()->isVisible());
     }
 
     void messageBoxShowsTheAlert_data()
@@ -200,13 +263,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    PlatformQtTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+VELARION_QTEST_MAIN(QApplication, PlatformQtTest)
 
-#include "platform_qt_test.moc"
+#include "qt_platform_widget_test.moc"

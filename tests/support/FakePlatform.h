@@ -7,6 +7,8 @@
 
 #include <deque>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,7 +50,16 @@ public:
 class FakeFontReport : public platform::FontReport {
 public:
     std::vector<platform::FontFace> faces;
+    // What the system would draw for a name that is not installed, by name and boldness.
+    std::map<std::pair<std::string, bool>, platform::FontFace> substitutes;
     std::vector<platform::FontFace> installedFaces() override { return faces; }
+    std::optional<platform::FontFace> substitute(const std::string& name, bool bold) override
+    {
+        const auto found = substitutes.find({name, bold});
+        if (found == substitutes.end())
+            return std::nullopt;
+        return found->second;
+    }
 };
 
 class FakePlistConverter : public platform::PlistConverter {
