@@ -92,7 +92,7 @@ struct TextStyle {
     int defaultSizeRow;  // -1 for "allFont"
     bool coverFullSizes;
 
-    bool isChangeAll() const { return sizeMenu == nullptr; }
+    constexpr bool isChangeAll() const { return sizeMenu == nullptr; }
     std::span<const char* const> sizeRows() const {
         if (coverFullSizes) return kCoverFullSizeRows;
         return kSizeRows;
