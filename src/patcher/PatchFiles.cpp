@@ -23,8 +23,10 @@ bool backupOnce(const std::filesystem::path& backup, std::string_view original) 
 }
 
 ScratchFile::ScratchFile(const std::filesystem::path& beside) {
-    const std::string pattern =
-        (beside.parent_path() / ("." + beside.filename().string() + ".edit-XXXXXX")).string();
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "." + std::string.
+    std::string hidden(".");
+    hidden.append(beside.filename().string()).append(".edit-XXXXXX");
+    const std::string pattern = (beside.parent_path() / hidden).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
