@@ -1,0 +1,42 @@
+// Switching iTunes' localisation of genre names off (the names of "genre.txt" written into
+// "Localizable.strings") or on again (the file's backup put back).
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace patcher {
+
+inline constexpr const char* kLocalizableFile = "Localizable.strings";
+inline constexpr const char* kLocalizableBackup = "backup_Localizable1101.strings";
+inline constexpr const char* kGenreListFile = "genre.txt";
+
+// One line of the genre list: the text before "</key>" of a genre entry (used as a pattern) and
+// the name its string is to become, already escaped for XML.
+struct GenreEntry {
+    std::string key;
+    std::string name;
+};
+
+// The entries of a genre list, in file order. A line takes part when it holds " = "; split at
+// double quotes, the second piece is the key and the fourth the name ("&" becomes "&amp;" in
+// the name only). A line with an empty key is left out.
+std::vector<GenreEntry> parseGenreList(std::string_view text);
+
+// The XML form of a strings file with each entry's first match of key + ".*</string>" ("."
+// matching line ends, repetitions lazy) rewritten to key, "</key>", LF, tab and the new string.
+// A key that is not a valid pattern, or whose search the engine gives up, changes nothing.
+std::string replaceGenres(std::string_view xml, const std::vector<GenreEntry>& entries);
+
+// The genre step on `localizableStrings`. localize false: the backup made once, then the file
+// converted, edited and converted back on a scratch copy and replaced atomically. localize true:
+// the backup, if any, renamed over the file. False for any failure (a missing or unreadable
+// `genreList` included), and then the file is as it was before the step.
+bool patchGenres(const std::filesystem::path& localizableStrings, bool localize,
+                 const std::filesystem::path& genreList, platform::PlistConverter& converter);
+
+}  // namespace patcher

@@ -1,0 +1,119 @@
+#include "patcher/TextStyles.h"
+
+#include "patcher/PatchFiles.h"
+#include "patcher/Regex.h"
+#include "platform/AtomicFile.h"
+
+#include <cstddef>
+
+namespace patcher {
+
+namespace {
+
+static_assert([] {
+    for (const StyleRow& row : kStyleRows) {
+        const std::size_t i = model::styleIndex(row.styleKey);
+        if (i >= model::kStyles.size() || i == model::kChangeAllStyle) return false;
+    }
+    return true;
+}());
+
+// One entry of a style: the key line, then its value two tabs deep on the next line.
+struct EntryPass {
+    const char* key;
+    const char* element;
+    bool takesName;  // the typeface name, or else the size
+};
+
+inline constexpr std::array<EntryPass, 4> kEntryPasses{{
+    {"font", "string", true},
+    {"size", "integer", false},
+    {"xp-font", "string", true},
+    {"xp-size", "integer", false},
+}};
+
+std::string entryHead(const EntryPass& pass) {
+    return std::string("<key>") + pass.key + "</key>\n\t\t<" + pass.element + ">";
+}
+
+// Compiled once for the life of the program; only read afterwards.
+const std::array<Regex, kEntryPasses.size()>& entryRegexes() {
+    static const std::array<Regex, kEntryPasses.size()> regexes = [] {
+        auto make = [](const EntryPass& p) {
+            return Regex(entryHead(p) + ".*?</" + p.element + ">", kPlain);
+        };
+        return std::array<Regex, kEntryPasses.size()>{make(kEntryPasses[0]), make(kEntryPasses[1]),
+                                                      make(kEntryPasses[2]), make(kEntryPasses[3])};
+    }();
+    return regexes;
+}
+
+std::string escapeXml(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (const char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+Regex blockRegex(std::string_view stylePattern) {
+    std::string pattern("<string>");
+    pattern.append(stylePattern).append("</string>.*?</dict>");
+    return Regex(pattern, kDotAll);
+}
+
+std::string rewriteBlock(std::string_view text, const Regex& block, int fontIndex,
+                         std::string_view size, const std::vector<std::string>& innerFontName) {
+    if (fontIndex < 0 || static_cast<std::size_t>(fontIndex) >= innerFontName.size()) {
+        throw PatchError("no typeface at that index");
+    }
+    const std::string name = escapeXml(innerFontName[static_cast<std::size_t>(fontIndex)]);
+    const std::optional<MatchSpan> found = block.find(text);
+    if (!found) throw PatchError("style not found");
+
+    std::string rewritten(text.substr(found->begin, found->end - found->begin));
+    const auto& regexes = entryRegexes();
+    for (std::size_t i = 0; i < kEntryPasses.size(); ++i) {
+        const EntryPass& pass = kEntryPasses[i];
+        std::string value = entryHead(pass);
+        value.append(pass.takesName ? std::string_view(name) : size);
+        value.append("</").append(pass.element).append(">");
+        replaceFirst(rewritten, regexes[i], value);
+    }
+    std::string out(text);
+    out.replace(found->begin, found->end - found->begin, rewritten);
+    return out;
+}
+
+}  // namespace
+
+std::string replaceFont(std::string_view text, std::string_view stylePattern, int fontIndex,
+                        std::string_view size, const std::vector<std::string>& innerFontName) {
+    return rewriteBlock(text, blockRegex(stylePattern), fontIndex, size, innerFontName);
+}
+
+bool rewriteTextStyles(const std::filesystem::path& languageFolder, const model::Choices& choices,
+                       const std::vector<std::string>& innerFontName) {
+    try {
+        const std::filesystem::path file = languageFolder / kTextStylesFile;
+        std::string original;
+        if (!platform::readRegularFile(file, original)) return false;
+        std::string text = original;
+        for (const StyleRow& row : kStyleRows) {
+            const model::StyleChoice& choice = choices.style(row.styleKey);
+            text = replaceFont(text, row.pattern, choice.nameRow, choice.sizeText, innerFontName);
+        }
+        if (!backupOnce(languageFolder / kTextStylesBackup, original)) return false;
+        return platform::replaceFileAtomically(file, text);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace patcher

@@ -1,0 +1,63 @@
+// Rewriting the font and size of iTunes text styles in "TextStyles.plist". The file is edited
+// as text with regular expressions, never parsed, so everything not rewritten stays byte for
+// byte as iTunes wrote it.
+#pragma once
+
+#include "patcher/SettingsModel.h"
+
+#include <array>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace patcher {
+
+// A style that is not in the text, or a font index that names no typeface.
+class PatchError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char* kTextStylesFile = "TextStyles.plist";
+inline constexpr const char* kTextStylesBackup = "backup_TextStyles1101.plist";
+
+// An iTunes style (its name as a pattern) and the settings style whose menus feed it.
+struct StyleRow {
+    const char* pattern;
+    const char* styleKey;
+};
+
+// In the order the step applies them. The pairing does not follow the window: the large album
+// display is Cover Flow in full screen, and the second album lists take the artist menus.
+inline constexpr std::array<StyleRow, 12> kStyleRows{{
+    {R"(List Contents \(Small\))", "SmallFont"},
+    {R"(List Contents \(Large\))", "LargeFont"},
+    {"LCDText", "lcdFont"},
+    {"LCDTextLarge", "lcdFontL"},
+    {"LCDTextBold", "lcdFontB"},
+    {"Track title display", "visualFont"},
+    {R"(Album Display \(Large\))", "coverFullFont"},
+    {R"(Album Display \(Small\))", "coverWinFont"},
+    {"Album List 1", "albumFont"},
+    {"Album List 2", "artistFont"},
+    {R"(Album List 1 \(Large\))", "albumFontL"},
+    {R"(Album List 2 \(Large\))", "artistFontL"},
+}};
+
+// `text` with the "font", "size", "xp-font" and "xp-size" entries of the first style named by
+// `stylePattern` set to innerFontName[fontIndex] and `size`. The name is escaped for XML ("&",
+// "<", ">"), so any typeface leaves a well-formed file; the size is written as it stands.
+// Throws PatchError when no style matches or fontIndex is outside innerFontName (-1 included),
+// and RegexError when stylePattern is no valid pattern.
+std::string replaceFont(std::string_view text, std::string_view stylePattern, int fontIndex,
+                        std::string_view size, const std::vector<std::string>& innerFontName);
+
+// The text-style step on "TextStyles.plist" in `languageFolder`: all twelve rows rewritten in
+// memory, the one-time backup, then the file replaced atomically. False for any failure, and
+// then the file is as it was.
+bool rewriteTextStyles(const std::filesystem::path& languageFolder, const model::Choices& choices,
+                       const std::vector<std::string>& innerFontName);
+
+}  // namespace patcher

@@ -1,0 +1,236 @@
+// Text-style rewriting: replaceFont on its own, and the whole step on a sample language folder.
+#include "patcher/Regex.h"
+#include "patcher/TextStyles.h"
+
+#include "PatcherFiles.h"
+#include "SampleBundle.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using testutil::readFile;
+using testutil::TempDir;
+using testutil::writeFile;
+
+namespace {
+
+const std::vector<std::string> kFaces{"Osaka", "Hiragino-W6", "DejaVuSans-Bold"};
+
+// The dictionary of the first style of that name, from "<dict>" to its "</dict>" (nested
+// dictionaries included).
+std::string styleDict(const std::string& text, const std::string& name) {
+    const std::size_t at = text.find("<string>" + name + "</string>");
+    if (at == std::string::npos) return {};
+    const std::size_t begin = text.rfind("\t<dict>\n", at);
+    const std::size_t end = text.find("\n\t</dict>\n", at);
+    return text.substr(begin, end - begin);
+}
+
+std::string entry(const char* key, const char* element, const std::string& value) {
+    return std::string("<key>") + key + "</key>\n\t\t<" + element + ">" + value + "</" + element + ">";
+}
+
+const std::string kSample = samplebundle::textStyles("English");
+
+}  // namespace
+
+TEST(ReplaceFont, RewritesTheFourEntriesOfTheStyleAndNothingElse) {
+    const std::string out = patcher::replaceFont(kSample, R"(List Contents \(Small\))", 1, "16", kFaces);
+    std::string expected = kSample;
+    const std::string before = styleDict(kSample, "List Contents (Small)");
+    std::string after = before;
+    for (const auto& [from, to] : {std::pair{entry("font", "string", "LucidaGrande"), entry("font", "string", "Hiragino-W6")},
+                                   std::pair{entry("size", "integer", "11"), entry("size", "integer", "16")},
+                                   std::pair{entry("xp-font", "string", "Tahoma"), entry("xp-font", "string", "Hiragino-W6")},
+                                   std::pair{entry("xp-size", "integer", "8"), entry("xp-size", "integer", "16")}}) {
+        const std::size_t at = after.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        after.replace(at, from.size(), to);
+    }
+    expected.replace(expected.find(before), before.size(), after);
+    EXPECT_EQ(out, expected);
+}
+
+TEST(ReplaceFont, StyleWithoutXpEntriesGetsFontAndSizeOnly) {
+    const std::string out = patcher::replaceFont(kSample, "Album List 1", 0, "9", kFaces);
+    const std::string dict = styleDict(out, "Album List 1");
+    EXPECT_NE(dict.find(entry("font", "string", "Osaka")), std::string::npos) << dict;
+    EXPECT_NE(dict.find(entry("size", "integer", "9")), std::string::npos) << dict;
+    EXPECT_EQ(dict.find("xp-"), std::string::npos) << dict;
+    EXPECT_EQ(styleDict(out, "Album List 1 (Large)"), styleDict(kSample, "Album List 1 (Large)"));
+}
+
+TEST(ReplaceFont, NameMustEndAtTheClosingTag) {
+    // "LCDTextLarge" comes first in the file; "LCDText" must skip it.
+    const std::string out = patcher::replaceFont(kSample, "LCDText", 2, "24", kFaces);
+    EXPECT_EQ(styleDict(out, "LCDTextLarge"), styleDict(kSample, "LCDTextLarge"));
+    EXPECT_NE(styleDict(out, "LCDText").find(entry("font", "string", "DejaVuSans-Bold")), std::string::npos);
+}
+
+TEST(ReplaceFont, OnlyTheFirstOfTwoStylesOfOneName) {
+    const std::string dict = "\t<dict>\n\t\t<key>name</key>\n\t\t<string>LCDText</string>\n" +
+                             std::string("\t\t") + entry("font", "string", "Old") + "\n\t</dict>\n";
+    const std::string out = patcher::replaceFont(dict + dict, "LCDText", 0, "10", kFaces);
+    std::string first = dict;
+    first.replace(first.find("Old"), 3, "Osaka");
+    EXPECT_EQ(out, first + dict);
+}
+
+TEST(ReplaceFont, NestedDictionaryCutsTheBlock) {
+    // "Track title display" holds a dictionary before its "font": the block ends inside it.
+    EXPECT_EQ(patcher::replaceFont(kSample, "Track title display", 0, "18", kFaces), kSample);
+}
+
+TEST(ReplaceFont, NameAndSizeAreWrittenLiterallyAndTheNameEscaped) {
+    const std::vector<std::string> faces{R"(A$1\0&<b>)"};
+    const std::string out = patcher::replaceFont(kSample, "Album List 2", 0, "$0", faces);
+    const std::string dict = styleDict(out, "Album List 2");
+    EXPECT_NE(dict.find(entry("font", "string", R"(A$1\0&amp;&lt;b&gt;)")), std::string::npos) << dict;
+    EXPECT_NE(dict.find(entry("size", "integer", "$0")), std::string::npos) << dict;
+}
+
+TEST(ReplaceFont, FailsForAMissingStyleOrAFontIndexOutsideTheList) {
+    EXPECT_THROW(patcher::replaceFont(kSample, "No Such Style", 0, "11", kFaces), patcher::PatchError);
+    for (const int index : {-1, 3, 1000}) {
+        EXPECT_THROW(patcher::replaceFont(kSample, "LCDText", index, "11", kFaces), patcher::PatchError)
+            << index;
+    }
+    EXPECT_THROW(patcher::replaceFont(kSample, "LCDText", 0, "11", {}), patcher::PatchError);
+    EXPECT_THROW(patcher::replaceFont(kSample, "List Contents (", 0, "11", kFaces), patcher::RegexError);
+}
+
+TEST(Regex, InvalidUtf8IsSearchedLikeAnyText) {
+    const patcher::Regex re("<string>A</string>.*?</dict>", patcher::kDotAll);
+    const std::string text = std::string("x\xff\xfe<string>A</string>\x80\xc3\n</dict>");
+    const auto m = re.find(text);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->begin, 3u);
+    EXPECT_EQ(m->end, text.size());
+}
+
+namespace {
+
+// A language folder of the sample bundle, with choices that give every style its own face and
+// size, and full names that are not the faces' PostScript names.
+struct StepFixture {
+    TempDir dir;
+    fs::path folder;
+    std::vector<std::string> faces;
+    model::Choices choices;
+
+    StepFixture() {
+        samplebundle::Options options;
+        options.folders = {"English"};
+        options.strings = 50;
+        options.genreList = VELARION_GENRE_LIST;
+        EXPECT_TRUE(samplebundle::makeSampleBundle(dir.path(), options));
+        folder = samplebundle::languageFolder(dir.path(), "English");
+        for (std::size_t i = 0; i < model::kStyles.size(); ++i) {
+            faces.push_back("PS-Face" + std::to_string(i));
+            choices.styles[i].nameRow = static_cast<int>(i);
+            choices.styles[i].nameText = "Full Face " + std::to_string(i);
+            choices.styles[i].sizeText = std::to_string(30 + i);
+        }
+    }
+    fs::path file() const { return folder / patcher::kTextStylesFile; }
+    fs::path backup() const { return folder / patcher::kTextStylesBackup; }
+};
+
+}  // namespace
+
+TEST(RewriteTextStyles, EachStyleTakesItsOwnMenusAndThePostScriptName) {
+    StepFixture f;
+    const std::string original = readFile(f.file());
+    ::chmod(f.file().c_str(), 0664);
+    ASSERT_TRUE(patcher::rewriteTextStyles(f.folder, f.choices, f.faces));
+    const std::string out = readFile(f.file());
+    // Written out here rather than read from the step's table, so a wrong pairing shows.
+    const std::pair<const char*, const char*> pairing[] = {
+        {"List Contents (Small)", "SmallFont"},   {"List Contents (Large)", "LargeFont"},
+        {"LCDText", "lcdFont"},                   {"LCDTextLarge", "lcdFontL"},
+        {"LCDTextBold", "lcdFontB"},              {"Album Display (Large)", "coverFullFont"},
+        {"Album Display (Small)", "coverWinFont"}, {"Album List 1", "albumFont"},
+        {"Album List 2", "artistFont"},           {"Album List 1 (Large)", "albumFontL"},
+        {"Album List 2 (Large)", "artistFontL"},
+    };
+    for (const auto& [name, key] : pairing) {
+        const std::size_t i = model::styleIndex(key);
+        const std::string dict = styleDict(out, name);
+        EXPECT_NE(dict.find(entry("font", "string", f.faces[i])), std::string::npos) << name << dict;
+        EXPECT_NE(dict.find(entry("size", "integer", f.choices.styles[i].sizeText)), std::string::npos) << name;
+    }
+    // The visualiser's style is cut by its nested dictionary.
+    EXPECT_EQ(styleDict(out, "Track title display"), styleDict(original, "Track title display"));
+    EXPECT_EQ(styleDict(out, "Source List"), styleDict(original, "Source List"));
+    EXPECT_EQ(out.find("Full Face"), std::string::npos);
+    EXPECT_EQ(readFile(f.backup()), original);
+    struct stat st {};
+    ASSERT_EQ(::stat(f.file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
+}
+
+TEST(RewriteTextStyles, BackupKeepsTheFileAsItWasBeforeTheFirstRun) {
+    StepFixture f;
+    const std::string original = readFile(f.file());
+    ASSERT_TRUE(patcher::rewriteTextStyles(f.folder, f.choices, f.faces));
+    const std::string first = readFile(f.file());
+    f.choices.styles[0].nameRow = 5;
+    ASSERT_TRUE(patcher::rewriteTextStyles(f.folder, f.choices, f.faces));
+    EXPECT_NE(readFile(f.file()), first);
+    EXPECT_EQ(readFile(f.backup()), original);
+}
+
+TEST(RewriteTextStyles, FailuresLeaveTheFileAsItWas) {
+    struct Case {
+        const char* what;
+        void (*spoil)(StepFixture&);
+    };
+    const Case cases[] = {
+        {"a name menu without a selection", [](StepFixture& f) { f.choices.styles[model::styleIndex("artistFontL")].nameRow = -1; }},
+        {"an index beyond the typefaces", [](StepFixture& f) { f.faces.resize(3); }},
+        {"a style missing from the file", [](StepFixture& f) {
+             std::string text = readFile(f.file());
+             text.replace(text.find("Album List 2 (Large)"), 20, "Album List 3 (Large)");
+             writeFile(f.file(), text);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StepFixture f;
+        c.spoil(f);
+        const std::string before = readFile(f.file());
+        EXPECT_FALSE(patcher::rewriteTextStyles(f.folder, f.choices, f.faces));
+        EXPECT_EQ(readFile(f.file()), before);
+        EXPECT_FALSE(fs::exists(f.backup()));
+    }
+}
+
+TEST(RewriteTextStyles, UnreadableOrUnwritableFileFailsWithNothingLost) {
+    {
+        StepFixture f;  // a folder where the file belongs
+        fs::remove(f.file());
+        fs::create_directory(f.file());
+        EXPECT_FALSE(patcher::rewriteTextStyles(f.folder, f.choices, f.faces));
+        EXPECT_FALSE(fs::exists(f.backup()));
+    }
+    {
+        StepFixture f;  // a language folder that is a regular file
+        EXPECT_FALSE(patcher::rewriteTextStyles(f.file(), f.choices, f.faces));
+    }
+    {
+        StepFixture f;  // the new file cannot be written, even as root
+        writeFile(f.backup(), "kept");
+        const std::string before = readFile(f.file());
+        const auto namesBefore = patchertest::namesIn(f.folder);
+        {
+            patchertest::FileSizeLimit limit(64);
+            EXPECT_FALSE(patcher::rewriteTextStyles(f.folder, f.choices, f.faces));
+        }
+        EXPECT_EQ(readFile(f.file()), before);
+        EXPECT_EQ(readFile(f.backup()), "kept");
+        EXPECT_EQ(patchertest::namesIn(f.folder), namesBefore);
+    }
+}

@@ -1,0 +1,262 @@
+#include "SampleBundle.h"
+
+#include "patcher/GenrePatch.h"
+#include "platform/AtomicFile.h"
+
+#include <plist/plist.h>
+
+#include <array>
+#include <charconv>
+#include <memory>
+#include <system_error>
+
+namespace samplebundle {
+
+namespace {
+
+std::string number(std::size_t n) {
+    char buf[24];
+    const auto result = std::to_chars(buf, buf + sizeof buf, n);
+    return std::string(buf, result.ptr);
+}
+
+// ---- TextStyles.plist ----
+
+struct SampleStyle {
+    const char* name;
+    const char* font;
+    int size;
+    const char* xpFont;  // nullptr: no "xp-font" / "xp-size" entries
+    int xpSize;
+    bool nested;  // a dictionary of its own before "font"
+};
+
+// Styles of the twelve rows and others beside them, in file order.
+constexpr std::array<SampleStyle, 17> kSampleStyles{{
+    {"Source List", "LucidaGrande", 11, "Tahoma", 8, false},
+    {"List Contents (Small)", "LucidaGrande", 11, "Tahoma", 8, false},
+    {"List Contents (Small) Bold", "LucidaGrande-Bold", 11, nullptr, 0, false},
+    {"List Contents (Large)", "LucidaGrande", 13, "Tahoma", 10, false},
+    {"Column Header", "LucidaGrande", 10, nullptr, 0, false},
+    {"LCDTextLarge", "LucidaGrande", 13, nullptr, 0, false},
+    {"LCDTextBold", "LucidaGrande-Bold", 11, nullptr, 0, false},
+    {"LCDText", "LucidaGrande", 11, nullptr, 0, false},
+    {"Track title display", "LucidaGrande-Bold", 12, nullptr, 0, true},
+    {"Album Display (Large)", "HelveticaNeue-Bold", 36, "Arial", 28, false},
+    {"Album Display (Small)", "HelveticaNeue-Bold", 13, "Arial", 10, false},
+    {"Album List 1", "LucidaGrande-Bold", 11, nullptr, 0, false},
+    {"Album List 1 (Large)", "LucidaGrande-Bold", 13, nullptr, 0, false},
+    {"Album List 2", "LucidaGrande", 11, nullptr, 0, false},
+    {"Album List 2 (Large)", "LucidaGrande", 13, nullptr, 0, false},
+    {"Grid Title", "LucidaGrande-Bold", 11, "Tahoma", 8, false},
+    {"Status Text", "LucidaGrande", 10, nullptr, 0, false},
+}};
+
+void appendEntry(std::string& out, const char* key, const char* element, std::string_view value) {
+    out.append("\t\t<key>").append(key).append("</key>\n\t\t<").append(element).append(">");
+    out.append(value).append("</").append(element).append(">\n");
+}
+
+// ---- Localizable.strings ----
+
+struct LocalName {
+    const char* key;
+    const char* japanese;
+    const char* french;
+    const char* german;
+    const char* chinese;
+};
+
+// The folder's own names for the genres; a genre or a language missing here keeps the name
+// of the genre list.
+constexpr std::array<LocalName, 35> kLocalNames{{
+    {"Genre.Alternative", "オルタナティブ", "Alternatif", "Alternative", "另类音乐"},
+    {"Genre.Anime", "アニメ", "Anime", "Anime", "动漫"},
+    {"Genre.Audiobooks", "オーディオブック", "Livres audio", "Hörbücher", "有声读物"},
+    {"Genre.Blues", "ブルース", "Blues", "Blues", "布鲁斯"},
+    {"Genre.ChildrensMusic", "キッズ", "Musique pour enfants", "Kindermusik", "儿童音乐"},
+    {"Genre.ChristianGospel", "クリスチャン／ゴスペル", "Musique chrétienne et gospel", "Christliche Musik & Gospel", "基督教音乐"},
+    {"Genre.Classical", "クラシック", "Classique", "Klassik", "古典音乐"},
+    {"Genre.Comedy", "コメディ", "Humour", "Comedy", "喜剧"},
+    {"Genre.Country", "カントリー", "Country", "Country", "乡村音乐"},
+    {"Genre.Dance", "ダンス", "Dance", "Dance", "舞曲"},
+    {"Genre.EasyListening", "イージーリスニング", "Easy listening", "Easy Listening", "轻音乐"},
+    {"Genre.Electronic", "エレクトロニック", "Électronique", "Elektronische Musik", "电子音乐"},
+    {"Genre.Enka", "演歌", "Enka", "Enka", "演歌"},
+    {"Genre.FitnessWorkout", "フィットネス／エクササイズ", "Fitness et entraînement", "Fitness & Workout", "健身音乐"},
+    {"Genre.Folk", "フォーク", "Folk", "Folk", "民谣"},
+    {"Genre.HipHopRap", "ヒップホップ／ラップ", "Hip-hop et rap", "Hip-Hop/Rap", "嘻哈/说唱"},
+    {"Genre.Holiday", "ホリデー", "Fêtes", "Feiertage", "节日音乐"},
+    {"Genre.Instrumental", "インストゥルメンタル", "Instrumental", "Instrumental", "器乐"},
+    {"Genre.JPop", "J-Pop", "J-Pop", "J-Pop", "日本流行音乐"},
+    {"Genre.Jazz", "ジャズ", "Jazz", "Jazz", "爵士乐"},
+    {"Genre.Karaoke", "カラオケ", "Karaoké", "Karaoke", "卡拉OK"},
+    {"Genre.Kayokyoku", "歌謡曲", "Kayokyoku", "Kayokyoku", "歌谣曲"},
+    {"Genre.KPop", "K-Pop", "K-Pop", "K-Pop", "韩国流行音乐"},
+    {"Genre.Latin", "ラテン", "Musique latine", "Latin", "拉丁音乐"},
+    {"Genre.NewAge", "ニューエイジ", "New Age", "New Age", "新世纪音乐"},
+    {"Genre.Opera", "オペラ", "Opéra", "Oper", "歌剧"},
+    {"Genre.Pop", "ポップ", "Pop", "Pop", "流行音乐"},
+    {"Genre.RnBSoul", "R&B／ソウル", "R&B et soul", "R&B/Soul", "R&B/灵魂乐"},
+    {"Genre.Reggae", "レゲエ", "Reggae", "Reggae", "雷鬼"},
+    {"Genre.Rock", "ロック", "Rock", "Rock", "摇滚"},
+    {"Genre.SingerSongwriter", "シンガーソングライター", "Auteur-compositeur", "Singer/Songwriter", "唱作人"},
+    {"Genre.Soundtrack", "サウンドトラック", "Bande originale", "Soundtrack", "原声带"},
+    {"Genre.SpokenWord", "朗読", "Création parlée", "Gesprochenes Wort", "朗诵"},
+    {"Genre.Vocal", "ヴォーカル", "Chant", "Gesang", "声乐"},
+    {"Genre.World", "ワールド", "Musiques du monde", "Weltmusik", "世界音乐"},
+}};
+
+const char* localName(const LocalName& row, std::string_view folder) {
+    if (folder == "Japanese") return row.japanese;
+    if (folder == "French") return row.french;
+    if (folder == "German") return row.german;
+    if (folder == "zh_CN") return row.chinese;
+    return nullptr;
+}
+
+// The list's texts are as the XML form holds them; libplist wants them plain.
+std::string unescapeXml(std::string_view s) {
+    static constexpr std::array<std::pair<std::string_view, char>, 3> kEntities{
+        {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}}};
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        bool replaced = false;
+        for (const auto& [entity, c] : kEntities) {
+            if (s.substr(i, entity.size()) == entity) {
+                out += c;
+                i += entity.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) out += s[i++];
+    }
+    return out;
+}
+
+std::string genreValue(const patcher::GenreEntry& entry, std::string_view folder) {
+    for (const LocalName& row : kLocalNames) {
+        if (entry.key != row.key) continue;
+        if (const char* name = localName(row, folder)) return name;
+    }
+    return unescapeXml(entry.name);
+}
+
+// Interface strings around the genres, with the characters the XML form must escape, the
+// format markers and line breaks a strings file has.
+constexpr std::array<const char*, 8> kAreas{"Menu", "Dialog", "Alert", "Store",
+                                            "Library", "Sync", "Prefs", "Player"};
+constexpr std::array<const char*, 6> kEnglishTexts{
+    "Show in Finder", "Songs & Videos", "Import %@ of %@ <%@>", "Are you sure?\nThis cannot be undone.",
+    "Name \"Untitled\"", "Library"};
+constexpr std::array<const char*, 6> kJapaneseTexts{
+    "Finder で表示", "ミュージック & ビデオ", "%@ / %@ を読み込み中 <%@>", "よろしいですか？\n取り消せません。",
+    "名称「未設定」", "ライブラリ"};
+
+std::string fillerKey(std::size_t n) {
+    return std::string(kAreas[n % kAreas.size()]) + ".Item" + number(n);
+}
+
+std::string fillerValue(std::size_t n, std::string_view folder) {
+    const auto& texts = folder == "Japanese" ? kJapaneseTexts : kEnglishTexts;
+    return std::string(texts[n % texts.size()]) + " " + number(n);
+}
+
+struct PlistDeleter {
+    void operator()(plist_t p) const { plist_free(p); }
+};
+
+bool fail(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
+    return false;
+}
+
+}  // namespace
+
+std::string textStyles(std::string_view folder) {
+    // The Japanese folder names Japanese faces, as iTunes' own does.
+    const bool japanese = folder == "Japanese";
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n<array>\n";
+    for (const SampleStyle& style : kSampleStyles) {
+        out.append("\t<dict>\n");
+        appendEntry(out, "name", "string", style.name);
+        if (style.nested) {
+            out.append("\t\t<key>shadow</key>\n\t\t<dict>\n"
+                       "\t\t\t<key>offset</key>\n\t\t\t<integer>1</integer>\n"
+                       "\t\t\t<key>blur</key>\n\t\t\t<real>0.5</real>\n\t\t</dict>\n");
+        }
+        appendEntry(out, "font", "string", japanese ? "HiraKakuProN-W3" : style.font);
+        appendEntry(out, "size", "integer", number(static_cast<std::size_t>(style.size)));
+        if (style.xpFont) {
+            appendEntry(out, "xp-font", "string", japanese ? "MS UI Gothic" : style.xpFont);
+            appendEntry(out, "xp-size", "integer", number(static_cast<std::size_t>(style.xpSize)));
+        }
+        appendEntry(out, "color", "string", "0 0 0");
+        out.append("\t</dict>\n");
+    }
+    out.append("</array>\n</plist>\n");
+    return out;
+}
+
+bool writeLocalizable(const std::filesystem::path& file, std::string_view folder,
+                      std::size_t strings, const std::filesystem::path& genreList,
+                      std::string* error) {
+    std::string list;
+    if (!platform::readRegularFile(genreList, list)) return fail(error, "cannot read " + genreList.string());
+    const std::vector<patcher::GenreEntry> genres = patcher::parseGenreList(list);
+
+    std::unique_ptr<void, PlistDeleter> dict(plist_new_dict());
+    const std::size_t fillers = strings > genres.size() ? strings - genres.size() : 0;
+    // One genre after every `spacing` interface strings, so the genres sit among the others.
+    const std::size_t spacing = genres.empty() ? fillers : fillers / (genres.size() + 1);
+    std::size_t genre = 0;
+    for (std::size_t n = 0; n < fillers || genre < genres.size(); ++n) {
+        if (n < fillers) {
+            plist_dict_set_item(dict.get(), fillerKey(n).c_str(),
+                                plist_new_string(fillerValue(n, folder).c_str()));
+        }
+        if (genre < genres.size() && (n >= fillers || (spacing > 0 && (n + 1) % spacing == 0))) {
+            const patcher::GenreEntry& entry = genres[genre++];
+            plist_dict_set_item(dict.get(), unescapeXml(entry.key).c_str(),
+                                plist_new_string(genreValue(entry, folder).c_str()));
+        }
+    }
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(dict.get(), &bytes, &length);
+    if (!bytes) return fail(error, "libplist wrote no binary form");
+    const bool ok = platform::replaceFileAtomically(file, std::string_view(bytes, length), error);
+    plist_to_bin_free(bytes);
+    return ok;
+}
+
+std::filesystem::path languageFolder(const std::filesystem::path& applications,
+                                     std::string_view folder) {
+    return applications / "iTunes.app" / "Contents" / "Resources" /
+           (std::string(folder) + ".lproj");
+}
+
+bool makeSampleBundle(const std::filesystem::path& applications, const Options& options,
+                      std::string* error) {
+    for (const std::string& folder : options.folders) {
+        const std::filesystem::path dir = languageFolder(applications, folder);
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (ec) return fail(error, "cannot make " + dir.string() + ": " + ec.message());
+        if (!platform::replaceFileAtomically(dir / "TextStyles.plist", textStyles(folder), error)) {
+            return false;
+        }
+        if (!writeLocalizable(dir / patcher::kLocalizableFile, folder, options.strings,
+                              options.genreList, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace samplebundle
