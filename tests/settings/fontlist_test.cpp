@@ -47,47 +47,36 @@ TEST(FontReportJoin, NeedsExactlyTenSpacesBeforeFullName) {
     EXPECT_TRUE(fontlist::typefacesFromReport(nine + eleven).empty());
 }
 
-TEST(FontReportParse, ListsFullNamesAndPostScriptNamesSideBySide) {
-    const std::string report = "Fonts:\n\n" + typeface("LucidaGrande", "Lucida Grande");
-    EXPECT_EQ(pairs(fontlist::typefacesFromReport(report)), (Pairs{{"Lucida Grande", "LucidaGrande"}}));
-}
-
-TEST(FontReportParse, OrdersByWholeLineWhateverTheFullNames) {
-    const std::string report = "Fonts:\n" + typeface("Zeta", "Aardvark") + typeface("Alpha", "Zebra") +
-                               typeface("DejaVuSans", "DejaVu Sans") + typeface("DejaVuSans-Bold", "DejaVu Sans Bold");
-    // "-" sorts before "<", so the bold face comes before its regular sibling.
-    EXPECT_EQ(pairs(fontlist::typefacesFromReport(report)),
-              (Pairs{{"Zebra", "Alpha"}, {"DejaVu Sans Bold", "DejaVuSans-Bold"}, {"DejaVu Sans", "DejaVuSans"},
-                     {"Aardvark", "Zeta"}}));
-}
-
-TEST(FontReportParse, LetterCaseOrdersByByteValue) {
-    const std::string report = typeface("abc", "small") + typeface("ABD", "capital") + typeface("Abc", "mixed");
-    EXPECT_EQ(pairs(fontlist::typefacesFromReport(report)),
-              (Pairs{{"capital", "ABD"}, {"mixed", "Abc"}, {"small", "abc"}}));
-}
-
-TEST(FontReportParse, KeepsDuplicates) {
-    const std::string report = typeface("Same", "Same Face") + typeface("Same", "Same Face");
-    EXPECT_EQ(pairs(fontlist::typefacesFromReport(report)), (Pairs{{"Same Face", "Same"}, {"Same Face", "Same"}}));
-}
-
-TEST(FontReportParse, FullNamesKeepTheirSpacesPostScriptNamesAreTrimmed) {
-    const std::string report = "        \tPadded \t:\n          Full Name:  Spaced Name  \n";
-    EXPECT_EQ(pairs(fontlist::typefacesFromReport(report)), (Pairs{{" Spaced Name  ", "Padded"}}));
-}
-
-TEST(FontReportParse, EmptyFullNameIsListed) {
-    EXPECT_EQ(pairs(fontlist::typefacesFromReport(typeface("NoName", ""))), (Pairs{{"", "NoName"}}));
-}
-
-TEST(FontReportParse, SkipsLinesWithoutSeparatorAndTakesSecondFieldOnly) {
-    const std::string report = "Fonts:\n    Orphan:\n" + typeface("Odd", "First<>Second");
-    EXPECT_EQ(pairs(fontlist::typefacesFromReport(report)), (Pairs{{"First", "Odd"}}));
-}
-
-TEST(FontReportParse, EmptyReportGivesNothing) {
-    EXPECT_TRUE(fontlist::typefacesFromReport("").empty());
+// What the report's text gives, report by report.
+TEST(FontReportParse, Cases) {
+    struct Case {
+        const char* what;
+        std::string report;
+        Pairs expected;
+    };
+    const Case cases[] = {
+        {"full names and PostScript names side by side", "Fonts:\n\n" + typeface("LucidaGrande", "Lucida Grande"),
+         {{"Lucida Grande", "LucidaGrande"}}},
+        // "-" sorts before "<", so the bold face comes before its regular sibling.
+        {"ordered by whole line whatever the full names",
+         "Fonts:\n" + typeface("Zeta", "Aardvark") + typeface("Alpha", "Zebra") + typeface("DejaVuSans", "DejaVu Sans") +
+             typeface("DejaVuSans-Bold", "DejaVu Sans Bold"),
+         {{"Zebra", "Alpha"}, {"DejaVu Sans Bold", "DejaVuSans-Bold"}, {"DejaVu Sans", "DejaVuSans"}, {"Aardvark", "Zeta"}}},
+        {"letter case orders by byte value", typeface("abc", "small") + typeface("ABD", "capital") + typeface("Abc", "mixed"),
+         {{"capital", "ABD"}, {"mixed", "Abc"}, {"small", "abc"}}},
+        {"duplicates kept", typeface("Same", "Same Face") + typeface("Same", "Same Face"),
+         {{"Same Face", "Same"}, {"Same Face", "Same"}}},
+        {"full names keep their spaces, PostScript names are trimmed",
+         "        \tPadded \t:\n          Full Name:  Spaced Name  \n", {{" Spaced Name  ", "Padded"}}},
+        {"an empty full name is listed", typeface("NoName", ""), {{"", "NoName"}}},
+        {"lines without the separator skipped, the second field taken",
+         "Fonts:\n    Orphan:\n" + typeface("Odd", "First<>Second"), {{"First", "Odd"}}},
+        {"an empty report gives nothing", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(pairs(fontlist::typefacesFromReport(c.report)), c.expected);
+    }
 }
 
 TEST(FontLines, SplitAtLineFeedsOnly) {
