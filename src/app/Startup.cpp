@@ -26,5 +26,6 @@ int runVelarion(App& app, platform::Platform& platform)
     window.show();
     if (!app.Open(platform))
         return 0;
+    window.applFile = app.applFile;
     return app.exec();
 }

@@ -1,6 +1,10 @@
 #include "settings/MainWindow.h"
 
+#include "patcher/ApplyPatch.h"
+#include "patcher/LanguageFolders.h"
+#include "patcher/TextStyles.h"
 #include "settings/FontList.h"
+#include "settings/SettingsFile.h"
 #include "settings/WindowLayout.h"
 
 #include <QAbstractListModel>
@@ -22,6 +26,8 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <system_error>
+#include <unistd.h>
 #include <cstdlib>
 
 // The rows of all fifteen name menus: one list, shared, so a typeface is held once however
@@ -97,7 +103,7 @@ MainWindow::MainWindow(platform::Platform& platform, QWidget* parent)
     connect(PushButton1, &QPushButton::clicked, this, &MainWindow::restoreDefaults);
     connect(CancelButton, &QPushButton::clicked, this, [this] { Q_EMIT quitRequested(0); });
     // LanguageMenu has no handler: the language counts only when the apply command reads it.
-    // ApplyButton's action belongs to the apply command.
+    connect(ApplyButton, &QPushButton::clicked, this, &MainWindow::applyCommand);
 
     // Return and Enter press the apply button wherever the focus is, the close button included;
     // Escape is bound to nothing. A QDialog default button would close the window on Escape, so
@@ -361,8 +367,11 @@ void MainWindow::Open() {
 
     std::filesystem::path preferences;
     if (platform_.folders) preferences = platform_.folders->preferences();
-    prefs = std::make_unique<plist>(preferences / model::kSettingsFileName, platform_.plistConverter);
+    const std::filesystem::path settings = preferences / model::kSettingsFileName;
+    prefs = std::make_unique<plist>(settings, platform_.plistConverter);
     prefs->messageBoxes = platform_.messages;
+    std::error_code ec;
+    prefsUnreadable_ = prefs->error && std::filesystem::exists(settings, ec);
     plistDict& root = *prefs->root;
 
     for (std::size_t i = 0; i < model::kRadioPairs.size(); ++i) {
@@ -499,6 +508,11 @@ void MainWindow::keepTabOnSelectedButtons() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A patch half done must run to its end.
+    if (applying_) {
+        event->ignore();
+        return;
+    }
     Q_EMIT quitRequested(0);
     event->accept();
 }
@@ -512,4 +526,79 @@ void MainWindow::showEvent(QShowEvent* event) {
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+std::string MainWindow::getLprojName(const std::string& menuText) const { return patcher::getLprojName(menuText); }
+
+std::string MainWindow::replaceFont(const std::string& text, const std::string& stylePattern, int fontIndex,
+                                    const std::string& size) const {
+    return patcher::replaceFont(text, stylePattern, fontIndex, size, InnerFontName);
+}
+
+bool MainWindow::ApplyPatch(const std::filesystem::path& localizableStrings) {
+    if (!platform_.preferences || !platform_.scripts || !platform_.launcher || !platform_.plistConverter ||
+        !platform_.folders)
+        return false;
+    const patcher::PatchServices services{*platform_.preferences,
+                                          *platform_.scripts,
+                                          *platform_.launcher,
+                                          *platform_.plistConverter,
+                                          platform_.folders->home(),
+                                          platform_.folders->resources() / "genre.txt",
+                                          ::getuid(),
+                                          [this] { yieldToEventLoop(); }};
+    return patcher::ApplyPatch(localizableStrings, choices(), InnerFontName, services);
+}
+
+namespace {
+
+const char* const kPatchedMessage = "iTunes のパッチあてが終了しました。";
+const char* const kFailedMessage = "iTunes 言語リソースのパッチあてに失敗しました。";
+const char* const kPasswordExplanation = "パッチをあてるには管理者パスワードの入力が必要です。";
+const char* const kNotFoundExplanation = "iTunes あるいは 言語リソースが見つかりません。";
+const char* const kUnknownMessage = "不明なエラーです。";
+const char* const kQuitITunesExplanation = "iTunes が実行中の場合は終了させてから作業してください。";
+const char* const kNotSavedExplanation =
+    "ただし、設定ファイルを保存できなかったため、次回の起動時には以前の設定が表示されます。";
+
+}  // namespace
+
+void MainWindow::applyCommand() {
+    // Return held down, or a click that slipped in while the patch waits, starts nothing.
+    if (applying_ || !platform_.messages) return;
+    applying_ = true;
+    ApplyButton->setEnabled(false);
+
+    platform::Alert alert;
+    alert.button = "OK";
+    if (!applFile || !prefs) {
+        alert = {platform::AlertIcon::Caution, kUnknownMessage, kQuitITunesExplanation, "OK"};
+    } else {
+        const std::filesystem::path folder =
+            *applFile / "Contents" / "Resources" / (getLprojName(LanguageMenu->currentText().toStdString()) + ".lproj");
+        const std::filesystem::path strings = folder / "Localizable.strings";
+        std::error_code ec;
+        const model::Choices now = choices();
+        if (!std::filesystem::exists(strings, ec)) {
+            alert = {platform::AlertIcon::Stop, kFailedMessage, kNotFoundExplanation, "OK"};
+        } else if (!ApplyPatch(strings)) {
+            alert = {platform::AlertIcon::Stop, kFailedMessage, kPasswordExplanation, "OK"};
+        } else {
+            alert = {platform::AlertIcon::Note, kPatchedMessage, "", "OK"};
+            if (!saveSettings(now)) alert = {platform::AlertIcon::Caution, kPatchedMessage, kNotSavedExplanation, "OK"};
+        }
+    }
+    ApplyButton->setEnabled(true);
+    applying_ = false;
+    platform_.messages->show(alert);
+}
+
+bool MainWindow::saveSettings(const model::Choices& choices) {
+    const bool saved = settingsfile::saveChoices(prefs, prefsUnreadable_, choices, [this](const std::filesystem::path& file) {
+        auto fresh = std::make_unique<plist>(file, platform_.plistConverter);
+        fresh->messageBoxes = platform_.messages;
+        return fresh;
+    });
+    if (saved) prefsUnreadable_ = false;
+    return saved;
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,19 @@ public:
 
     // The state of every control that the save and the patch read, taken at once.
     model::Choices choices() const;
+
+    // The patch of the iTunes language folder that holds `localizableStrings`, with the choices
+    // the controls show now. True when every part of it ran.
+    bool ApplyPatch(const std::filesystem::path& localizableStrings);
+    // The base name of the iTunes language folder for a language menu text; empty for others.
+    std::string getLprojName(const std::string& menuText) const;
+    // `text` with the font and size of its first style matching `stylePattern` rewritten; the
+    // font is InnerFontName[fontIndex]. Throws when the style or the index is not there.
+    std::string replaceFont(const std::string& text, const std::string& stylePattern, int fontIndex,
+                            const std::string& size) const;
+
+    // The located "iTunes.app", handed over by the start-up once it is known.
+    std::optional<std::filesystem::path> applFile;
 
     std::unique_ptr<plist> prefs;
     // PostScript name of the typeface on each name-menu row, row for row.
@@ -147,6 +161,8 @@ private:
     void changeAll();
     void restoreDefaults();
     void findDefaultFaces();
+    void applyCommand();
+    bool saveSettings(const model::Choices& choices);
     void keepTabOnSelectedButtons();
     void yieldToEventLoop();
 
@@ -166,5 +182,8 @@ private:
     std::array<QString, model::kDefaultFaces.size()> defaultFaces_;
     std::vector<QWidget*> tabChain_;  // every control, in tab order
     bool opened_ = false;
+    bool applying_ = false;
+    // The settings file was there but could not be read as settings: the save keeps it aside.
+    bool prefsUnreadable_ = false;
     bool centred_ = false;
 };

@@ -1,25 +1,58 @@
 #!/usr/bin/env bash
 # The real program in a real X server, driven from outside as a user would drive it.
-#   velarion_e2e.sh VELARION_EXECUTABLE ARTEFACT_FOLDER
+#   velarion_e2e.sh VELARION_EXECUTABLE SAMPLE_BUNDLE_MAKER ARTEFACT_FOLDER
 # First a home without iTunes: the folder chooser comes up in Japanese, a path typed into it and
 # Return end it, and the very next click ("閉じる") reaches the settings window. Then a home that
 # holds ~/Applications/iTunes.app, so no folder chooser comes up: the settings window must appear
 # 972 wide with its 657-high content below the menu bar; the About window opens from the menu
 # and closes with OK; "閉じる" ends the program with exit code 0 and no settings file is left
-# behind. Screenshots of every window go to the artefact folder.
+# behind. Last, two homes with a sample iTunes.app and a settings file: in one, Return applies the
+# patch (the process runs as root in CI, so no password is asked) and every file it writes is
+# checked; in the other the settings name a typeface that is not installed, so the patch fails and
+# nothing of the settings is written. Screenshots of every window go to the artefact folder.
 set -euo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 if [[ "${1:-}" != --inner ]]; then
   exe=$(realpath "$1")
-  artefacts=$(realpath -m "$2")
+  maker=$(realpath "$2")
+  artefacts=$(realpath -m "$3")
   mkdir -p "$artefacts"
   rm -f "$artefacts"/*.png
   homes=$(mktemp -d)
   trap 'rm -rf "$homes"' EXIT
   mkdir -p "$homes/found/Applications/iTunes.app/Contents/Resources"
   mkdir -p "$homes/asked/sample/iTunes.app/Contents/Resources" "$homes/asked/samples"
+  settings() {  # the settings file of home $1, naming typeface $2 for "allFont" and "SmallFont"
+    mkdir -p "$1/.config"
+    cat > "$1/.config/Velarion.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple Computer//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>fontSettings</key>
+	<dict>
+		<key>allFont</key>
+		<dict>
+			<key>name</key>
+			<string>$2</string>
+		</dict>
+		<key>SmallFont</key>
+		<dict>
+			<key>name</key>
+			<string>$2</string>
+		</dict>
+	</dict>
+</dict>
+</plist>
+PLIST
+  }
+  for h in patched failing; do
+    "$maker" "$homes/$h/Applications" --strings 800 --languages Japanese,English >/dev/null
+  done
+  settings "$homes/patched" "DejaVu Sans"
+  settings "$homes/failing" "No Such Face"
   export HOME="$homes/found"
   unset XDG_CONFIG_HOME QT_QPA_PLATFORM
   # xvfb-run's own screen is 640 x 480, smaller than the window.
@@ -124,6 +157,68 @@ kill -0 "$pid" 2>/dev/null || fail "closing the About window ended the program"
 xdotool mousemove --window "$main" $((725 + 54)) $((bar + 617 + 10)) click 1
 ended_with_zero "\"閉じる\""
 
-left=$(find "$homes" -name 'Velarion.plist')
+left=$(find "$homes/found" "$homes/asked" -name 'Velarion.plist')
 [[ -z "$left" ]] || fail "settings file left behind: $left"
+
+# --- Return applies the patch --------------------------------------------------------------------
+# Starts the program in home $1 and presses Return in its window; waits until file $2 exists.
+apply_in() {
+  HOME="$1" "$exe" &
+  pid=$!
+  trap 'kill "$pid" 2>/dev/null || true' EXIT
+  main=$(window_named 'Velarion 11' 600) || fail "no settings window in $1"
+  sleep 1
+  xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+  sleep 0.3
+  xdotool key Return
+  for ((i = 0; i < 300; i++)); do
+    [[ -e "$2" ]] && break
+    sleep 0.1
+  done
+  [[ -e "$2" ]] || fail "no $2 after Return in $1"
+  sleep 1  # the outcome dialog comes up
+}
+# Dismisses the outcome dialog with Return and closes the program with "閉じる".
+dismiss_and_close() {
+  xdotool key Return
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  bar=$((HEIGHT - content_height))
+  xdotool mousemove --window "$main" $((725 + 54)) $((bar + 617 + 10)) click 1
+  ended_with_zero "\"閉じる\" after the outcome dialog"
+}
+is_binary_plist() { [[ "$(head -c 6 "$1")" == bplist ]]; }
+
+home="$homes/patched"
+lproj="$home/Applications/iTunes.app/Contents/Resources/Japanese.lproj"
+settings_before=$(cat "$home/.config/Velarion.plist")
+apply_in "$home" "$lproj/backup_Localizable1101.strings"
+for ((i = 0; i < 100; i++)); do
+  [[ "$(cat "$home/.config/Velarion.plist")" != "$settings_before" ]] && break
+  sleep 0.1
+done
+import -window root "$artefacts/apply-success-e2e.png"
+dismiss_and_close
+grep -q '<key>langageIndex</key>' "$home/.config/Velarion.plist" || fail "settings not saved after the patch"
+grep -q '<string>DejaVu Sans</string>' "$home/.config/Velarion.plist" || fail "settings do not name the typeface shown"
+is_binary_plist "$home/.config/com.apple.iTunes.plist" || fail "no binary preference file"
+grep -q 'full-window' "$home/.config/com.apple.iTunes.plist" || fail "the preference file lacks full-window"
+grep -q '<string>DejaVuSans</string>' "$lproj/TextStyles.plist" || fail "TextStyles.plist not rewritten with the PostScript name"
+[[ -f "$lproj/backup_TextStyles1101.plist" ]] || fail "no text-style backup"
+cmp -s "$lproj/TextStyles.plist" "$lproj/backup_TextStyles1101.plist" && fail "TextStyles.plist equals its backup"
+is_binary_plist "$lproj/Localizable.strings" || fail "Localizable.strings not binary after the patch"
+cmp -s "$lproj/Localizable.strings" "$lproj/backup_Localizable1101.strings" && fail "Localizable.strings equals its backup"
+[[ -e "$home/.velarion.sh" ]] && fail "the permission script was left behind"
+
+# --- A typeface that is not installed: the patch fails, nothing of the settings is written --------
+home="$homes/failing"
+lproj="$home/Applications/iTunes.app/Contents/Resources/Japanese.lproj"
+cp "$home/.config/Velarion.plist" "$homes/failing-settings-before"
+cp "$lproj/TextStyles.plist" "$homes/failing-styles-before"
+apply_in "$home" "$home/.config/com.apple.iTunes.plist"
+import -window root "$artefacts/apply-failure-e2e.png"
+dismiss_and_close
+cmp -s "$home/.config/Velarion.plist" "$homes/failing-settings-before" || fail "settings written after a failed patch"
+cmp -s "$lproj/TextStyles.plist" "$homes/failing-styles-before" || fail "TextStyles.plist changed by a failed patch"
+[[ -e "$lproj/backup_Localizable1101.strings" ]] && fail "the genre step ran after the text styles failed"
 echo "PASS"

@@ -1,0 +1,222 @@
+// The apply command of the real window on a sample bundle: the outcome dialog for each case, and
+// the settings file written only after a patch that succeeded.
+#include "settings/MainWindow.h"
+
+#include "FakePlatform.h"
+#include "QtTestMain.h"
+#include "SampleBundle.h"
+#include "support/TestFiles.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace fs = std::filesystem;
+using testutil::readFile;
+using testutil::writeFile;
+
+namespace {
+
+const std::vector<platform::FontFace> kFaces{
+    {"Sample Sans", "SampleSans"}, {"Sample Sans Bold", "SampleSans-Bold"}, {"Other Face", "Other-Face"}};
+
+struct Rig {
+    FakePlatform f;
+    std::unique_ptr<MainWindow> window;
+    fs::path bundle;
+
+    explicit Rig(bool withBundle = true) {
+        f.fonts.faces = kFaces;
+        f.platform.plistConverter = &f.realConverter;
+        fs::create_directories(f.folders.resourcesFolder);
+        fs::copy_file(fs::path(VELARION_SOURCE_DIR) / "resources" / "genre.txt", f.folders.resourcesFolder / "genre.txt");
+        if (withBundle) {
+            samplebundle::Options options;
+            options.strings = 300;
+            options.folders = {"Japanese", "English"};
+            options.genreList = f.folders.resourcesFolder / "genre.txt";
+            std::string error;
+            EXPECT_TRUE(samplebundle::makeSampleBundle(f.folders.applicationsFolder, options, &error)) << error;
+            bundle = f.folders.applicationsFolder / "iTunes.app";
+        }
+    }
+    fs::path settings() const { return f.folders.preferencesFolder / "Velarion.plist"; }
+    fs::path japanese() const { return samplebundle::languageFolder(f.folders.applicationsFolder, "Japanese"); }
+    MainWindow& open() {
+        window = std::make_unique<MainWindow>(f.platform);
+        window->Open();
+        if (!bundle.empty()) window->applFile = bundle;
+        return *window;
+    }
+    const platform::Alert& onlyAlert() const {
+        if (f.messages.shown.size() != 1) qFatal("expected one dialog, got %d", int(f.messages.shown.size()));
+        return f.messages.shown.front();
+    }
+};
+
+// The stored settings as text lines "key=value", for comparisons.
+std::string stored(const fs::path& file, FakePlatform& f) {
+    plist doc(file, f.platform.plistConverter);
+    plistDict& root = *doc.root;
+    std::string out;
+    for (const model::RadioPair& p : model::kRadioPairs)
+        out += std::string(p.key) + "=" + (root.GetBoolean(p.key, false) ? "1" : "0") + "\n";
+    out += "langageIndex=" + std::to_string(root.GetInteger("langageIndex", -9)) + "\n";
+    for (const model::TextStyle& s : model::kStyles) {
+        plistDict& style = root.child("fontSettings").child(s.key);
+        out += std::string(s.key) + "=" + style.GetString("name", "?");
+        if (!s.isChangeAll()) out += "/" + std::to_string(style.GetInteger("size", -9));
+        out += "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+class ApplyTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void successSavesTheSettingsAsShown()
+    {
+        Rig rig;
+        MainWindow& w = rig.open();
+        w.allFontName->setCurrentIndex(2);  // "Sample Sans Bold" (rows sort by PostScript line)
+        w.SmallFontSize->setCurrentIndex(4);  // "11"
+        w.coverFullFontSize->setCurrentIndex(9);  // "36"
+        w.LanguageMenu->setCurrentIndex(0);
+        w.backupOff->setChecked(true);
+        QTest::mouseClick(w.ApplyButton, Qt::LeftButton);
+
+        const platform::Alert& alert = rig.onlyAlert();
+        QCOMPARE(int(alert.icon), int(platform::AlertIcon::Note));
+        QCOMPARE(QString::fromStdString(alert.message), QString("iTunes のパッチあてが終了しました。"));
+        QCOMPARE(QString::fromStdString(alert.explanation), QString());
+        QCOMPARE(QString::fromStdString(alert.button), QString("OK"));
+        QCOMPARE(rig.f.preferences.written.size(), std::size_t(9));
+        QCOMPARE(rig.f.launcher.calls.size(), std::size_t(1));
+
+        const std::string file = stored(rig.settings(), rig.f);
+        QVERIFY(file.find("AutomaticDeviceBackupsDisabled=1\n") != std::string::npos);
+        QVERIFY(file.find("EnableShiftJISTag=1\n") != std::string::npos);
+        QVERIFY(file.find("langageIndex=0\n") != std::string::npos);
+        QVERIFY2(file.find("SmallFont=" + w.SmallFontName->currentText().toStdString() + "/4\n") != std::string::npos, file.c_str());
+        QVERIFY(file.find("coverFullFont=" + w.coverFullFontName->currentText().toStdString() + "/9\n") != std::string::npos);
+        QVERIFY(file.find("SmallBoldFont=") != std::string::npos);
+        QVERIFY(file.find("allFont=" + w.allFontName->currentText().toStdString() + "\n") != std::string::npos);
+        QVERIFY(fs::exists(rig.japanese() / "backup_TextStyles1101.plist"));
+    }
+
+    void failureLeavesTheSettingsFileAsItWas()
+    {
+        Rig rig;
+        writeFile(rig.settings(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                                  "\t<key>langageIndex</key>\n\t<integer>0</integer>\n</dict>\n</plist>\n");
+        const std::string before = readFile(rig.settings());
+        rig.f.launcher.otherwise = FakeLauncher::cancel();
+        MainWindow& w = rig.open();
+        w.ApplyButton->click();
+        const platform::Alert& alert = rig.onlyAlert();
+        QCOMPARE(int(alert.icon), int(platform::AlertIcon::Stop));
+        QCOMPARE(QString::fromStdString(alert.message), QString("iTunes 言語リソースのパッチあてに失敗しました。"));
+        QCOMPARE(QString::fromStdString(alert.explanation), QString("パッチをあてるには管理者パスワードの入力が必要です。"));
+        QCOMPARE(readFile(rig.settings()), before);
+        QCOMPARE(rig.f.preferences.written.size(), std::size_t(9));  // written before the password
+    }
+
+    void missingLanguageFolderRunsNothing()
+    {
+        Rig rig;
+        MainWindow& w = rig.open();
+        w.LanguageMenu->setCurrentIndex(9);  // "韓国語": the sample has no "ko.lproj"
+        w.ApplyButton->click();
+        const platform::Alert& alert = rig.onlyAlert();
+        QCOMPARE(int(alert.icon), int(platform::AlertIcon::Stop));
+        QCOMPARE(QString::fromStdString(alert.message), QString("iTunes 言語リソースのパッチあてに失敗しました。"));
+        QCOMPARE(QString::fromStdString(alert.explanation), QString("iTunes あるいは 言語リソースが見つかりません。"));
+        QVERIFY(rig.f.preferences.written.empty());
+        QVERIFY(rig.f.launcher.calls.empty());
+        QVERIFY(!fs::exists(rig.settings()));
+    }
+
+    void noBundleIsTheUnknownError()
+    {
+        Rig rig(false);
+        MainWindow& w = rig.open();
+        w.ApplyButton->click();
+        const platform::Alert& alert = rig.onlyAlert();
+        QCOMPARE(int(alert.icon), int(platform::AlertIcon::Caution));
+        QCOMPARE(QString::fromStdString(alert.message), QString("不明なエラーです。"));
+        QCOMPARE(QString::fromStdString(alert.explanation), QString("iTunes が実行中の場合は終了させてから作業してください。"));
+        QVERIFY(rig.f.preferences.written.empty());
+    }
+
+    // A settings file that is no property list is kept aside, never written over; the fresh
+    // one opens with the choices saved.
+    void unreadableSettingsFileKeptAside()
+    {
+        Rig rig;
+        writeFile(rig.settings(), "not a property list at all\n");
+        MainWindow& w = rig.open();
+        w.LanguageMenu->setCurrentIndex(1);
+        w.ApplyButton->click();
+        QCOMPARE(int(rig.onlyAlert().icon), int(platform::AlertIcon::Note));
+        QCOMPARE(readFile(rig.settings().string() + ".unreadable"), std::string("not a property list at all\n"));
+        QVERIFY(stored(rig.settings(), rig.f).find("langageIndex=1\n") != std::string::npos);
+        QVERIFY(readFile(rig.settings()).rfind("<?xml", 0) == 0);
+    }
+
+    void fontSettingsThatIsNoDictionaryKeptAside()
+    {
+        Rig rig;
+        const std::string odd = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                                "\t<key>fontSettings</key>\n\t<string>odd</string>\n</dict>\n</plist>\n";
+        writeFile(rig.settings(), odd);
+        MainWindow& w = rig.open();
+        w.ApplyButton->click();
+        QCOMPARE(int(rig.onlyAlert().icon), int(platform::AlertIcon::Note));
+        QCOMPARE(readFile(rig.settings().string() + ".unreadable"), odd);
+        QVERIFY(stored(rig.settings(), rig.f).find("SmallFont=" + w.SmallFontName->currentText().toStdString()) != std::string::npos);
+    }
+
+    // The patch went through but the settings could not be stored: the dialog says so.
+    void unsavedSettingsSaidSo()
+    {
+        Rig rig;
+        MainWindow& w = rig.open();
+        fs::remove_all(rig.f.folders.preferencesFolder);
+        writeFile(rig.f.folders.preferencesFolder, "a file where the folder was");
+        w.ApplyButton->click();
+        const platform::Alert& alert = rig.onlyAlert();
+        QCOMPARE(int(alert.icon), int(platform::AlertIcon::Caution));
+        QCOMPARE(QString::fromStdString(alert.message), QString("iTunes のパッチあてが終了しました。"));
+        QVERIFY(!alert.explanation.empty());
+    }
+
+    // While the patch waits for the password no second apply starts and the window stays.
+    void noSecondApplyAndNoCloseWhilePatching()
+    {
+        Rig rig;
+        MainWindow& w = rig.open();
+        w.show();
+        int nested = 0;
+        rig.f.launcher.onLaunch = [&] {
+            w.ApplyButton->click();
+            QVERIFY(!w.close());
+            ++nested;
+        };
+        QSignalSpy quit(&w, &MainWindow::quitRequested);
+        w.ApplyButton->click();
+        QCOMPARE(nested, 1);
+        QCOMPARE(rig.f.launcher.calls.size(), std::size_t(1));
+        QCOMPARE(rig.f.messages.shown.size(), std::size_t(1));
+        QCOMPARE(quit.count(), 0);
+        QVERIFY(w.isVisible());
+    }
+};
+
+VELARION_QTEST_MAIN(QApplication, ApplyTest)
+
+#include "apply_widget_test.moc"
