@@ -98,17 +98,21 @@ std::string defaultsWriteCommand(std::string_view key, PreferenceValue value) {
 }
 
 PlistPreferenceWriter::PlistPreferenceWriter(std::filesystem::path preferencesFolder)
-    : folder_(std::move(preferencesFolder)) {}
+    : folder_([folder = std::move(preferencesFolder)] { return folder; }) {}
+
+PlistPreferenceWriter::PlistPreferenceWriter(SpecialFolders& folders)
+    : folder_([&folders] { return folders.preferences(); }) {}
 
 std::filesystem::path PlistPreferenceWriter::file() const {
-    return folder_ / (std::string(kITunesDomain) + ".plist");
+    return folder_() / (std::string(kITunesDomain) + ".plist");
 }
 
 bool PlistPreferenceWriter::write(const std::string& key, PreferenceValue value) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);  // it always exists on the Mac
-    if (ec) return false;
     const std::filesystem::path target = file();
+    if (target.parent_path().empty()) return false;  // no Preferences folder known
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);  // it always exists on the Mac
+    if (ec) return false;
     auto run = [&] { return runInChild([&] { return int(update(target, key, value)); }, kTimeLimit); };
     ExitStatus status = run();
     if (status.exited(NotAPreferenceFile)) {

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,11 +23,13 @@ std::string defaultsWriteCommand(std::string_view key, PreferenceValue value);
 class PlistPreferenceWriter : public PreferenceWriter {
 public:
     explicit PlistPreferenceWriter(std::filesystem::path preferencesFolder);
+    // The folder asked for at each write, so that wiring the writer touches nothing on disk.
+    explicit PlistPreferenceWriter(SpecialFolders& folders);
     bool write(const std::string& key, PreferenceValue value) override;
     std::filesystem::path file() const;
 
 private:
-    std::filesystem::path folder_;
+    std::function<std::filesystem::path()> folder_;
 };
 
 }  // namespace platform

@@ -130,3 +130,19 @@ TEST(PlistPreferenceWriter, UnreadableOrUnwritableFailsAndTouchesNothing) {
     EXPECT_EQ(readFile(dir / "plain"), "x");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
+
+TEST(PlistPreferenceWriter, AsksForThePreferencesFolderAtEachWrite) {
+    struct Folders : platform::SpecialFolders {
+        fs::path prefs;
+        fs::path applications() override { return {}; }
+        fs::path preferences() override { return prefs; }
+        fs::path home() override { return {}; }
+        fs::path resources() override { return {}; }
+    } folders;
+    TempDir dir;
+    PlistPreferenceWriter writer(folders);
+    EXPECT_FALSE(writer.write("k", true));  // no folder known yet
+    folders.prefs = dir / "later";
+    ASSERT_TRUE(writer.write("k", true));
+    EXPECT_TRUE(fs::is_regular_file(dir / "later" / "com.apple.iTunes.plist"));
+}
