@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <system_error>
 #include <array>
 #include <cerrno>
 #include <thread>
@@ -70,7 +71,11 @@ void ChildProcess::abandon() {
     if (pid_ > 0 && !status_ && !tryWait()) {
         // Not killed: an elevated tool may not be ours to kill, and a tool let go of is
         // allowed to finish its work. A thread waits for it so no zombie stays.
-        std::thread([pid = pid_] { reapBlocking(pid); }).detach();
+        try {
+            std::thread([pid = pid_] { reapBlocking(pid); }).detach();
+        } catch (const std::system_error&) {
+            // No thread to spare: it stays a zombie until this process ends.
+        }
     }
     pid_ = -1;
     status_.reset();
@@ -85,7 +90,8 @@ void ChildProcess::closeAll() {
 }
 
 std::optional<ExitStatus> ChildProcess::tryWait() {
-    if (status_ || pid_ <= 0) return status_;
+    if (status_) return status_;
+    if (pid_ <= 0) return ExitStatus{ExitStatus::End::NotStarted, 0};
     int raw = 0;
     pid_t r;
     do {

@@ -57,7 +57,8 @@ public:
     void closeInput() { closeFd(0); }
     void closeOutput() { closeFd(1); }
 
-    // The status once the child has ended (reaping it), nothing while it runs.
+    // The status once the child has ended (reaping it), nothing while it runs; NotStarted for
+    // an owner that holds no child.
     std::optional<ExitStatus> tryWait();
     // Waits up to `limit`; a child still running then is killed with its process group, reaped
     // and reported as TimedOut.

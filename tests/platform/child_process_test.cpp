@@ -131,6 +131,7 @@ TEST(ChildProcess, DroppingARunningChildLeavesNoZombie) {
     pid = moved.pid();
     platform::ChildProcess target = std::move(moved);
     EXPECT_FALSE(moved.started());
+    EXPECT_EQ(moved.wait(10s).end, ExitStatus::End::NotStarted);  // at once: nothing to wait for
     EXPECT_TRUE(target.wait(10s).succeeded());
     EXPECT_TRUE(reaped(pid));
 }
