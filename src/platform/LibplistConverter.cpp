@@ -5,17 +5,14 @@
 #include "platform/LibplistConverter.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/ChildProcess.h"
 
 #include <plist/plist.h>
 
-#include <cerrno>
+#include <chrono>
 #include <cstdint>
-#include <fcntl.h>
 #include <limits>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -23,7 +20,7 @@ namespace {
 
 enum class Direction { ToXml, ToBinary };
 
-constexpr unsigned kTimeLimitSeconds = 60;
+constexpr std::chrono::seconds kTimeLimit{60};
 
 // The conversion itself; runs in the child.
 bool convertInPlace(const std::filesystem::path& file, Direction direction) {
@@ -57,20 +54,9 @@ bool convertInPlace(const std::filesystem::path& file, Direction direction) {
 }
 
 bool convertInChild(const std::filesystem::path& file, Direction direction) {
-    const pid_t pid = ::fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        // Its checks make the binary parser slow on deep nesting (each level looks at all the
-        // levels above it): a conversion that takes this long is given up.
-        ::alarm(kTimeLimitSeconds);
-        // _exit: no atexit handlers, no flushing of the parent's stdio buffers twice.
-        ::_exit(convertInPlace(file, direction) ? 0 : 1);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // Its checks make the binary parser slow on deep nesting (each level looks at all the
+    // levels above it): a conversion that takes this long is given up.
+    return runInChild([&] { return convertInPlace(file, direction) ? 0 : 1; }, kTimeLimit).succeeded();
 }
 
 }  // namespace

@@ -2,9 +2,14 @@
 // implementations (RealPlatform.h); tests wire fakes. Nothing here depends on Qt.
 #pragma once
 
+#include "platform/ChildProcess.h"
+
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 namespace platform {
@@ -82,6 +87,52 @@ public:
     virtual void setText(const std::string& text) = 0;
 };
 
+// Starts a tool with administrator rights (the authorization service of the Mac; pkexec here).
+enum class LaunchOutcome { Started, Cancelled, Refused };
+
+struct LaunchResult {
+    LaunchOutcome outcome = LaunchOutcome::Refused;
+    // Refused: the service's status (pkexec's exit status; 127 when it could not be started).
+    int status = 0;
+    // Started: the tool, with its standard input and output piped to us.
+    ChildProcess child;
+};
+
+class ElevatedLauncher {
+public:
+    virtual ~ElevatedLauncher() = default;
+    // Returns once the request is settled: the tool started, or the user cancelled, or the
+    // service refused. `whileWaiting` is called every few tens of milliseconds meanwhile (the
+    // window stays painted while the password is asked for).
+    virtual LaunchResult launch(const std::string& tool, const std::vector<std::string>& args,
+                                const std::function<void()>& whileWaiting = {}) = 0;
+};
+
+// A value of the iTunes preference domain: -bool or -int.
+using PreferenceValue = std::variant<bool, int>;
+
+// defaults write into the domain "com.apple.iTunes", one key per call.
+class PreferenceWriter {
+public:
+    virtual ~PreferenceWriter() = default;
+    // False when the value could not be stored.
+    virtual bool write(const std::string& key, PreferenceValue value) = 0;
+};
+
+// The permission script ".velarion.sh", present only while a patch runs.
+class PermissionScripts {
+public:
+    virtual ~PermissionScripts() = default;
+    // Writes `text` as a fresh ".velarion.sh" in `folder`, writable by the user only. Its
+    // path, or nothing when it could not be created.
+    virtual std::optional<std::filesystem::path> create(const std::filesystem::path& folder,
+                                                        std::string_view text) = 0;
+    // chmod 755.
+    virtual bool makeExecutable(const std::filesystem::path& script) = 0;
+    // False when a file of that name is still there.
+    virtual bool remove(const std::filesystem::path& script) = 0;
+};
+
 // Every outside effect the program has, in one place. Not owning.
 struct Platform {
     MessageBoxes* messages = nullptr;
@@ -90,6 +141,9 @@ struct Platform {
     PlistConverter* plistConverter = nullptr;
     SpecialFolders* folders = nullptr;
     Clipboard* clipboard = nullptr;
+    ElevatedLauncher* launcher = nullptr;
+    PreferenceWriter* preferences = nullptr;
+    PermissionScripts* scripts = nullptr;
 };
 
 }  // namespace platform

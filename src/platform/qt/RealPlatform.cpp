@@ -10,6 +10,9 @@ RealPlatform::RealPlatform()
     platform_.plistConverter = &plistConverter_;
     platform_.folders = &folders_;
     platform_.clipboard = &clipboard_;
+    platform_.launcher = &launcher_;
+    platform_.preferences = &preferences_;
+    platform_.scripts = &scripts_;
 }
 
 }  // namespace platform

@@ -3,7 +3,10 @@
 
 #include "platform/FontconfigReport.h"
 #include "platform/LibplistConverter.h"
+#include "platform/PermissionScript.h"
+#include "platform/PkexecLauncher.h"
 #include "platform/Platform.h"
+#include "platform/PreferenceWriter.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtSystem.h"
 
@@ -24,6 +27,9 @@ private:
     LibplistConverter plistConverter_;
     QtSpecialFolders folders_;
     QtClipboard clipboard_;
+    PkexecLauncher launcher_;
+    PlistPreferenceWriter preferences_{folders_};  // after folders_, which it asks
+    PermissionScriptFiles scripts_;
     Platform platform_;
 };
 

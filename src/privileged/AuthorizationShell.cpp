@@ -1,0 +1,126 @@
+#include "privileged/AuthorizationShell.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+namespace {
+
+constexpr std::size_t kPass = 1024;
+
+// "No data yet" on a non-blocking pipe, in this platform's numbers. EINTR is no failure either.
+bool onlyNoDataYet(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+}  // namespace
+
+AuthorizationShell::AuthorizationShell(platform::ElevatedLauncher& launcher) : launcher_(launcher) {}
+
+AuthorizationShell::~AuthorizationShell() { closeStreams(); }
+
+bool AuthorizationShell::AuthorizeAndExecute(const std::string& path, const std::vector<std::string>& args) {
+    platform::LaunchResult launched = launcher_.launch(path, args, Waiting);
+    if (launched.outcome == platform::LaunchOutcome::Cancelled) {
+        errNum = 0;
+        return false;
+    }
+    if (launched.outcome == platform::LaunchOutcome::Refused) {
+        errNum = launched.status;
+        return false;
+    }
+    const int outFd = launched.child.releaseOutput();
+    std::FILE* out = outFd >= 0 ? ::fdopen(outFd, "r") : nullptr;
+    if (!out) {
+        errNum = outFd >= 0 ? errno : EBADF;
+        if (outFd >= 0) ::close(outFd);
+        return false;  // the new tool is let go; the older pipe stays
+    }
+    const int inFd = launched.child.releaseInput();
+    std::FILE* in = inFd >= 0 ? ::fdopen(inFd, "w") : nullptr;
+    if (!in && inFd >= 0) ::close(inFd);  // then Write has nowhere to go, reading still works
+
+    closeStreams();
+    authRef = std::move(launched.child);
+    file = out;
+    input_ = in;
+    const int fd = ::fileno(file);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    IsLive = true;
+    errNum = 0;
+    return true;
+}
+
+void AuthorizationShell::Poll() {
+    if (IsLive) {
+        char block[kPass];
+        std::size_t got = 0;
+        int readError = 0;
+        do {
+            errno = 0;
+            got = std::fread(block, 1, kPass, file);
+            buffer.append(block, got);
+            if (got < kPass && std::ferror(file)) readError = errno;
+        } while (got == kPass);
+
+        if (std::feof(file)) {
+            closeStreams();
+            if (Completed) Completed();
+            IsLive = false;
+            authRef.tryWait();  // reaped now if it has ended, else when this shell goes
+        } else if (std::ferror(file)) {
+            if (onlyNoDataYet(readError)) {
+                std::clearerr(file);
+                errNum = 0;
+            } else {
+                errNum = readError;
+                IsLive = false;
+                closeStreams();
+            }
+        }
+    }
+    if (!buffer.empty() && DataAvailable) DataAvailable();
+}
+
+std::string AuthorizationShell::ReadAll() {
+    std::string taken;
+    taken.swap(buffer);
+    return taken;
+}
+
+void AuthorizationShell::Write(std::string_view text) {
+    if (!IsLive || !input_) return;
+    platform::SigpipeBlock noSigpipe;  // a tool that has gone gives EPIPE, not the end of us
+    std::fwrite(text.data(), 1, text.size(), input_);
+}
+
+void AuthorizationShell::WriteLine(std::string_view text) {
+    std::string line(text);
+    line.push_back('\n');
+    Write(line);
+}
+
+bool AuthorizationShell::WaitForData(int timeoutMs) {
+    if (!IsLive || !file) return false;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    pollfd p{::fileno(file), POLLIN, 0};
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const int ready = ::poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+        if (ready < 0 && errno == EINTR) continue;
+        return ready > 0;
+    }
+}
+
+void AuthorizationShell::closeStreams() {
+    if (file) std::fclose(file);
+    file = nullptr;
+    if (input_) {
+        platform::SigpipeBlock noSigpipe;  // the close flushes what Write left buffered
+        std::fclose(input_);
+    }
+    input_ = nullptr;
+}

@@ -1,0 +1,148 @@
+// The iTunes preference domain: the defaults command lines as text, and the stand-in file
+// written through libplist with every other key kept.
+#include "platform/PreferenceWriter.h"
+
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+
+#include "support/TestFiles.h"
+
+namespace fs = std::filesystem;
+using platform::PlistPreferenceWriter;
+using testutil::readFile;
+using testutil::TempDir;
+using testutil::writeFile;
+
+namespace {
+
+// The file read back with libplist, as XML text (libplist's own layout).
+std::string asXml(const fs::path& file) {
+    const std::string bytes = readFile(file);
+    plist_t root = nullptr;
+    plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
+    if (!root) return "(not a property list)";
+    char* xml = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(root, &xml, &length);
+    std::string text(xml, length);
+    plist_to_xml_free(xml);
+    plist_free(root);
+    return text;
+}
+
+const std::string kOtherKeys =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+    "\t<key>Library</key>\n\t<string>~/Music/iTunes &amp; more</string>\n"
+    "\t<key>full-window</key>\n\t<true/>\n"
+    "\t<key>nested</key>\n\t<dict>\n\t\t<key>n</key>\n\t\t<integer>7</integer>\n\t</dict>\n"
+    "</dict>\n</plist>\n";
+
+}  // namespace
+
+TEST(DefaultsWriteCommand, TextOfEveryValueKind) {
+    struct Case {
+        const char* key;
+        platform::PreferenceValue value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"show-store-arrow-links", true, "defaults write com.apple.iTunes show-store-arrow-links -bool YES"},
+        {"AutomaticDeviceBackupsDisabled", false, "defaults write com.apple.iTunes AutomaticDeviceBackupsDisabled -bool NO"},
+        {"full-window", 0, "defaults write com.apple.iTunes full-window -int 0"},
+        {"full-window", -1, "defaults write com.apple.iTunes full-window -int -1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::defaultsWriteCommand(c.key, c.value), c.text);
+}
+
+TEST(PlistPreferenceWriter, CreatesTheFolderAndABinaryFileWithTypedValues) {
+    TempDir dir;
+    PlistPreferenceWriter writer(dir / "config" / "deeper");
+    EXPECT_EQ(writer.file(), dir / "config" / "deeper" / "com.apple.iTunes.plist");
+    ASSERT_TRUE(writer.write("show-genre-when-browsing", true));
+    ASSERT_TRUE(writer.write("hide-ping-dropdown", false));
+    ASSERT_TRUE(writer.write("full-window", -1));
+    ASSERT_TRUE(writer.write("zero", 0));
+    EXPECT_EQ(readFile(writer.file()).substr(0, 8), "bplist00");
+    const std::string xml = asXml(writer.file());
+    for (const char* entry : {"<key>show-genre-when-browsing</key>\n\t<true/>",
+                              "<key>hide-ping-dropdown</key>\n\t<false/>",
+                              "<key>full-window</key>\n\t<integer>-1</integer>",
+                              "<key>zero</key>\n\t<integer>0</integer>"}) {
+        EXPECT_NE(xml.find(entry), std::string::npos) << entry << "\n" << xml;
+    }
+}
+
+TEST(PlistPreferenceWriter, KeepsEveryOtherKeyOfABinaryOrXmlFile) {
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "XML");
+        TempDir dir;
+        PlistPreferenceWriter writer(dir.path());
+        writeFile(writer.file(), kOtherKeys);
+        if (binary) {
+            ASSERT_TRUE(writer.write("first", true));  // makes it binary
+        }
+        ::chmod(writer.file().c_str(), 0640);
+        ASSERT_TRUE(writer.write("full-window", -1));  // a bool key of another type replaced
+        EXPECT_EQ(readFile(writer.file()).substr(0, 8), "bplist00");
+        const std::string xml = asXml(writer.file());
+        EXPECT_NE(xml.find("<string>~/Music/iTunes &amp; more</string>"), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<key>n</key>\n\t\t<integer>7</integer>"), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<key>full-window</key>\n\t<integer>-1</integer>"), std::string::npos) << xml;
+        EXPECT_EQ(xml.find("<true/>") != std::string::npos, binary);  // only "first" is true now
+        struct stat st {};
+        ASSERT_EQ(::stat(writer.file().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
+}
+
+TEST(PlistPreferenceWriter, DamagedFileIsMovedAsideNotDestroyed) {
+    TempDir dir;
+    PlistPreferenceWriter writer(dir.path());
+    const std::string garbage("bplist00\xff\x01\0garbage", 18);
+    const std::string arrayRoot = "<plist version=\"1.0\"><array><integer>1</integer></array></plist>";
+    writeFile(writer.file(), garbage);
+    ASSERT_TRUE(writer.write("invertStoreLinks", true));
+    writeFile(writer.file(), arrayRoot);
+    ASSERT_TRUE(writer.write("invertStoreLinks", false));
+    EXPECT_EQ(readFile(dir / "com.apple.iTunes.plist.damaged"), garbage);
+    EXPECT_EQ(readFile(dir / "com.apple.iTunes.plist.damaged-2"), arrayRoot);
+    const std::string xml = asXml(writer.file());
+    EXPECT_NE(xml.find("<key>invertStoreLinks</key>\n\t<false/>"), std::string::npos) << xml;
+}
+
+TEST(PlistPreferenceWriter, UnreadableOrUnwritableFailsAndTouchesNothing) {
+    TempDir dir;
+    // A folder where the file belongs: not readable as a file, and not ours to move.
+    PlistPreferenceWriter folderInTheWay(dir.path());
+    fs::create_directories(folderInTheWay.file() / "inside");
+    EXPECT_FALSE(folderInTheWay.write("k", true));
+    EXPECT_TRUE(fs::is_directory(folderInTheWay.file() / "inside"));
+
+    // A Preferences folder that cannot be made: its parent is a regular file.
+    writeFile(dir / "plain", "x");
+    PlistPreferenceWriter underAFile(dir / "plain" / "prefs");
+    EXPECT_FALSE(underAFile.write("k", true));
+    EXPECT_EQ(readFile(dir / "plain"), "x");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+TEST(PlistPreferenceWriter, AsksForThePreferencesFolderAtEachWrite) {
+    struct Folders : platform::SpecialFolders {
+        fs::path prefs;
+        fs::path applications() override { return {}; }
+        fs::path preferences() override { return prefs; }
+        fs::path home() override { return {}; }
+        fs::path resources() override { return {}; }
+    } folders;
+    TempDir dir;
+    PlistPreferenceWriter writer(folders);
+    EXPECT_FALSE(writer.write("k", true));  // no folder known yet
+    folders.prefs = dir / "later";
+    ASSERT_TRUE(writer.write("k", true));
+    EXPECT_TRUE(fs::is_regular_file(dir / "later" / "com.apple.iTunes.plist"));
+}
