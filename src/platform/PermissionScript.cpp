@@ -40,7 +40,9 @@ std::string permissionScriptText(const std::filesystem::path& localizableStrings
     const std::filesystem::path folder = localizableStrings.parent_path();
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, uid).ptr;
-    const std::string chown = "chown " + std::string(digits, end) + " ";
+    // -h: a link planted under one of these names is handed over itself, never what it points
+    // at (the script runs as root).
+    const std::string chown = "chown -h " + std::string(digits, end) + " ";
     std::string script = "#!/bin/sh\n\n";
     for (const std::filesystem::path& item :
          {folder, folder / "TextStyles.plist", folder / "Localizable.strings"}) {

@@ -18,7 +18,7 @@ inline constexpr std::string_view kPermissionScriptName = ".velarion.sh";
 // whatever it holds (spaces, quotes, "$", backquotes, line feeds).
 std::string shellQuote(std::string_view text);
 
-// "#!/bin/sh", an empty line, then "chown UID PATH;" for the folder that holds
+// "#!/bin/sh", an empty line, then "chown -h UID PATH;" for the folder that holds
 // `localizableStrings`, its "TextStyles.plist" and its "Localizable.strings", then "exit 0;"
 // with no line feed after it. The owner changes to the user; the modes stay, so nobody else
 // gains write access to what iTunes loads. `localizableStrings` is an absolute path.

@@ -51,13 +51,13 @@ TEST(PermissionScriptText, ChownOfTheFolderAndItsTwoFiles) {
     EXPECT_EQ(platform::permissionScriptText(
                   "/home/u/Applications/iTunes.app/Contents/Resources/Japanese.lproj/Localizable.strings", 501),
               "#!/bin/sh\n\n"
-              "chown 501 '/home/u/Applications/iTunes.app/Contents/Resources/Japanese.lproj';\n"
-              "chown 501 '/home/u/Applications/iTunes.app/Contents/Resources/Japanese.lproj/TextStyles.plist';\n"
-              "chown 501 '/home/u/Applications/iTunes.app/Contents/Resources/Japanese.lproj/Localizable.strings';\n"
+              "chown -h 501 '/home/u/Applications/iTunes.app/Contents/Resources/Japanese.lproj';\n"
+              "chown -h 501 '/home/u/Applications/iTunes.app/Contents/Resources/Japanese.lproj/TextStyles.plist';\n"
+              "chown -h 501 '/home/u/Applications/iTunes.app/Contents/Resources/Japanese.lproj/Localizable.strings';\n"
               "exit 0;");
     EXPECT_EQ(platform::permissionScriptText("/A b/it's/Localizable.strings", 0),
-              "#!/bin/sh\n\nchown 0 '/A b/it'\\''s';\nchown 0 '/A b/it'\\''s/TextStyles.plist';\n"
-              "chown 0 '/A b/it'\\''s/Localizable.strings';\nexit 0;");
+              "#!/bin/sh\n\nchown -h 0 '/A b/it'\\''s';\nchown -h 0 '/A b/it'\\''s/TextStyles.plist';\n"
+              "chown -h 0 '/A b/it'\\''s/Localizable.strings';\nexit 0;");
 }
 
 TEST(PermissionScriptText, ShRunsItOnAwkwardPaths) {
@@ -76,6 +76,28 @@ TEST(PermissionScriptText, ShRunsItOnAwkwardPaths) {
         EXPECT_EQ(r.errors, "");
         EXPECT_EQ(r.output, "");
     }
+}
+
+TEST(PermissionScriptText, ALinkUnderTheNameIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+    TempDir dir;
+    const fs::path folder = dir / "Japanese.lproj";
+    fs::create_directories(folder);
+    const fs::path precious = dir / "precious";
+    writeFile(precious, "p");
+    ASSERT_EQ(::chown(precious.c_str(), 4321, 4321), 0);
+    fs::create_symlink(precious, folder / "TextStyles.plist");
+    writeFile(folder / "Localizable.strings", "l");
+    const fs::path script = dir / "script.sh";
+    writeFile(script, platform::permissionScriptText(folder / "Localizable.strings", 1234));
+    ASSERT_TRUE(platform::runProcess("/bin/sh", {script.string()}).status.succeeded());
+    struct stat st {};
+    ASSERT_EQ(::stat(precious.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    ASSERT_EQ(::lstat((folder / "TextStyles.plist").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
+    ASSERT_EQ(::stat((folder / "Localizable.strings").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
 }
 
 TEST(PermissionScriptFiles, CreatedUserOnlyThenExecutableThenRemoved) {

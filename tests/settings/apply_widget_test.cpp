@@ -29,6 +29,10 @@ struct Rig {
 
     explicit Rig(bool withBundle = true) {
         f.fonts.faces = kFaces;
+        // No Mac faces here: the system's stand-ins are the defaults.
+        f.fonts.substitutes = {{{"Lucida Grande", false}, kFaces[0]},
+                               {{"Lucida Grande Bold", true}, kFaces[1]},
+                               {{"Helvetica Neue Bold", true}, kFaces[1]}};
         f.platform.plistConverter = &f.realConverter;
         fs::create_directories(f.folders.resourcesFolder);
         fs::copy_file(fs::path(VELARION_SOURCE_DIR) / "resources" / "genre.txt", f.folders.resourcesFolder / "genre.txt");
@@ -38,7 +42,8 @@ struct Rig {
             options.folders = {"Japanese", "English"};
             options.genreList = f.folders.resourcesFolder / "genre.txt";
             std::string error;
-            EXPECT_TRUE(samplebundle::makeSampleBundle(f.folders.applicationsFolder, options, &error)) << error;
+            if (!samplebundle::makeSampleBundle(f.folders.applicationsFolder, options, &error))
+                qFatal("sample bundle: %s", error.c_str());
             bundle = f.folders.applicationsFolder / "iTunes.app";
         }
     }

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,13 @@ public:
     Answer otherwise = start();
     std::vector<Call> calls;
     std::vector<pid_t> startedPids;
+    // Runs while the request is open, as a password dialog would be.
+    std::function<void()> onLaunch;
 
     platform::LaunchResult launch(const std::string& tool, const std::vector<std::string>& args,
                                   const std::function<void()>& whileWaiting) override {
         calls.push_back({tool, args});
+        if (onLaunch) onLaunch();
         if (whileWaiting) whileWaiting();  // the password dialog would be up now
         Answer answer = otherwise;
         if (!answers.empty()) {

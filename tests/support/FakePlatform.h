@@ -1,6 +1,9 @@
 // Fakes for the platform seam: they record what they were asked and answer at once.
 #pragma once
 
+#include "FakeLauncher.h"
+#include "platform/LibplistConverter.h"
+#include "platform/PermissionScript.h"
 #include "platform/Platform.h"
 
 #include <QTemporaryDir>
@@ -74,6 +77,17 @@ public:
     void setText(const std::string& t) override { text = t; }
 };
 
+// Records every key written, in order, and stores nothing.
+class FakePreferenceWriter : public platform::PreferenceWriter {
+public:
+    std::vector<std::pair<std::string, platform::PreferenceValue>> written;
+    bool write(const std::string& key, platform::PreferenceValue value) override
+    {
+        written.emplace_back(key, value);
+        return true;
+    }
+};
+
 // A home folder of its own in a fresh temporary folder, wired into a Platform of fakes.
 struct FakePlatform {
     QTemporaryDir root;
@@ -83,6 +97,10 @@ struct FakePlatform {
     FakeFontReport fonts;
     FakePlistConverter converter;
     FakeClipboard clipboard;
+    FakeLauncher launcher;
+    FakePreferenceWriter preferences;
+    platform::PermissionScriptFiles scripts;  // real: files in the fake home
+    platform::LibplistConverter realConverter;  // for tests that convert for real
     platform::Platform platform;
 
     FakePlatform()
@@ -99,6 +117,9 @@ struct FakePlatform {
         platform.plistConverter = &converter;
         platform.folders = &folders;
         platform.clipboard = &clipboard;
+        platform.launcher = &launcher;
+        platform.preferences = &preferences;
+        platform.scripts = &scripts;
     }
 
     std::filesystem::path home() const { return folders.homeFolder; }
