@@ -458,11 +458,11 @@ void plistDict::SetError(bool isError, std::string_view message) {
     if (!rootClass) return;
     rootClass->error = isError;
     rootClass->errorMessage = message;
-    if (isError && rootClass->debug && rootClass->messageBoxes) {
+    if (isError && rootClass->debug) {
         platform::Alert alert;
         alert.icon = platform::AlertIcon::Caution;
         alert.message = std::string(message);
-        rootClass->messageBoxes->show(alert);
+        rootClass->messageBoxes().show(alert);
     }
 }
 

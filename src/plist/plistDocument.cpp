@@ -17,7 +17,6 @@
 
 #include "TextStream.h"
 #include "platform/AtomicFile.h"
-#include "platform/LibplistConverter.h"
 #include "platform/Platform.h"
 
 #include <cerrno>
@@ -57,12 +56,14 @@ bool startsWithBplist(std::string_view line) {
 
 }  // namespace
 
-plist::plist(const fs::path& file, const fs::path& fallback, platform::PlistConverter* converter)
-    : converter_(converter ? converter : &platform::defaultPlistConverter()) {
+plist::plist(const fs::path& file, const fs::path& fallback, platform::PlistConverter& converter,
+             platform::MessageBoxes& messages)
+    : converter_(converter), messages_(messages) {
     Load(file, fallback);
 }
 
-plist::plist(const fs::path& file, platform::PlistConverter* converter) : plist(file, file, converter) {}
+plist::plist(const fs::path& file, platform::PlistConverter& converter, platform::MessageBoxes& messages)
+    : plist(file, file, converter, messages) {}
 
 plist::~plist() = default;
 
@@ -111,7 +112,7 @@ void plist::Load(const fs::path& file, const fs::path& fallback) {
         std::error_code ec;
         fs::remove(temp, ec);
         const bool copied = fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
-        if (!copied || !converter_->toXml(temp)) {
+        if (!copied || !converter_.toXml(temp)) {
             fs::remove(temp, ec);
             unreadBinary_ = true;
             recordError("Could not convert " + fullPath(source) + " to XML");
@@ -156,7 +157,7 @@ void plist::Save(bool cleanup) {
             recordError("Could not open file for saving");
         } else if (isBinary) {
             std::string bytes;
-            if (!converter_->toBinary(savePath)) {
+            if (!converter_.toBinary(savePath)) {
                 recordError("Could not convert " + fullPath(savePath) + " to binary");
             } else if (!platform::readRegularFile(savePath, bytes) ||
                        !platform::replaceFileAtomically(org, bytes)) {

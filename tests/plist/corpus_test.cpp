@@ -105,7 +105,7 @@ TEST(Corpus, LoadAndSaveEveryFile) {
         std::string firstSave;
         bool exempt = false;
         {
-            plist doc(copy);
+            plist doc(copy, testutil::converter(), testutil::messages());
             const std::string message = doc.errorMessage;
             dump = testutil::dumpTree(*doc.root);
             exempt = roundTripExempt(*doc.root);
@@ -129,7 +129,7 @@ TEST(Corpus, LoadAndSaveEveryFile) {
             firstSave = readFile(copy);
         }
         // Read back what was saved: the same entries, and a second save like the first.
-        plist again(copy);
+        plist again(copy, testutil::converter(), testutil::messages());
         EXPECT_FALSE(again.error) << again.errorMessage;
         if (!exempt) {
             EXPECT_TRUE(testutil::dumpTree(*again.root) == dump) << "entries differ after the save";
@@ -139,7 +139,7 @@ TEST(Corpus, LoadAndSaveEveryFile) {
         if (!exempt) {
             EXPECT_TRUE(secondSave == firstSave) << "second save differs";
         } else {
-            plist third(copy);
+            plist third(copy, testutil::converter(), testutil::messages());
             third.Save(true);
             EXPECT_TRUE(readFile(copy) == secondSave)
                 << "third save differs";
