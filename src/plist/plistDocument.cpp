@@ -15,6 +15,7 @@
 // - Every failed load still leaves a root named "root" that belongs to this document.
 #include "plistDocument.h"
 
+#include "CaseFold.h"
 #include "TextStream.h"
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
@@ -26,7 +27,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using plistdetail::equalsFold;
+using casefold::equalsFold;
 
 namespace {
 
@@ -51,7 +52,7 @@ bool existsItem(const fs::path& p) {
 }
 
 bool startsWithBplist(std::string_view line) {
-    return line.size() >= 6 && equalsFold(line.substr(0, 6), "bplist");
+    return casefold::startsWithFold(line, "bplist");
 }
 
 }  // namespace

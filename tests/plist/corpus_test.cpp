@@ -4,6 +4,7 @@
 // not is written back as its lines and the two closing lines; a binary file libplist cannot
 // convert is left exactly as it was.
 #include "plistDocument.h"
+#include "CaseFold.h"
 #include "plist_test_util.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ bool roundTripExempt(const plistDict& root) {
             const auto v = n->values.lookup(key);
             if (v && hasAny(std::string(*v), {"\r", "\n", "&lt;", "&gt;"})) return true;
             const std::string type(*n->types.lookup(key));
-            if (!v && !plistdetail::equalsFold(type, "dict") && !plistdetail::equalsFold(type, "array"))
+            if (!v && !casefold::equalsFold(type, "dict") && !casefold::equalsFold(type, "array"))
                 return true;
         }
         // Array keys other than 0, 1, 2... (lines that took an index without an entry) are
@@ -66,8 +67,8 @@ bool roundTripExempt(const plistDict& root) {
         int containers = 0;
         for (int i = 0; i < n->types.count(); ++i) {
             const std::string type(*n->types.lookup(n->types.key(i)));
-            const bool dict = plistdetail::equalsFold(type, "dict");
-            if (!dict && !plistdetail::equalsFold(type, "array")) continue;
+            const bool dict = casefold::equalsFold(type, "dict");
+            if (!dict && !casefold::equalsFold(type, "array")) continue;
             ++containers;
             const std::int64_t c = n->firstChildNamed(n->types.key(i));
             if (c < 0 || n->nextChildNamed(static_cast<std::size_t>(c)) >= 0 ||
