@@ -6,7 +6,7 @@
 // A field is a key, the closing tag of the node, a line of a value running on, or a tag; a tag
 // is one of a few kinds, each with a handler of its own (the table kTagHandlers).
 //
-// Where the rules leave a case open:
+// Inputs the usual layout never holds are read so:
 // - A self-closing scalar element ("<string/>", "<integer/>") is an empty value; it does not
 //   open a value that would swallow the following lines.
 // - A container opened and closed on one line ("<dict></dict>", "<array></array>") is empty,

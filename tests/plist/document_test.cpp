@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using testutil::readFile;
@@ -249,6 +250,76 @@ TEST(Document, BinaryFileThroughItsXmlCopy) {
     writeFile(temp, "stale");
     plist doc(file, testutil::converter(), testutil::messages());
     EXPECT_EQ(doc.root->GetString("name"), "again");
+}
+
+TEST(Document, SelfClosingRootIsAnEmptyRootThatSavesAgain) {
+    TempDir dir;
+    const std::string declaration = kHeaders.substr(0, kHeaders.size() - std::string("<dict>\n").size());
+    struct Case {
+        std::string what;
+        std::string text;
+        std::string savedHeaders;
+    };
+    const std::vector<Case> cases = {
+        {"libplist's form", declaration + "<dict/>\n</plist>\n", kHeaders},
+        {"capitals, CRLF", declaration + "<DICT/>\r\n</plist>\r\n", kHeaders},
+        {"first line", "<dict/>\n", "<dict>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir / "empty.plist";
+        writeFile(file, c.text);
+        {
+            plist doc(file, testutil::converter(), testutil::messages());
+            EXPECT_FALSE(doc.error) << doc.errorMessage;
+            EXPECT_EQ(doc.root->count(), 0);
+            doc.root->SetInteger("n", 3);
+            doc.Save();
+            EXPECT_FALSE(doc.error) << doc.errorMessage;
+        }
+        EXPECT_EQ(readFile(file), c.savedHeaders + "\t<key>n</key>\n\t<integer>3</integer>\n</dict>\n</plist>\n");
+        plist again(file, testutil::converter(), testutil::messages());
+        EXPECT_FALSE(again.error) << again.errorMessage;
+        EXPECT_EQ(again.root->GetInteger("n", 0), 3);
+    }
+    // A "<dict/>" below the root is an empty child, not a root.
+    writeFile(dir / "nested.plist", kHeaders + "\t<key>d</key>\n\t<dict/>\n\t<key>s</key>\n\t<string>x</string>\n</dict>\n</plist>\n");
+    plist nested(dir / "nested.plist", testutil::converter(), testutil::messages());
+    EXPECT_FALSE(nested.error);
+    EXPECT_EQ(nested.root->GetType("d"), "dict");
+    EXPECT_EQ(nested.root->GetString("s"), "x");
+}
+
+TEST(Document, EmptyBinaryDictionaryConvertsLoadsAndSaves) {
+    // The settings file as the preference writer leaves it when it holds nothing: a binary
+    // empty dictionary, which libplist turns into a root written "<dict/>".
+    TempDir dir;
+    const fs::path file = dir / "Velarion.plist";
+    {
+        plist_t empty = plist_new_dict();
+        char* bin = nullptr;
+        uint32_t length = 0;
+        plist_to_bin(empty, &bin, &length);
+        ASSERT_NE(bin, nullptr);
+        writeFile(file, std::string(bin, length));
+        plist_to_bin_free(bin);
+        plist_free(empty);
+    }
+    {
+        plist doc(file, testutil::converter(), testutil::messages());
+        ASSERT_TRUE(doc.isBinary);
+        EXPECT_NE(readFile(doc.savePath).find("<dict/>"), std::string::npos);  // the form being mended
+        EXPECT_FALSE(doc.error) << doc.errorMessage;
+        EXPECT_EQ(doc.root->count(), 0);
+        doc.root->SetString("name", "saved");
+        doc.Save(true);
+        EXPECT_FALSE(doc.error) << doc.errorMessage;
+    }
+    EXPECT_EQ(binaryString(file, "name"), "saved");
+    plist again(file, testutil::converter(), testutil::messages());
+    EXPECT_FALSE(again.error) << again.errorMessage;
+    EXPECT_EQ(again.root->GetString("name"), "saved");
+    again.Cleanup();
 }
 
 TEST(Document, BinaryDetectionIgnoresCase) {

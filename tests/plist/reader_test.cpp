@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,29 @@ TEST(LineReader, FileMatchesMemoryAcrossBlocks) {
     ASSERT_EQ(fileLines.size(), 40002u);
     EXPECT_EQ(fileLines[39999], "\t<string>line 39999</string>");
     EXPECT_EQ(fileLines.back(), "last");
+}
+
+TEST(LineReader, SmallFilesAndFilesThatGrowAfterOpening) {
+    // The block is sized by the file when it is opened: sizes around the smallest block, a
+    // CRLF across its end, and more bytes appended after opening, which must all be read.
+    testutil::TempDir dir;
+    std::vector<std::string> contents = {"", "x", "a\r\n", std::string(255, 'y'), std::string(256, 'y'),
+                                         std::string(254, 'y') + "\r\nz", std::string(300, 'q') + "\n" + std::string(900, 'r')};
+    for (const std::string& first : contents) {
+        for (const std::string& later : {std::string(), std::string("\nmore\r\n") + std::string(5000, 'm') + "\nend"}) {
+            const auto file = dir / "f";
+            testutil::writeFile(file, first);
+            LineReader fromFile = LineReader::fromFile(file);
+            ASSERT_TRUE(fromFile.ok());
+            {
+                std::ofstream more(file, std::ios::binary | std::ios::app);
+                more << later;
+            }
+            const std::string all = first + later;
+            LineReader fromMemory = LineReader::fromMemory(all);
+            EXPECT_EQ(allLines(fromFile), allLines(fromMemory)) << first.size() << " + " << later.size() << " bytes";
+        }
+    }
 }
 
 TEST(LineReader, FolderIsNotReadable) {
