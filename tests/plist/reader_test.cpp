@@ -244,6 +244,43 @@ TEST(Reader, EdgeCases) {
     }
 }
 
+TEST(Reader, AlikeSiblingsKeepTheirOwnEntries) {
+    // Each case: a first dictionary {a, b, c} and a second one read after it; the second must
+    // come out as if read alone, however its keys line up with the first.
+    const std::string first = "<key>one</key>\n<dict>\n<key>a</key>\n<string>1</string>\n<key>b</key>\n"
+                              "<string>2</string>\n<key>c</key>\n<string>3</string>\n</dict>\n";
+    struct Case {
+        const char* name;
+        std::string second;
+    };
+    const std::vector<Case> cases = {
+        {"the same", "<key>a</key>\n<string>1</string>\n<key>b</key>\n<string>2</string>\n<key>c</key>\n<string>3</string>\n"},
+        {"other values", "<key>a</key>\n<string>x</string>\n<key>b</key>\n<integer>2</integer>\n"},
+        {"a later key first, then again", "<key>a</key>\n<string>1</string>\n<key>c</key><string>x</string>\n"
+                                          "<key>c</key>\n<string>3</string>\n"},
+        {"a key twice", "<key>a</key>\n<string>1</string>\n<key>a</key>\n<string>2</string>\n<key>b</key>\n<string>2</string>\n"},
+        {"other spelling", "<key>A</key>\n<string>1</string>\n<key>a</key>\n<string>9</string>\n<key>b</key>\n<true/>\n"
+                           "<key>c</key>\n<string>3</string>\n"},
+        {"more keys", "<key>a</key>\n<string>1</string>\n<key>b</key>\n<string>2</string>\n<key>c</key>\n<string>3</string>\n"
+                      "<key>d</key>\n<string>4</string>\n<key>b</key>\n<string>5</string>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plistDict both;
+        loadText(both, first + "<key>two</key>\n<dict>\n" + c.second + "</dict>\n</dict>\n");
+        plistDict alone;
+        loadText(alone, c.second + "</dict>\n");
+        ASSERT_EQ(both.childCount(), 2u);
+        EXPECT_EQ(testutil::dumpTree(both.child("two")), testutil::dumpTree(alone));
+        EXPECT_EQ(testutil::dumpTree(both.child("one")), "/a : string = [1]\n/b : string = [2]\n/c : string = [3]\n");
+        // A change to one sibling leaves the other as it was.
+        both.child("two").SetString("a", "changed");
+        EXPECT_EQ(both.child("one").GetString("a"), "1");
+        both.child("one").SetString("b", "also");
+        EXPECT_EQ(both.child("two").values.value("b"), alone.values.value("b"));
+    }
+}
+
 TEST(Reader, KeyInsideOpenValueStoresUnderTheNewKey) {
     plistDict n;
     loadText(n, "\t<key>a</key>\n\t<string>x\n\t<key>b</key>\n\ty</string>\n</dict>\n");
