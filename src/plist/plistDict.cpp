@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 
 #include <charconv>
+#include <new>
 
 
 using casefold::equalsFold;
@@ -278,15 +279,20 @@ std::int64_t plistDict::nextChildNamed(std::size_t pos) const {
     return -1;
 }
 
-plistDict& plistDict::attachChild(std::string_view childName, bool array) {
-    childrenNames.emplace_back(childName);
-    auto node = std::make_unique<plistDict>();
+plistDict::NodePtr plistDict::newChildNode(std::string_view childName, bool array) {
+    plistdetail::TreeArena& a = arena();
+    NodePtr node(new (a.allocate(sizeof(plistDict), alignof(plistDict))) plistDict());
     node->name = childName;
     node->isArray = array;
     node->parent = this;
     node->rootClass = rootClass;
     node->arena_ = arena_;
-    children.push_back(std::move(node));
+    return node;
+}
+
+plistDict& plistDict::attachChild(std::string_view childName, bool array) {
+    childrenNames.emplace_back(childName);
+    children.push_back(newChildNode(childName, array));
     if (childIndex_ && !childIndexStale_)
         childIndex_->add(static_cast<std::uint32_t>(childrenNames.size() - 1), childrenNames.back(),
                          plistdetail::FoldedIndex::hash32(childrenNames.back()), [this](std::size_t i) -> std::string_view { return childrenNames[i]; });
@@ -301,7 +307,7 @@ plistDict::plistDict() = default;
 plistDict::~plistDict() {
     // Trees from files can be nested as deep as the file likes: tear them down from a list,
     // never by recursion on the machine stack.
-    std::vector<std::unique_ptr<plistDict>> pending;
+    std::vector<NodePtr> pending;
     const auto take = [&pending](plistDict& n) {
         for (auto& c : n.children) pending.push_back(std::move(c));
         for (auto& c : n.detached_) pending.push_back(std::move(c));
@@ -310,7 +316,7 @@ plistDict::~plistDict() {
     };
     take(*this);
     while (!pending.empty()) {
-        std::unique_ptr<plistDict> n = std::move(pending.back());
+        NodePtr n = std::move(pending.back());
         pending.pop_back();
         take(*n);
     }
@@ -329,12 +335,7 @@ plistDict& plistDict::child(std::string_view childName) {
     for (auto& d : detached_) {
         if (equalsFold(d->name, childName)) return *d;
     }
-    auto node = std::make_unique<plistDict>();
-    node->name = childName;
-    node->parent = this;
-    node->rootClass = rootClass;
-    node->arena_ = arena_;
-    detached_.push_back(std::move(node));
+    detached_.push_back(newChildNode(childName, false));
     return *detached_.back();
 }
 

@@ -191,7 +191,13 @@ protected:
     int CheckType(std::string_view key, std::string_view typeName);
     static std::string MakeTwo(std::int32_t n);
 
-    std::vector<std::unique_ptr<plistDict>> children;
+    // Child nodes live in the tree's arena: deleting one runs its destructor, and the arena
+    // frees the room with the tree. The top node of a tree is never one of them.
+    struct NodeDeleter {
+        void operator()(plistDict* n) const noexcept { n->~plistDict(); }
+    };
+    using NodePtr = std::unique_ptr<plistDict, NodeDeleter>;
+    std::vector<NodePtr> children;
     std::vector<std::string> childrenNames;
     plist* rootClass = nullptr;
     std::string path;  // scratch of the path builder
@@ -249,6 +255,7 @@ private:
     void eraseEntry(std::size_t pos);
     void clearTypesAndValues();
     void ensureChildIndex() const;
+    NodePtr newChildNode(std::string_view name, bool array);
     plistDict& attachChild(std::string_view name, bool array);
     void appendScalar(std::string_view type, std::string value);
     // The reader (plistReader.cpp) and the writer (plistWriter.cpp), with their element tables.
@@ -268,5 +275,5 @@ private:
     std::vector<Aside> asides_;
     mutable std::unique_ptr<plistdetail::FoldedIndex> childIndex_;  // many children only
     mutable bool childIndexStale_ = true;
-    std::vector<std::unique_ptr<plistDict>> detached_;  // handed out by child() when refused
+    std::vector<NodePtr> detached_;  // handed out by child() when refused
 };
