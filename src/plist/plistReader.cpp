@@ -192,24 +192,6 @@ constexpr auto kLetters = [] {
     return t;
 }();
 
-// For a tag made of letters only, `c | 0x20` folds exactly: only a letter's other case shares it.
-inline bool sameLetterTag(const char* text, std::string_view tag) {
-    for (std::size_t i = 0; i < tag.size(); ++i) {
-        if ((text[i] | 0x20) != (tag[i] | 0x20)) return false;
-    }
-    return true;
-}
-
-// For a tag made of letters only: equal to a lower-case word, ignoring case.
-inline bool letterTagIs(std::string_view tag, std::string_view word) {
-    if (tag.size() != word.size()) return false;
-    for (std::size_t i = 0; i < tag.size(); ++i) {
-        if ((tag[i] | 0x20) != word[i]) return false;
-    }
-    return true;
-}
-
-
 }  // namespace
 
 class plistDict::Reader {
@@ -465,15 +447,15 @@ bool plistDict::Reader::readSimpleLine(State& st, std::string_view line, std::st
     // and its value holds neither tags nor the start of a value running on.
     if (n < 2 * tag.size() + 5) return false;
     const std::size_t ltPos = n - tag.size() - 3;
-    if (d[ltPos] != '<' || d[ltPos + 1] != '/' || !sameLetterTag(d + ltPos + 2, tag)) return false;
+    if (d[ltPos] != '<' || d[ltPos + 1] != '/' || !equalsFold(std::string_view(d + ltPos + 2, tag.size()), tag)) return false;
     const std::string_view inner(d + tagEnd + 1, ltPos - tagEnd - 1);
     // A carriage return would cut fields.
     if (std::memchr(inner.data(), '<', inner.size()) || std::memchr(inner.data(), '\r', inner.size())) return false;
     // A container with text on its opening line: the field rules decide.
-    if (letterTagIs(tag, "dict") || letterTagIs(tag, "array")) return false;
+    if (equalsFold(tag, "dict") || equalsFold(tag, "array")) return false;
 
     st.last = LastField::Other;
-    if (letterTagIs(tag, "key")) {
+    if (equalsFold(tag, "key")) {
         st.currentKey.assign(inner);
         return true;
     }
