@@ -8,7 +8,8 @@
 //   child names and type names do. So `types` and the child list never disagree about a key.
 //   A replaced entry keeps its first spelling and its place.
 // - Entries live in one vector; large nodes get a hashed index over the folded keys, so a
-//   lookup never copies a key.
+//   lookup never copies a key. Text, entry tables and child nodes live in an arena shared by
+//   the tree.
 #pragma once
 
 #include "plistDate.h"
@@ -258,9 +259,8 @@ private:
     NodePtr newChildNode(std::string_view name, bool array);
     plistDict& attachChild(std::string_view name, bool array);
     void appendScalar(std::string_view type, std::string value);
-    // The reader (plistReader.cpp) and the writer (plistWriter.cpp), with their element tables.
+    // The reader and its table of tag kinds (plistReader.cpp).
     class Reader;
-    class Writer;
     void beginLoad(std::string_view name, bool isArray, plistDict* parent, plist* document);
     void indexLastEntry();  // the entry just appended joins the key bits and the index
     static inline bool simpleLines_ = true;  // off only in the test that compares both ways
