@@ -224,12 +224,13 @@ private:
     static plistDict* readField(State& st, std::string_view field, std::string& text);
     static void readKey(State& st, std::string_view field);
     static void readContinuation(State& st, std::string_view field, std::string& text);
-    static TagKind kindOf(const State& st, std::string_view tag);
+    static TagKind tagKind(const State& st, std::string_view tag);
     static bool readTrue(State& st, std::string_view tag, std::string_view rest, std::string& text);
     static bool readFalse(State& st, std::string_view tag, std::string_view rest, std::string& text);
     static bool closeValue(State& st, std::string_view tag, std::string_view rest, std::string& text);
     static bool openContainer(State& st, std::string_view tag, std::string_view rest, std::string& text);
     static bool openValue(State& st, std::string_view tag, std::string_view rest, std::string& text);
+    // In the order of TagKind.
     static constexpr TagHandler kTagHandlers[] = {&readTrue, &readFalse, &closeValue, &openContainer, &openValue};
 
     static plistDict* openChild(State& st, bool emptyContainer);
@@ -307,7 +308,7 @@ plistDict* plistDict::Reader::readField(State& st, std::string_view field, std::
     if (!tag.empty() && tag.front() == '<') tag.remove_prefix(1);
     st.lastTag.assign(tag);
     const std::string_view rest = field.substr(gt + 1);
-    const bool emptyContainer = kTagHandlers[static_cast<std::size_t>(kindOf(st, tag))](st, tag, rest, text);
+    const bool emptyContainer = kTagHandlers[static_cast<std::size_t>(tagKind(st, tag))](st, tag, rest, text);
     // Whatever the tag was, a container type opens its child now.
     return openChild(st, emptyContainer);
 }
@@ -334,7 +335,7 @@ void plistDict::Reader::readContinuation(State& st, std::string_view field, std:
     }
 }
 
-TagKind plistDict::Reader::kindOf(const State& st, std::string_view tag) {
+TagKind plistDict::Reader::tagKind(const State& st, std::string_view tag) {
     if (equalsFold(tag, "false/")) return TagKind::False;
     if (equalsFold(tag, "true/")) return TagKind::True;
     if (!tag.empty() && tag.front() == '/' &&
