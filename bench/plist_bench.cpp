@@ -11,6 +11,8 @@
 #include "TextStream.h"
 #include "plistDocument.h"
 #include "platform/AtomicFile.h"
+#include "platform/LibplistConverter.h"
+#include "platform/Platform.h"
 
 #include <plist/plist.h>
 
@@ -34,6 +36,14 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The document's seam: libplist for binary files, and nowhere to show failures (debug stays off).
+class NoMessages : public platform::MessageBoxes {
+public:
+    void show(const platform::Alert&) override {}
+};
+platform::LibplistConverter converter;
+NoMessages messages;
 
 double seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
@@ -182,7 +192,7 @@ Result measureOurs(const fs::path& file) {
     Result r;
     const long before = residentKB();
     const auto t0 = Clock::now();
-    plist doc(file);
+    plist doc(file, converter, messages);
     const auto t1 = Clock::now();
     r.peakMB = (peakKB() - before) / 1024.0;
     if (doc.error) return r;
@@ -300,7 +310,7 @@ int compare(const fs::path& file) {
 }
 
 int roundtrip(const fs::path& in, const fs::path& out) {
-    plist doc(in);
+    plist doc(in, converter, messages);
     if (doc.error) {
         std::fprintf(stderr, "%s\n", doc.errorMessage.c_str());
         return 1;

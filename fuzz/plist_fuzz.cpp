@@ -19,6 +19,11 @@ public:
     bool toBinary(const std::filesystem::path&) override { return false; }
 };
 
+class NoMessages : public platform::MessageBoxes {
+public:
+    void show(const platform::Alert&) override {}
+};
+
 const std::filesystem::path& scratch() {
     static const std::filesystem::path dir = [] {
         auto d = std::filesystem::temp_directory_path() / ("velarion-fuzz-" + std::to_string(::getpid()));
@@ -54,11 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     NoConversion conv;
+    NoMessages messages;
     {
-        plist doc(file, &conv);
+        plist doc(file, conv, messages);
         doc.root->SetString("fuzz", "x");
         doc.Save(true);
     }
-    plist reread(file, &conv);
+    plist reread(file, conv, messages);
     return 0;
 }

@@ -7,8 +7,16 @@
 #include <unistd.h>
 
 namespace {
-constexpr std::size_t kBlock = 1 << 20;
+constexpr std::size_t kLargestBlock = 1 << 20;
+constexpr std::size_t kSmallestBlock = 256;
+
+// Room for the whole file and the read that finds its end, up to one large block: a settings
+// file of a few kilobytes does not pay for a megabyte.
+std::size_t blockFor(off_t fileSize) {
+    const auto wanted = static_cast<std::size_t>(fileSize > 0 ? fileSize : 0) + 1;
+    return wanted < kSmallestBlock ? kSmallestBlock : wanted > kLargestBlock ? kLargestBlock : wanted;
 }
+}  // namespace
 
 LineReader LineReader::fromMemory(std::string_view bytes) {
     LineReader r;
@@ -35,8 +43,8 @@ LineReader LineReader::fromFile(const std::filesystem::path& file) {
     r.fd_ = fd;
     r.ok_ = true;
     r.sourceDone_ = false;
-    r.blockSize_ = kBlock;
-    r.block_ = std::make_unique<char[]>(r.blockSize_);
+    r.blockSize_ = blockFor(st.st_size);
+    r.block_ = std::make_unique_for_overwrite<char[]>(r.blockSize_);  // read() fills it
     r.data_ = r.block_.get();
     return r;
 }
@@ -78,7 +86,7 @@ bool LineReader::fill() {
     pos_ = 0;
     end_ = tail;
     if (end_ == blockSize_) {
-        auto bigger = std::make_unique<char[]>(blockSize_ * 2);
+        auto bigger = std::make_unique_for_overwrite<char[]>(blockSize_ * 2);
         std::memcpy(bigger.get(), block_.get(), end_);
         block_ = std::move(bigger);
         blockSize_ *= 2;

@@ -70,7 +70,6 @@ public:
     bool flush();
     bool failed() const { return failed_; }
     const std::string& str() const { return buf_; }
-    std::string& buffer() { return buf_; }
 
 private:
     static constexpr std::size_t kFlushAt = 1 << 20;

@@ -1,84 +1,17 @@
 #include "plistDict.h"
 
+#include "CaseFold.h"
+#include "FoldedIndex.h"
+#include "TreeArena.h"
+#include "TypeNames.h"
 #include "plistDocument.h"
 #include "platform/Platform.h"
 
 #include <charconv>
-#include <deque>
-#include <unordered_map>
+#include <new>
 
-namespace plistdetail {
 
-std::string_view TextArena::storeSlow(std::string_view text) {
-    // A long text gets a block of its own, so the current block keeps its room.
-    if (text.size() > blockSize_ / 4) {
-        auto block = std::make_unique<char[]>(text.size());
-        std::memcpy(block.get(), text.data(), text.size());
-        blocks_.push_back(std::move(block));
-        return {blocks_.back().get(), text.size()};
-    }
-    // Blocks grow with the tree: a settings file stays small, a library file gets large ones.
-    if (blockSize_ < (std::size_t{1} << 20)) blockSize_ *= 2;
-    blocks_.push_back(std::unique_ptr<char[]>(new char[blockSize_]));
-    next_ = blocks_.back().get();
-    left_ = blockSize_;
-    return store(text);
-}
-
-namespace {
-struct TypeTable {
-    std::deque<std::string> names;
-    std::unordered_map<std::string_view, std::uint32_t> ids;
-    TypeTable() {
-        for (const char* n : {"", "string", "integer", "real", "date", "boolean", "data", "dict", "array", "double"}) {
-            ids.emplace(names.emplace_back(n), static_cast<std::uint32_t>(names.size() - 1));
-        }
-    }
-};
-TypeTable& typeTable() {
-    static TypeTable table;
-    return table;
-}
-}  // namespace
-
-std::uint32_t internType(std::string_view spelling) {
-    // The usual names first, without hashing; their numbers are the table's first ones.
-    switch (spelling.size()) {
-    case 0:
-        return 0;
-    case 4:
-        if (spelling == "real") return 3;
-        if (spelling == "date") return 4;
-        if (spelling == "data") return 6;
-        if (spelling == "dict") return 7;
-        break;
-    case 5:
-        if (spelling == "array") return 8;
-        break;
-    case 6:
-        if (spelling == "string") return 1;
-        if (spelling == "double") return 9;
-        break;
-    case 7:
-        if (spelling == "integer") return 2;
-        if (spelling == "boolean") return 5;
-        break;
-    default:
-        break;
-    }
-    TypeTable& t = typeTable();
-    if (const auto it = t.ids.find(spelling); it != t.ids.end()) return it->second;
-    const std::string& kept = t.names.emplace_back(spelling);
-    const auto id = static_cast<std::uint32_t>(t.names.size() - 1);
-    t.ids.emplace(kept, id);
-    return id;
-}
-
-std::string_view typeName(std::uint32_t id) { return typeTable().names[id]; }
-
-}  // namespace plistdetail
-
-using plistdetail::equalsFold;
+using casefold::equalsFold;
 
 // ---------------------------------------------------------------------------------------------
 // The three maps
@@ -205,10 +138,27 @@ std::int64_t plistDict::findEntry(std::string_view key, std::uint32_t hash) cons
     return -1;
 }
 
-plistdetail::TextArena& plistDict::arena() {
-    if (!arena_) arena_ = std::make_shared<plistdetail::TextArena>();
+std::int64_t plistDict::findEntry(std::string_view key) const {
+    return findEntry(key, plistdetail::FoldedIndex::hash32(key));
+}
+
+plistdetail::TreeArena& plistDict::arena() {
+    if (!arena_) arena_ = std::make_shared<plistdetail::TreeArena>();
     return *arena_;
 }
+
+void* plistDict::allocateInArena(std::size_t size, std::size_t align) { return arena().allocate(size, align); }
+
+void plistDict::setValue(Entry& e, std::string_view text) {
+    const std::string_view kept = arena().store(text);
+    e.valueData = kept.data();
+    e.valueSize = kept.size();
+    e.hasValue = true;
+}
+
+void plistDict::setType(Entry& e, std::string_view type) { e.typeId = plistdetail::internType(type); }
+
+std::string_view plistDict::Entry::type() const { return plistdetail::typeName(typeId); }
 
 plistDict::Entry& plistDict::entryFor(std::string_view key) {
     const std::uint32_t hash = plistdetail::FoldedIndex::hash32(key);
@@ -219,7 +169,6 @@ plistDict::Entry& plistDict::entryFor(std::string_view key) {
     e.keyData = kept.data();
     e.keySize = static_cast<std::uint32_t>(kept.size());
     e.keyHash = hash;
-    keyBits_ |= keyBit(hash);
     if (!asides_.empty()) {
         for (auto it = asides_.begin(); it != asides_.end(); ++it) {
             if (!equalsFold(it->key, key)) continue;
@@ -229,14 +178,20 @@ plistDict::Entry& plistDict::entryFor(std::string_view key) {
             break;
         }
     }
+    indexLastEntry();
+    return entries_.back();
+}
+
+void plistDict::indexLastEntry() {
+    const Entry& e = entries_.back();
+    keyBits_ |= keyBit(e.keyHash);
     const auto nameAt = [this](std::size_t i) { return entries_[i].key(); };
     if (entryIndex_) {
-        entryIndex_->add(static_cast<std::uint32_t>(entries_.size() - 1), kept, hash, nameAt);
+        entryIndex_->add(static_cast<std::uint32_t>(entries_.size() - 1), e.key(), e.keyHash, nameAt);
     } else if (entries_.size() >= plistdetail::FoldedIndex::kMinSize) {
         entryIndex_ = std::make_unique<plistdetail::FoldedIndex>();
         entryIndex_->build(entries_.size(), nameAt);
     }
-    return entries_.back();
 }
 
 plistDict::Aside* plistDict::findAside(std::string_view key) {
@@ -324,15 +279,20 @@ std::int64_t plistDict::nextChildNamed(std::size_t pos) const {
     return -1;
 }
 
-plistDict& plistDict::attachChild(std::string_view childName, bool array) {
-    childrenNames.emplace_back(childName);
-    auto node = std::make_unique<plistDict>();
+plistDict::NodePtr plistDict::newChildNode(std::string_view childName, bool array) {
+    plistdetail::TreeArena& a = arena();
+    NodePtr node(new (a.allocate(sizeof(plistDict), alignof(plistDict))) plistDict());
     node->name = childName;
     node->isArray = array;
     node->parent = this;
     node->rootClass = rootClass;
     node->arena_ = arena_;
-    children.push_back(std::move(node));
+    return node;
+}
+
+plistDict& plistDict::attachChild(std::string_view childName, bool array) {
+    childrenNames.emplace_back(childName);
+    children.push_back(newChildNode(childName, array));
     if (childIndex_ && !childIndexStale_)
         childIndex_->add(static_cast<std::uint32_t>(childrenNames.size() - 1), childrenNames.back(),
                          plistdetail::FoldedIndex::hash32(childrenNames.back()), [this](std::size_t i) -> std::string_view { return childrenNames[i]; });
@@ -347,7 +307,7 @@ plistDict::plistDict() = default;
 plistDict::~plistDict() {
     // Trees from files can be nested as deep as the file likes: tear them down from a list,
     // never by recursion on the machine stack.
-    std::vector<std::unique_ptr<plistDict>> pending;
+    std::vector<NodePtr> pending;
     const auto take = [&pending](plistDict& n) {
         for (auto& c : n.children) pending.push_back(std::move(c));
         for (auto& c : n.detached_) pending.push_back(std::move(c));
@@ -356,7 +316,7 @@ plistDict::~plistDict() {
     };
     take(*this);
     while (!pending.empty()) {
-        std::unique_ptr<plistDict> n = std::move(pending.back());
+        NodePtr n = std::move(pending.back());
         pending.pop_back();
         take(*n);
     }
@@ -375,12 +335,7 @@ plistDict& plistDict::child(std::string_view childName) {
     for (auto& d : detached_) {
         if (equalsFold(d->name, childName)) return *d;
     }
-    auto node = std::make_unique<plistDict>();
-    node->name = childName;
-    node->parent = this;
-    node->rootClass = rootClass;
-    node->arena_ = arena_;
-    detached_.push_back(std::move(node));
+    detached_.push_back(newChildNode(childName, false));
     return *detached_.back();
 }
 
@@ -458,11 +413,11 @@ void plistDict::SetError(bool isError, std::string_view message) {
     if (!rootClass) return;
     rootClass->error = isError;
     rootClass->errorMessage = message;
-    if (isError && rootClass->debug && rootClass->messageBoxes) {
+    if (isError && rootClass->debug) {
         platform::Alert alert;
         alert.icon = platform::AlertIcon::Caution;
         alert.message = std::string(message);
-        rootClass->messageBoxes->show(alert);
+        rootClass->messageBoxes().show(alert);
     }
 }
 

@@ -8,14 +8,14 @@
 //   child names and type names do. So `types` and the child list never disagree about a key.
 //   A replaced entry keeps its first spelling and its place.
 // - Entries live in one vector; large nodes get a hashed index over the folded keys, so a
-//   lookup never copies a key.
+//   lookup never copies a key. Text, entry tables and child nodes live in an arena shared by
+//   the tree.
 #pragma once
 
 #include "plistDate.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,181 +28,8 @@ class LineWriter;
 class plistDictTestAccess;
 
 namespace plistdetail {
-
-inline unsigned char foldByte(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
-}
-
-// Eight bytes folded at once: every byte from 'A' to 'Z' gets its 0x20 bit, nothing else changes.
-inline std::uint64_t foldWord(std::uint64_t w) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-    const std::uint64_t low7 = w & ~kHigh;
-    const std::uint64_t atLeastA = low7 + (0x80 - 'A') * kOnes;
-    const std::uint64_t aboveZ = low7 + (0x80 - 'Z' - 1) * kOnes;
-    const std::uint64_t upper = atLeastA & ~aboveZ & ~w & kHigh;
-    return w | (upper >> 2);
-}
-
-inline std::uint64_t loadWord(const char* p, std::size_t n) {  // n <= 8; missing bytes are 0
-    std::uint64_t w = 0;
-    std::memcpy(&w, p, n);
-    return w;
-}
-
-// True when a and b are equal ignoring ASCII letter case. Inline, a word at a time: the reader
-// asks it for every field of every line.
-inline bool equalsFold(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    const std::size_t n = a.size();
-    if (n < 8) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (a[i] != b[i] && foldByte(a[i]) != foldByte(b[i])) return false;
-        }
-        return true;
-    }
-    const auto wordsDiffer = [&](std::size_t at) {
-        const std::uint64_t x = loadWord(a.data() + at, 8);
-        const std::uint64_t y = loadWord(b.data() + at, 8);
-        return x != y && foldWord(x) != foldWord(y);
-    };
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        if (wordsDiffer(i)) return false;
-    }
-    return i == n || !wordsDiffer(n - 8);  // the tail as the last eight bytes, overlapping
-}
-
-inline std::uint64_t hashFold(std::string_view s) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
-    for (std::size_t i = 0; i < s.size(); i += 8) {
-        const std::size_t k = s.size() - i < 8 ? s.size() - i : 8;
-        h = (h ^ foldWord(loadWord(s.data() + i, k))) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-    }
-    return h ^ (h >> 29);
-}
-
-// Positions of a list of names, looked up ignoring ASCII case; several positions may share a
-// name, and they are found in list order. Only long lists get one: short ones are scanned.
-class FoldedIndex {
-public:
-    static constexpr std::size_t kMinSize = 32;
-
-    bool built() const { return !slots_.empty(); }
-    void clear() {
-        slots_.clear();
-        next_.clear();
-        tail_.clear();
-        heads_ = 0;
-    }
-    // Rebuilds over positions 0..n-1; nameAt(i) gives the name of position i.
-    template <class NameAt>
-    void build(std::size_t n, NameAt nameAt) {
-        clear();
-        slots_.assign(capacityFor(n), Slot{});
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::string_view name = nameAt(i);
-            add(static_cast<std::uint32_t>(i), name, hash32(name), nameAt);
-        }
-    }
-    static std::uint32_t hash32(std::string_view name) { return static_cast<std::uint32_t>(hashFold(name)); }
-    // Position pos, one past the last added so far, joins the index under `name`, whose
-    // hash32 the caller has at hand.
-    template <class NameAt>
-    void add(std::uint32_t pos, std::string_view name, std::uint32_t hash, NameAt nameAt) {
-        if ((heads_ + 1) * 2 > slots_.size()) rehash(capacityFor(heads_ + 1));
-        next_.push_back(kEmpty);
-        tail_.push_back(kEmpty);
-        for (std::size_t s = hash & (slots_.size() - 1);; s = (s + 1) & (slots_.size() - 1)) {
-            Slot& slot = slots_[s];
-            if (slot.head == kEmpty) {
-                slot = Slot{pos, hash};
-                tail_[pos] = pos;
-                ++heads_;
-                return;
-            }
-            if (slot.hash == hash && equalsFold(nameAt(slot.head), name)) {
-                next_[tail_[slot.head]] = pos;
-                tail_[slot.head] = pos;
-                return;
-            }
-        }
-    }
-    // First position named like `name`, or -1.
-    template <class NameAt>
-    std::int64_t first(std::string_view name, std::uint32_t hash, NameAt nameAt) const {
-        if (slots_.empty()) return -1;
-        for (std::size_t s = hash & (slots_.size() - 1);; s = (s + 1) & (slots_.size() - 1)) {
-            const Slot& slot = slots_[s];
-            if (slot.head == kEmpty) return -1;
-            if (slot.hash == hash && equalsFold(nameAt(slot.head), name)) return slot.head;
-        }
-    }
-    // The next position with the same name as pos, or -1.
-    std::int64_t next(std::uint32_t pos) const {
-        const std::uint32_t n = next_[pos];
-        return n == kEmpty ? -1 : static_cast<std::int64_t>(n);
-    }
-
-private:
-    static constexpr std::uint32_t kEmpty = 0xffffffffu;
-    // The hash sits beside the position, so a probe never visits a name that cannot match.
-    struct Slot {
-        std::uint32_t head = kEmpty;  // the first position of a name
-        std::uint32_t hash = 0;
-    };
-    static std::size_t capacityFor(std::size_t heads) {
-        std::size_t c = 16;
-        while (c < heads * 2) c *= 2;
-        return c;
-    }
-    void rehash(std::size_t capacity) {
-        std::vector<Slot> fresh(capacity);
-        for (const Slot& slot : slots_) {
-            if (slot.head == kEmpty) continue;
-            std::size_t s = slot.hash & (capacity - 1);
-            while (fresh[s].head != kEmpty) s = (s + 1) & (capacity - 1);
-            fresh[s] = slot;
-        }
-        slots_.swap(fresh);
-    }
-
-    std::vector<Slot> slots_;           // open addressing
-    std::vector<std::uint32_t> next_;   // per position: the next position of the same name
-    std::vector<std::uint32_t> tail_;   // per first position: the last position of its name
-    std::size_t heads_ = 0;
-};
-
-// Bump storage for the text of a tree: keys and values are copied in once and never move, so
-// a node holds them as plain views. Replaced text stays until the tree is gone (a settings file
-// changes a few dozen values per apply; a loaded file's text is written once).
-class TextArena {
-public:
-    std::string_view store(std::string_view text) {
-        if (text.empty()) return std::string_view("", 0);
-        if (text.size() > left_) return storeSlow(text);
-        char* p = next_;
-        std::memcpy(p, text.data(), text.size());
-        next_ += text.size();
-        left_ -= text.size();
-        return {p, text.size()};
-    }
-
-private:
-    std::string_view storeSlow(std::string_view text);
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    char* next_ = nullptr;
-    std::size_t left_ = 0;
-    std::size_t blockSize_ = 4096;
-};
-
-// Type names as spelled ("string", or "INTEGER" from a file), numbered once per process so that
-// an entry holds a number; 0 is the empty name. Single-threaded, like the whole library.
-std::uint32_t internType(std::string_view spelling);
-std::string_view typeName(std::uint32_t id);
-
+class FoldedIndex;
+class TreeArena;
 }  // namespace plistdetail
 
 class plistDict {
@@ -365,7 +192,13 @@ protected:
     int CheckType(std::string_view key, std::string_view typeName);
     static std::string MakeTwo(std::int32_t n);
 
-    std::vector<std::unique_ptr<plistDict>> children;
+    // Child nodes live in the tree's arena: deleting one runs its destructor, and the arena
+    // frees the room with the tree. The top node of a tree is never one of them.
+    struct NodeDeleter {
+        void operator()(plistDict* n) const noexcept { n->~plistDict(); }
+    };
+    using NodePtr = std::unique_ptr<plistDict, NodeDeleter>;
+    std::vector<NodePtr> children;
     std::vector<std::string> childrenNames;
     plist* rootClass = nullptr;
     std::string path;  // scratch of the path builder
@@ -387,7 +220,19 @@ private:
 
         std::string_view key() const { return {keyData, keySize}; }
         std::string_view value() const { return {valueData, valueSize}; }
-        std::string_view type() const { return plistdetail::typeName(typeId); }
+        std::string_view type() const;
+    };
+    // Entry tables live in the tree's arena too; the arena frees them with the tree.
+    template <class T>
+    struct ArenaAllocator {
+        using value_type = T;
+        explicit ArenaAllocator(plistDict* n) : node(n) {}
+        template <class U>
+        ArenaAllocator(const ArenaAllocator<U>& o) : node(o.node) {}
+        T* allocate(std::size_t n) { return static_cast<T*>(node->allocateInArena(n * sizeof(T), alignof(T))); }
+        void deallocate(T*, std::size_t) noexcept {}
+        friend bool operator==(const ArenaAllocator& a, const ArenaAllocator& b) { return a.node == b.node; }
+        plistDict* node;
     };
     // A value or a flag under a key that `types` does not hold.
     struct Aside {
@@ -396,17 +241,13 @@ private:
         std::int8_t searched = -1;
     };
 
-    std::int64_t findEntry(std::string_view key) const { return findEntry(key, plistdetail::FoldedIndex::hash32(key)); }
+    std::int64_t findEntry(std::string_view key) const;
     std::int64_t findEntry(std::string_view key, std::uint32_t hash) const;
     Entry& entryFor(std::string_view key);  // creates at the end when absent (adopting an aside)
-    plistdetail::TextArena& arena();
-    void setValue(Entry& e, std::string_view text) {
-        const std::string_view kept = arena().store(text);
-        e.valueData = kept.data();
-        e.valueSize = kept.size();
-        e.hasValue = true;
-    }
-    void setType(Entry& e, std::string_view type) { e.typeId = plistdetail::internType(type); }
+    plistdetail::TreeArena& arena();
+    void* allocateInArena(std::size_t size, std::size_t align);
+    void setValue(Entry& e, std::string_view text);
+    void setType(Entry& e, std::string_view type);
     void reserveEntries(std::size_t n) { entries_.reserve(n); }
     Aside* findAside(std::string_view key);
     const Aside* findAside(std::string_view key) const;
@@ -415,24 +256,24 @@ private:
     void eraseEntry(std::size_t pos);
     void clearTypesAndValues();
     void ensureChildIndex() const;
+    NodePtr newChildNode(std::string_view name, bool array);
     plistDict& attachChild(std::string_view name, bool array);
     void appendScalar(std::string_view type, std::string value);
-    // The reader's own steps (plistReader.cpp).
-    struct ReadState;
+    // The reader and its table of tag kinds (plistReader.cpp).
+    class Reader;
     void beginLoad(std::string_view name, bool isArray, plistDict* parent, plist* document);
-    static plistDict* readField(ReadState& state, std::string_view field, std::string& text);
-    static bool readSimpleLine(ReadState& state, std::string_view line, std::string& text);
+    void indexLastEntry();  // the entry just appended joins the key bits and the index
     static inline bool simpleLines_ = true;  // off only in the test that compares both ways
 
-    std::vector<Entry> entries_;
+    std::shared_ptr<plistdetail::TreeArena> arena_;  // shared by the whole tree; outlives entries_
+    std::vector<Entry, ArenaAllocator<Entry>> entries_{ArenaAllocator<Entry>(this)};
     // One bit per key hash of a small node: a key whose bit is clear is not there, so adding
     // the new keys of a file does not scan the node for each of them.
     std::uint64_t keyBits_ = 0;
     static std::uint64_t keyBit(std::uint32_t hash) { return std::uint64_t{1} << (hash >> 26); }
-    std::shared_ptr<plistdetail::TextArena> arena_;  // shared by the whole tree
     std::unique_ptr<plistdetail::FoldedIndex> entryIndex_;  // large nodes only
     std::vector<Aside> asides_;
     mutable std::unique_ptr<plistdetail::FoldedIndex> childIndex_;  // many children only
     mutable bool childIndexStale_ = true;
-    std::vector<std::unique_ptr<plistDict>> detached_;  // handed out by child() when refused
+    std::vector<NodePtr> detached_;  // handed out by child() when refused
 };

@@ -1,7 +1,7 @@
 // A property-list document: header lines kept as read, the root's entries through the reader
 // and the writer, binary files through an XML copy beside them.
 //
-// Choices where the plain rules would lose data or leave a case open:
+// In the harder cases:
 // - Saving replaces the file atomically (temporary file, flushed, renamed over it).
 // - A failed conversion is detected: a binary file libplist cannot read fails the load with
 //   "Could not convert <path> to XML" and nothing is saved over it later; a failed conversion
@@ -10,14 +10,16 @@
 //   the file in binary form; the fallback is never written.
 // - A file whose first line is "<dict>" (no XML declaration): that line opens the root, so
 //   the root holds the file's entries and the file is written back as it was read.
+// - A root written "<dict/>" (libplist writes an empty dictionary so) is an empty root, and is
+//   saved as "<dict>" with the entries, "</dict>" and "</plist>"; the lines after it are dropped.
 // - A source that exists but cannot be read (a folder) records "Could not read <path>" and
 //   starts from the default header lines, like a missing file.
 // - Every failed load still leaves a root named "root" that belongs to this document.
 #include "plistDocument.h"
 
+#include "CaseFold.h"
 #include "TextStream.h"
 #include "platform/AtomicFile.h"
-#include "platform/LibplistConverter.h"
 #include "platform/Platform.h"
 
 #include <cerrno>
@@ -27,7 +29,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using plistdetail::equalsFold;
+using casefold::equalsFold;
 
 namespace {
 
@@ -51,18 +53,23 @@ bool existsItem(const fs::path& p) {
     return fs::exists(p, ec);
 }
 
+// The line that opens the root: "<dict>", or "<dict/>" for an empty one.
+bool opensRoot(std::string_view line) { return equalsFold(line, "<dict>") || equalsFold(line, "<dict/>"); }
+
 bool startsWithBplist(std::string_view line) {
-    return line.size() >= 6 && equalsFold(line.substr(0, 6), "bplist");
+    return casefold::startsWithFold(line, "bplist");
 }
 
 }  // namespace
 
-plist::plist(const fs::path& file, const fs::path& fallback, platform::PlistConverter* converter)
-    : converter_(converter ? converter : &platform::defaultPlistConverter()) {
+plist::plist(const fs::path& file, const fs::path& fallback, platform::PlistConverter& converter,
+             platform::MessageBoxes& messages)
+    : converter_(converter), messages_(messages) {
     Load(file, fallback);
 }
 
-plist::plist(const fs::path& file, platform::PlistConverter* converter) : plist(file, file, converter) {}
+plist::plist(const fs::path& file, platform::PlistConverter& converter, platform::MessageBoxes& messages)
+    : plist(file, file, converter, messages) {}
 
 plist::~plist() = default;
 
@@ -111,7 +118,7 @@ void plist::Load(const fs::path& file, const fs::path& fallback) {
         std::error_code ec;
         fs::remove(temp, ec);
         const bool copied = fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
-        if (!copied || !converter_->toXml(temp)) {
+        if (!copied || !converter_.toXml(temp)) {
             fs::remove(temp, ec);
             unreadBinary_ = true;
             recordError("Could not convert " + fullPath(source) + " to XML");
@@ -124,14 +131,18 @@ void plist::Load(const fs::path& file, const fs::path& fallback) {
         // Start over, so that the first line is read again as the first header line.
         in = LineReader::fromFile(source);
         if (!in.ok()) return unreadable(source);
-        if (equalsFold(last, "<dict>")) headers.emplace_back(in.readLine());
+        if (opensRoot(last)) headers.emplace_back(in.readLine());
     }
 
-    while (!equalsFold(last, "<dict>") && !in.atEnd()) {
+    while (!opensRoot(last) && !in.atEnd()) {
         last = in.readLine();
         headers.push_back(last);
     }
-    if (equalsFold(last, "<dict>")) {
+    if (equalsFold(last, "<dict/>")) {
+        // An empty root as libplist writes it; saved in the long form that entries fit into.
+        headers.back() = "<dict>";
+        emptyRoot();
+    } else if (equalsFold(last, "<dict>")) {
         root->Load(&in, "root", false, nullptr, this, true);
     } else {
         emptyRoot();
@@ -156,7 +167,7 @@ void plist::Save(bool cleanup) {
             recordError("Could not open file for saving");
         } else if (isBinary) {
             std::string bytes;
-            if (!converter_->toBinary(savePath)) {
+            if (!converter_.toBinary(savePath)) {
                 recordError("Could not convert " + fullPath(savePath) + " to binary");
             } else if (!platform::readRegularFile(savePath, bytes) ||
                        !platform::replaceFileAtomically(org, bytes)) {

@@ -17,11 +17,13 @@ class PlistConverter;
 
 class plist {
 public:
-    // Loads `file`, or `fallback` when `file` does not exist; saves to `file`. A null converter
-    // means the platform's default one (libplist).
+    // Loads `file`, or `fallback` when `file` does not exist; saves to `file`. Binary files go
+    // through `converter`; failures are shown in `messages` while `debug` is on. Neither is
+    // owned: both must outlive the document.
     plist(const std::filesystem::path& file, const std::filesystem::path& fallback,
-          platform::PlistConverter* converter = nullptr);
-    explicit plist(const std::filesystem::path& file, platform::PlistConverter* converter = nullptr);
+          platform::PlistConverter& converter, platform::MessageBoxes& messages);
+    plist(const std::filesystem::path& file, platform::PlistConverter& converter,
+          platform::MessageBoxes& messages);
     ~plist();
     plist(const plist&) = delete;
     plist& operator=(const plist&) = delete;
@@ -38,11 +40,10 @@ public:
     bool isBinary = false;
     std::filesystem::path org;  // the binary file itself; empty otherwise
     bool debug = false;
-    // Where a recorded failure is shown while `debug` is on. Not owned; nothing is shown
-    // when it is null.
-    platform::MessageBoxes* messageBoxes = nullptr;
 
     const std::vector<std::string>& headerLines() const { return headers; }
+    // Where a recorded failure is shown while `debug` is on.
+    platform::MessageBoxes& messageBoxes() const { return messages_; }
 
 protected:
     std::vector<std::string> headers;
@@ -52,7 +53,8 @@ private:
     // The root, named and attached to this document, without content.
     void emptyRoot();
 
-    platform::PlistConverter* converter_ = nullptr;
+    platform::PlistConverter& converter_;
+    platform::MessageBoxes& messages_;
     // A binary file could not be converted: nothing of it was read, so nothing may be saved
     // over it.
     bool unreadBinary_ = false;

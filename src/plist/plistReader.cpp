@@ -3,14 +3,24 @@
 // XML output has). It never stops early and never recurses: nested containers are read with
 // an explicit stack of per-node parse states, so a file nested as deep as it likes loads.
 //
-// Choices where the rules leave a case open:
+// A field is a key, the closing tag of the node, a line of a value running on, or a tag; a tag
+// is one of a few kinds, each with a handler of its own (the table kTagHandlers).
+//
+// Inputs the usual layout never holds are read so:
 // - A self-closing scalar element ("<string/>", "<integer/>") is an empty value; it does not
 //   open a value that would swallow the following lines.
 // - A container opened and closed on one line ("<dict></dict>", "<array></array>") is empty,
 //   like "<dict/>"; it does not read the following lines as its content.
 // - An empty line inside a value that runs over several lines adds a carriage return, as any
 //   other continuation line does.
+// - A root written "<dict/>" (libplist's form of an empty dictionary) is an empty root; the
+//   document reads it so.
 #include "plistDict.h"
+
+#include "CaseFold.h"
+#include "FoldedIndex.h"
+#include "TreeArena.h"
+#include "TypeNames.h"
 #include "TextStream.h"
 
 #include <array>
@@ -20,21 +30,12 @@
 #include <string_view>
 #include <vector>
 
-using plistdetail::equalsFold;
+using casefold::equalsFold;
+using casefold::endsWithFold;
+using casefold::startsWithFold;
 
 namespace {
 
-inline unsigned char lower(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
-bool startsWithFold(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && equalsFold(s.substr(0, prefix.size()), prefix);
-}
-
-bool endsWithFold(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && equalsFold(s.substr(s.size() - suffix.size()), suffix);
-}
 
 // Position of "</" + name + tail in s ignoring case (tail is ">" or empty), or npos.
 std::size_t findCloser(std::string_view s, std::string_view name, std::string_view tail) {
@@ -70,8 +71,8 @@ void appendDecoded(std::string& out, std::string_view text) {
     while (i < text.size()) {
         const char c = text[i];
         if (c == '&' && i + 3 < text.size() && text[i + 3] == ';' &&
-            lower(static_cast<unsigned char>(text[i + 2])) == 't') {
-            const unsigned char l = lower(static_cast<unsigned char>(text[i + 1]));
+            casefold::foldByte(text[i + 2]) == 't') {
+            const unsigned char l = casefold::foldByte(text[i + 1]);
             if (l == 'l' || l == 'g') {
                 out.push_back(l == 'l' ? '<' : '>');
                 i += 4;
@@ -146,8 +147,6 @@ void cutFields(std::string_view line, std::string& scratch, std::vector<std::str
     fields.emplace_back(d + start, n - start);
 }
 
-enum class LastField { Other, Closing, DictSelfClosing };
-
 // Keys and tag names of the parse state are set on nearly every line: short ones are kept in
 // place rather than going through std::string's general assignment.
 class ShortText {
@@ -179,38 +178,113 @@ private:
     std::string big_;
 };
 
+
+// The line field processed last, as far as the line loop cares.
+enum class LastField { Other, Closing, DictSelfClosing };
+
+// The kinds of tag a field can hold once keys, closing fields and running values are ruled
+// out; each has one handler below.
+enum class TagKind : std::uint8_t { True, False, CloseValue, OpenContainer, OpenValue };
+
+constexpr auto kLetters = [] {
+    std::array<bool, 256> t{};
+    for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = t[static_cast<std::size_t>(c - 32)] = true;
+    return t;
+}();
+
 }  // namespace
 
-// The parse state of one node being loaded.
-struct plistDict::ReadState {
-    plistDict* node = nullptr;
-    LastField last = LastField::Other;
-    ShortText currentKey;
-    ShortText lastTag;
-    ShortText valueType;
-    std::string collected;
-    bool inside = false;
-    bool selfClosing = false;
-    // The fields of the line that opened a child, left to process once the child is read.
-    std::vector<std::string> pending;
-    std::size_t pendingPos = 0;
+class plistDict::Reader {
+public:
+    static void load(plistDict& root, LineReader& in);
+
+private:
+    // The parse state of one node being loaded.
+    struct State {
+        plistDict* node = nullptr;
+        LastField last = LastField::Other;
+        ShortText currentKey;
+        ShortText lastTag;
+        ShortText valueType;
+        std::string collected;
+        bool inside = false;
+        bool selfClosing = false;
+        // Siblings in a file tend to be alike (the tracks of a library): while this node's keys
+        // are the first keys of the sibling before it, in the same spelling, the sibling's key
+        // text is shared instead of stored again, and so is an equal value.
+        const plistDict* model = nullptr;
+        bool followsModel = true;
+        // The fields of the line that opened a child, left to process once the child is read.
+        std::vector<std::string> pending;
+        std::size_t pendingPos = 0;
+    };
+    // Each gives true when the tag opened a container and closed it again on the same line.
+    using TagHandler = bool (*)(State&, std::string_view tag, std::string_view rest, std::string& text);
+
+    static plistDict* readField(State& st, std::string_view field, std::string& text);
+    static void readKey(State& st, std::string_view field);
+    static void readContinuation(State& st, std::string_view field, std::string& text);
+    static TagKind tagKind(const State& st, std::string_view tag);
+    static bool readTrue(State& st, std::string_view tag, std::string_view rest, std::string& text);
+    static bool readFalse(State& st, std::string_view tag, std::string_view rest, std::string& text);
+    static bool closeValue(State& st, std::string_view tag, std::string_view rest, std::string& text);
+    static bool openContainer(State& st, std::string_view tag, std::string_view rest, std::string& text);
+    static bool openValue(State& st, std::string_view tag, std::string_view rest, std::string& text);
+    // In the order of TagKind.
+    static constexpr TagHandler kTagHandlers[] = {&readTrue, &readFalse, &closeValue, &openContainer, &openValue};
+
+    static plistDict* openChild(State& st, bool emptyContainer);
+    static bool readSimpleLine(State& st, std::string_view line, std::string& text);
+    static Entry& entry(State& st, std::string_view key, const Entry** shared);
+    static void storeValue(State& st, Entry& e, const Entry* shared, std::string_view value, std::string& text);
 };
 
-void plistDict::beginLoad(std::string_view newName, bool array, plistDict* newParent,
-                          plist* document) {
-    clearTypesAndValues();
-    name = newName;
-    isArray = array;
-    parent = newParent;
-    rootClass = document;
-    indexOf = -1;
+// The entry under key, made at the end when absent. When the key is the one the model sibling
+// has at this position, *shared points to the model's entry.
+plistDict::Entry& plistDict::Reader::entry(State& st, std::string_view key, const Entry** shared) {
+    plistDict& node = *st.node;
+    *shared = nullptr;
+    const std::size_t i = node.entries_.size();
+    if (st.followsModel && st.model && i < st.model->entries_.size() && node.asides_.empty()) {
+        const Entry& m = st.model->entries_[i];
+        // The model's keys differ from each other ignoring case, and this node holds exactly
+        // the model's first i keys: the key cannot be here yet.
+        if (m.keySize == key.size() && std::memcmp(m.keyData, key.data(), key.size()) == 0) {
+            Entry& e = node.entries_.emplace_back();
+            e.keyData = m.keyData;
+            e.keySize = m.keySize;
+            e.keyHash = m.keyHash;
+            node.indexLastEntry();
+            *shared = &m;
+            return e;
+        }
+    }
+    Entry& e = node.entryFor(key);
+    if (node.entries_.size() != i) st.followsModel = false;
+    return e;
+}
+
+// The value text of e, decoded; shared with the model's entry when the text is the same.
+void plistDict::Reader::storeValue(State& st, Entry& e, const Entry* shared, std::string_view value,
+                                   std::string& text) {
+    if (std::memchr(value.data(), '&', value.size())) {
+        assignDecoded(text, value);
+        value = text;
+    }
+    if (shared && shared->hasValue && shared->valueSize == value.size() &&
+        std::memcmp(shared->valueData, value.data(), value.size()) == 0) {
+        e.valueData = shared->valueData;
+        e.valueSize = shared->valueSize;
+        e.hasValue = true;
+        return;
+    }
+    st.node->setValue(e, value);
 }
 
 // Applies the field rules to one field. Returns a child that must now be read from the
 // following lines, or null.
-plistDict* plistDict::readField(ReadState& st, std::string_view field, std::string& text) {
-    plistDict& node = *st.node;
-    const std::string_view closingTag = node.isArray ? "</array>" : "</dict>";
+plistDict* plistDict::Reader::readField(State& st, std::string_view field, std::string& text) {
+    const std::string_view closingTag = st.node->isArray ? "</array>" : "</dict>";
     if (equalsFold(field, closingTag))
         st.last = LastField::Closing;
     else if (equalsFold(field, "<dict/>"))
@@ -218,125 +292,150 @@ plistDict* plistDict::readField(ReadState& st, std::string_view field, std::stri
     else
         st.last = LastField::Other;
 
-    // Key field.
     if (startsWithFold(field, "<key>")) {
-        std::string_view k = field.substr(5);
-        if (endsWithFold(k, "</key>")) k.remove_suffix(6);
-        st.currentKey.assign(k);
+        readKey(st, field);
         return nullptr;
     }
-    // Closing field.
     if (st.last == LastField::Closing) return nullptr;
-    // Continuation field of a value running over several lines.
     if (st.inside && !isExactCloser(field, st.lastTag)) {
-        const std::size_t at = findCloser(field, st.lastTag, ">");
-        const bool closes = at != std::string_view::npos;
-        if (closes) {
-            field = field.substr(0, at);
-            st.inside = false;
-        }
-        appendDecoded(st.collected, field);
-        if (!equalsFold(st.lastTag, "data")) st.collected.push_back('\r');
-        if (closes) {
-            assignDecoded(text, st.collected);
-            node.values.set(st.currentKey, text);
-        }
+        readContinuation(st, field, text);
         return nullptr;
     }
-    // Tag field.
+    // A tag field: the text before its first ">", less one leading "<".
     const std::size_t gt = field.find('>');
     if (gt == std::string_view::npos) return nullptr;
     std::string_view tag = field.substr(0, gt);
     if (!tag.empty() && tag.front() == '<') tag.remove_prefix(1);
     st.lastTag.assign(tag);
+    const std::string_view rest = field.substr(gt + 1);
+    const bool emptyContainer = kTagHandlers[static_cast<std::size_t>(tagKind(st, tag))](st, tag, rest, text);
+    // Whatever the tag was, a container type opens its child now.
+    return openChild(st, emptyContainer);
+}
 
-    bool emptyContainer = false;
-    if (equalsFold(tag, "false/") || equalsFold(tag, "true/")) {
-        Entry& e = node.entryFor(st.currentKey);
-        node.setType(e, "boolean");
-        node.setValue(e, equalsFold(tag, "true/") ? "true" : "false");
-        st.valueType.assign("boolean");
-    } else if (!tag.empty() && tag.front() == '/' &&
-               (equalsFold(tag.substr(1), st.valueType) || equalsFold(tag.substr(1), "key"))) {
-        assignDecoded(text, st.collected);
-        node.values.set(st.currentKey, text);
-        st.collected.clear();
+void plistDict::Reader::readKey(State& st, std::string_view field) {
+    std::string_view k = field.substr(5);
+    if (endsWithFold(k, "</key>")) k.remove_suffix(6);
+    st.currentKey.assign(k);
+}
+
+// A line of a value running on: collected until the closing tag of its element.
+void plistDict::Reader::readContinuation(State& st, std::string_view field, std::string& text) {
+    const std::size_t at = findCloser(field, st.lastTag, ">");
+    const bool closes = at != std::string_view::npos;
+    if (closes) {
+        field = field.substr(0, at);
         st.inside = false;
-    } else {
-        std::string_view type = tag;
-        st.selfClosing = !type.empty() && type.back() == '/';
-        if (st.selfClosing) type.remove_suffix(1);
-        st.valueType.assign(type);
-        Entry& e = node.entryFor(st.currentKey);
-        node.setType(e, type);
-        const std::string_view rest = field.substr(gt + 1);
-        if (equalsFold(type, "dict") || equalsFold(type, "array")) {
-            emptyContainer = findCloser(rest, type, ">") == 0;
-        } else if (st.selfClosing) {
-            node.setValue(e, {});
-        } else if (const std::size_t at = findCloser(rest, type, {}); at != std::string_view::npos) {
-            const std::string_view raw = rest.substr(0, at);
-            if (std::memchr(raw.data(), '&', raw.size())) {
-                assignDecoded(text, raw);
-                node.setValue(e, text);
-            } else {
-                node.setValue(e, raw);
-            }
-        } else {
-            st.inside = true;
-            st.collected.clear();
-            if (rest.find('>') == std::string_view::npos) {
-                appendDecoded(st.collected, rest);
-                if (!equalsFold(type, "data")) st.collected.push_back('\r');
-            }
-        }
     }
+    appendDecoded(st.collected, field);
+    if (!equalsFold(st.lastTag, "data")) st.collected.push_back('\r');
+    if (closes) {
+        assignDecoded(text, st.collected);
+        st.node->values.set(st.currentKey, text);
+    }
+}
 
-    // Containers are opened after every branch above, by the current value type.
-    const bool dict = equalsFold(st.valueType, "dict");
-    if (dict || equalsFold(st.valueType, "array")) {
-        plistDict& child = node.attachChild(st.currentKey, !dict);
-        // Siblings in a file tend to be alike (the tracks of a library): size the new node
-        // like the one before it, instead of growing it step by step.
-        if (node.children.size() >= 2) child.reserveEntries(node.children[node.children.size() - 2]->entries_.size());
-        if (st.selfClosing || emptyContainer) {
-            if (dict) st.last = LastField::Other;  // a "<dict/>" must not end this node
-            return nullptr;
+TagKind plistDict::Reader::tagKind(const State& st, std::string_view tag) {
+    if (equalsFold(tag, "false/")) return TagKind::False;
+    if (equalsFold(tag, "true/")) return TagKind::True;
+    if (!tag.empty() && tag.front() == '/' &&
+        (equalsFold(tag.substr(1), st.valueType) || equalsFold(tag.substr(1), "key")))
+        return TagKind::CloseValue;
+    std::string_view type = tag;
+    if (!type.empty() && type.back() == '/') type.remove_suffix(1);
+    return equalsFold(type, "dict") || equalsFold(type, "array") ? TagKind::OpenContainer : TagKind::OpenValue;
+}
+
+bool plistDict::Reader::readTrue(State& st, std::string_view, std::string_view, std::string&) {
+    const Entry* shared = nullptr;
+    Entry& e = entry(st, st.currentKey, &shared);
+    e.typeId = plistdetail::kBoolean;
+    st.node->setValue(e, "true");
+    st.valueType.assign("boolean");
+    return false;
+}
+
+bool plistDict::Reader::readFalse(State& st, std::string_view, std::string_view, std::string&) {
+    const Entry* shared = nullptr;
+    Entry& e = entry(st, st.currentKey, &shared);
+    e.typeId = plistdetail::kBoolean;
+    st.node->setValue(e, "false");
+    st.valueType.assign("boolean");
+    return false;
+}
+
+// "</" + the open value's type, or "</key>": what was collected becomes the value.
+bool plistDict::Reader::closeValue(State& st, std::string_view, std::string_view, std::string& text) {
+    assignDecoded(text, st.collected);
+    st.node->values.set(st.currentKey, text);
+    st.collected.clear();
+    st.inside = false;
+    return false;
+}
+
+// Every opening tag starts an entry of its type; a self-closing one has no content.
+static std::string_view openEntryType(std::string_view tag, bool& selfClosing) {
+    selfClosing = !tag.empty() && tag.back() == '/';
+    if (selfClosing) tag.remove_suffix(1);
+    return tag;
+}
+
+bool plistDict::Reader::openContainer(State& st, std::string_view tag, std::string_view rest, std::string&) {
+    const std::string_view type = openEntryType(tag, st.selfClosing);
+    st.valueType.assign(type);
+    const Entry* shared = nullptr;
+    st.node->setType(entry(st, st.currentKey, &shared), type);
+    return findCloser(rest, type, ">") == 0;  // opened and closed on one line: empty
+}
+
+bool plistDict::Reader::openValue(State& st, std::string_view tag, std::string_view rest, std::string& text) {
+    const std::string_view type = openEntryType(tag, st.selfClosing);
+    st.valueType.assign(type);
+    const Entry* shared = nullptr;
+    Entry& e = entry(st, st.currentKey, &shared);
+    st.node->setType(e, type);
+    if (st.selfClosing) {
+        st.node->setValue(e, {});
+    } else if (const std::size_t at = findCloser(rest, type, {}); at != std::string_view::npos) {
+        const std::string_view raw = rest.substr(0, at);  // a value on one line
+        if (std::memchr(raw.data(), '&', raw.size())) {
+            assignDecoded(text, raw);
+            st.node->setValue(e, text);
+        } else {
+            st.node->setValue(e, raw);
         }
-        return &child;
+    } else {
+        // The value runs on over the next lines.
+        st.inside = true;
+        st.collected.clear();
+        if (rest.find('>') == std::string_view::npos) {
+            appendDecoded(st.collected, rest);
+            if (!equalsFold(type, "data")) st.collected.push_back('\r');
+        }
     }
-    return nullptr;
+    return false;
+}
+
+// A dictionary or array type attaches its child; the child is read from the following lines
+// unless it is empty.
+plistDict* plistDict::Reader::openChild(State& st, bool emptyContainer) {
+    const bool dict = equalsFold(st.valueType, "dict");
+    if (!dict && !equalsFold(st.valueType, "array")) return nullptr;
+    plistDict& node = *st.node;
+    plistDict& child = node.attachChild(st.currentKey, !dict);
+    // Size the new node like the sibling before it, instead of growing it step by step.
+    if (node.children.size() >= 2) child.reserveEntries(node.children[node.children.size() - 2]->entries_.size());
+    if (st.selfClosing || emptyContainer) {
+        if (dict) st.last = LastField::Other;  // a "<dict/>" must not end this node
+        return nullptr;
+    }
+    return &child;
 }
 
 // The two line shapes that make up nearly every file, "<key>K</key>" and "<T>V</T>" with a
 // scalar type T, read without cutting fields. Gives exactly what the field rules give for such
 // a line, or false (and does nothing) for any line not of these shapes.
-namespace {
-constexpr auto kLetters = [] {
-    std::array<bool, 256> t{};
-    for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = t[static_cast<std::size_t>(c - 32)] = true;
-    return t;
-}();
-
-// For a tag made of letters only, `c | 0x20` folds exactly: only a letter's other case shares it.
-inline bool sameLetterTag(const char* text, std::string_view tag) {
-    for (std::size_t i = 0; i < tag.size(); ++i) {
-        if ((text[i] | 0x20) != (tag[i] | 0x20)) return false;
-    }
-    return true;
-}
-
-// For a tag made of letters only: equal to a lower-case word, ignoring case.
-inline bool letterTagIs(std::string_view tag, std::string_view word) {
-    if (tag.size() != word.size()) return false;
-    for (std::size_t i = 0; i < tag.size(); ++i) {
-        if ((tag[i] | 0x20) != word[i]) return false;
-    }
-    return true;
-}
-}  // namespace
-
-bool plistDict::readSimpleLine(ReadState& st, std::string_view line, std::string& text) {
+bool plistDict::Reader::readSimpleLine(State& st, std::string_view line, std::string& text) {
     const std::size_t n = line.size();
     if (n < 7 || line[0] != '<' || line[n - 1] != '>') return false;
     const char* const d = line.data();
@@ -349,48 +448,37 @@ bool plistDict::readSimpleLine(ReadState& st, std::string_view line, std::string
     // and its value holds neither tags nor the start of a value running on.
     if (n < 2 * tag.size() + 5) return false;
     const std::size_t ltPos = n - tag.size() - 3;
-    if (d[ltPos] != '<' || d[ltPos + 1] != '/' || !sameLetterTag(d + ltPos + 2, tag))
-        return false;
+    if (d[ltPos] != '<' || d[ltPos + 1] != '/' || !equalsFold(std::string_view(d + ltPos + 2, tag.size()), tag)) return false;
     const std::string_view inner(d + tagEnd + 1, ltPos - tagEnd - 1);
     // A carriage return would cut fields.
     if (std::memchr(inner.data(), '<', inner.size()) || std::memchr(inner.data(), '\r', inner.size())) return false;
-    const bool amp = std::memchr(inner.data(), '&', inner.size()) != nullptr;
     // A container with text on its opening line: the field rules decide.
-    if (letterTagIs(tag, "dict") || letterTagIs(tag, "array")) return false;
+    if (equalsFold(tag, "dict") || equalsFold(tag, "array")) return false;
 
     st.last = LastField::Other;
-    if (letterTagIs(tag, "key")) {
+    if (equalsFold(tag, "key")) {
         st.currentKey.assign(inner);
         return true;
     }
     st.lastTag.assign(tag);
     st.valueType.assign(tag);
     st.selfClosing = false;
-    plistDict& node = *st.node;
-    Entry& e = node.entryFor(st.currentKey);
-    node.setType(e, tag);
-    if (amp) {
-        assignDecoded(text, inner);
-        node.setValue(e, text);
-    } else {
-        node.setValue(e, inner);
-    }
+    const Entry* shared = nullptr;
+    Entry& e = entry(st, st.currentKey, &shared);
+    st.node->setType(e, tag);
+    storeValue(st, e, shared, inner, text);
     return true;
 }
 
-void plistDict::Load(LineReader* stream, std::string_view newName, bool array,
-                     plistDict* newParent, plist* document, bool readContent) {
-    beginLoad(newName, array, newParent, document);
-    if (!readContent || !stream) return;
-
-    std::vector<ReadState> stack;
-    stack.emplace_back().node = this;
+void plistDict::Reader::load(plistDict& root, LineReader& in) {
+    std::vector<State> stack;
+    stack.emplace_back().node = &root;
     std::vector<std::string_view> fields;
     std::string scratch;
     std::string text;
 
     while (!stack.empty()) {
-        ReadState& st = stack.back();
+        State& st = stack.back();
         plistDict* opened = nullptr;
         if (st.pendingPos < st.pending.size()) {
             // Back from a child: the rest of the line that opened it.
@@ -403,7 +491,7 @@ void plistDict::Load(LineReader* stream, std::string_view newName, bool array,
                 st.pendingPos = 0;
             }
         } else {
-            if (st.last != LastField::Other || stream->atEnd()) {
+            if (st.last != LastField::Other || in.atEnd()) {
                 stack.pop_back();
                 continue;
             }
@@ -414,7 +502,7 @@ void plistDict::Load(LineReader* stream, std::string_view newName, bool array,
                 const auto r = std::to_chars(buf, buf + sizeof buf, node.indexOf);
                 st.currentKey.assign(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
             }
-            const std::string_view line = stripView(stream->readLine());
+            const std::string_view line = stripView(in.readLine());
             if (!st.inside && simpleLines_ && readSimpleLine(st, line, text)) continue;
             cutFields(line, scratch, fields);
             for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -426,8 +514,28 @@ void plistDict::Load(LineReader* stream, std::string_view newName, bool array,
                 }
             }
         }
-        if (opened) stack.emplace_back().node = opened;  // st is not used past this point
+        if (opened) {
+            const plistDict& parent = *opened->parent;
+            State& child = stack.emplace_back();  // st is not used past this point
+            child.node = opened;
+            if (parent.children.size() >= 2) child.model = parent.children[parent.children.size() - 2].get();
+        }
     }
+}
+
+void plistDict::beginLoad(std::string_view newName, bool array, plistDict* newParent, plist* document) {
+    clearTypesAndValues();
+    name = newName;
+    isArray = array;
+    parent = newParent;
+    rootClass = document;
+    indexOf = -1;
+}
+
+void plistDict::Load(LineReader* stream, std::string_view newName, bool array, plistDict* newParent,
+                     plist* document, bool readContent) {
+    beginLoad(newName, array, newParent, document);
+    if (readContent && stream) Reader::load(*this, *stream);
 }
 
 std::string plistDict::StripAll(std::string_view text) { return std::string(stripView(text)); }

@@ -2,6 +2,8 @@
 // numbers, dates and the text every scalar is held as.
 #include "plistDict.h"
 
+#include "CaseFold.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -41,7 +43,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 void storeScalar(plistDict& node, std::string_view key, std::string_view type,
                  std::string_view text) {
     const auto stored = node.types.lookup(key);
-    if (!stored || !plistdetail::equalsFold(*stored, type)) node.types.set(key, type);
+    if (!stored || !casefold::equalsFold(*stored, type)) node.types.set(key, type);
     node.values.set(key, text);
     node.searched.set(key, false);
 }
@@ -197,7 +199,7 @@ double plistDict::GetDouble(std::string_view key, double defaultValue) {
     if (!Exists(key)) SetDouble(key, defaultValue);
     if (!TypeOK(key)) return 0;
     const auto type = types.lookup(key);
-    if (type && plistdetail::equalsFold(*type, kDate)) {
+    if (type && casefold::equalsFold(*type, kDate)) {
         SetError(true, joined("Type Mismatch: ", key, " is a date"));
         return -1;
     }
@@ -212,13 +214,13 @@ double plistDict::GetReal(std::string_view key, double defaultValue) {
 bool plistDict::GetBoolean(std::string_view key, bool defaultValue) {
     if (!Exists(key)) SetBoolean(key, defaultValue);
     const auto type = types.lookup(key);
-    if (!type || !plistdetail::equalsFold(*type, kBoolean)) {
+    if (!type || !casefold::equalsFold(*type, kBoolean)) {
         SetError(true, joined("Type Mismatch: ", key, " is a ", type ? *type : std::string_view()));
         return false;
     }
     // A successful read leaves the error state alone.
     const auto text = values.lookup(key);
-    return text && plistdetail::equalsFold(*text, "true");
+    return text && casefold::equalsFold(*text, "true");
 }
 
 std::optional<plistDate> plistDict::GetDate(std::string_view key, const plistDate& defaultValue) {

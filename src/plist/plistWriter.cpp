@@ -1,18 +1,22 @@
 // The writer: one element per line, each line of a node's entries indented by the node's depth
-// in tabs, LF after every line. Iterative, like the reader: a tree nested as deep as a file
-// likes is written without recursion.
+// in tabs, LF after every line. Each element kind has its layout (the table kScalarWriters for
+// values, kContainerTags for dictionaries and arrays). Iterative, like the reader: a tree
+// nested as deep as a file likes is written without recursion.
 //
 // A scalar entry that has a type but no value text (left by a value the reader never saw
 // closed) is written with empty text, so the file stays well formed.
 #include "plistDict.h"
+
+#include "CaseFold.h"
 #include "TextStream.h"
+#include "TypeNames.h"
 
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-using plistdetail::equalsFold;
+using plistdetail::ElementKind;
 
 namespace {
 
@@ -35,6 +39,43 @@ void writeTagLine(LineWriter& w, int depth, std::string_view tag) {
     w.writeLine(tag);
 }
 
+// "<T>V</T>" on one line, T as the type is spelled.
+void writeElement(LineWriter& w, int depth, std::string_view type, std::string_view value) {
+    w.indent(depth);
+    w.put('<');
+    w.write(type);
+    w.put('>');
+    writeEscaped(w, value);
+    w.write("</");
+    w.write(type);
+    w.writeLine(">");
+}
+
+void writeBoolean(LineWriter& w, int depth, std::string_view, std::string_view value) {
+    writeTagLine(w, depth, casefold::equalsFold(value, "true") ? "<true/>" : "<false/>");
+}
+
+// Three lines, the value between its tags at their indent.
+void writeData(LineWriter& w, int depth, std::string_view, std::string_view value) {
+    writeTagLine(w, depth, "<data>");
+    w.indent(depth);
+    writeEscaped(w, value);
+    w.put('\n');
+    writeTagLine(w, depth, "</data>");
+}
+
+using ScalarWriter = void (*)(LineWriter&, int depth, std::string_view type, std::string_view value);
+// By ElementKind; containers are written by the frames of Write.
+constexpr ScalarWriter kScalarWriters[] = {&writeElement, &writeBoolean, &writeData, nullptr, nullptr};
+
+struct ContainerTags {
+    std::string_view open;
+    std::string_view close;
+    std::string_view empty;
+};
+constexpr ContainerTags kDictTags{"<dict>", "</dict>", "<dict/>"};
+constexpr ContainerTags kArrayTags{"<array>", "</array>", "<array/>"};
+
 }  // namespace
 
 void plistDict::Write(LineWriter& w, int depth) const {
@@ -51,11 +92,11 @@ void plistDict::Write(LineWriter& w, int depth) const {
         Frame& f = stack.back();
         const plistDict& node = *f.node;
         std::int64_t pos;
-        bool dict = true;
+        const ContainerTags* tags;
         if (f.childPos >= 0) {
             // Back from a child with entries: close it, go on with the next child of that name.
-            dict = equalsFold(node.entries_[f.entry].type(), "dict");
-            writeTagLine(w, f.depth, dict ? "</dict>" : "</array>");
+            tags = plistdetail::kindOf(node.entries_[f.entry].typeId) == ElementKind::Dict ? &kDictTags : &kArrayTags;
+            writeTagLine(w, f.depth, tags->close);
             pos = node.nextChildNamed(static_cast<std::size_t>(f.childPos));
         } else {
             if (f.entry >= node.entries_.size()) {
@@ -69,31 +110,13 @@ void plistDict::Write(LineWriter& w, int depth) const {
                 w.write(e.key());
                 w.writeLine("</key>");
             }
-            const std::string_view type = e.type();
-            dict = equalsFold(type, "dict");
-            if (!dict && !equalsFold(type, "array")) {
-                w.indent(f.depth);
-                if (equalsFold(type, "data")) {
-                    w.writeLine("<data>");
-                    w.indent(f.depth);
-                    writeEscaped(w, e.value());
-                    w.put('\n');
-                    w.indent(f.depth);
-                    w.writeLine("</data>");
-                } else if (equalsFold(type, "boolean")) {
-                    w.writeLine(equalsFold(e.value(), "true") ? "<true/>" : "<false/>");
-                } else {
-                    w.put('<');
-                    w.write(type);
-                    w.put('>');
-                    writeEscaped(w, e.value());
-                    w.write("</");
-                    w.write(type);
-                    w.writeLine(">");
-                }
+            const ElementKind kind = plistdetail::kindOf(e.typeId);
+            if (const ScalarWriter write = kScalarWriters[static_cast<std::size_t>(kind)]) {
+                write(w, f.depth, plistdetail::typeName(e.typeId), e.value());
                 ++f.entry;
                 continue;
             }
+            tags = kind == ElementKind::Dict ? &kDictTags : &kArrayTags;
             pos = node.firstChildNamed(e.key());
         }
         // Every child named by the entry's key, in list order; a child with entries is written
@@ -102,11 +125,11 @@ void plistDict::Write(LineWriter& w, int depth) const {
         while (pos >= 0) {
             const plistDict& c = *node.children[static_cast<std::size_t>(pos)];
             if (c.count() < 1) {
-                writeTagLine(w, f.depth, dict ? "<dict/>" : "<array/>");
+                writeTagLine(w, f.depth, tags->empty);
                 pos = node.nextChildNamed(static_cast<std::size_t>(pos));
                 continue;
             }
-            writeTagLine(w, f.depth, dict ? "<dict>" : "<array>");
+            writeTagLine(w, f.depth, tags->open);
             next = &c;
             break;
         }

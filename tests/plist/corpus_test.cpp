@@ -4,6 +4,7 @@
 // not is written back as its lines and the two closing lines; a binary file libplist cannot
 // convert is left exactly as it was.
 #include "plistDocument.h"
+#include "CaseFold.h"
 #include "plist_test_util.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ bool roundTripExempt(const plistDict& root) {
             const auto v = n->values.lookup(key);
             if (v && hasAny(std::string(*v), {"\r", "\n", "&lt;", "&gt;"})) return true;
             const std::string type(*n->types.lookup(key));
-            if (!v && !plistdetail::equalsFold(type, "dict") && !plistdetail::equalsFold(type, "array"))
+            if (!v && !casefold::equalsFold(type, "dict") && !casefold::equalsFold(type, "array"))
                 return true;
         }
         // Array keys other than 0, 1, 2... (lines that took an index without an entry) are
@@ -66,8 +67,8 @@ bool roundTripExempt(const plistDict& root) {
         int containers = 0;
         for (int i = 0; i < n->types.count(); ++i) {
             const std::string type(*n->types.lookup(n->types.key(i)));
-            const bool dict = plistdetail::equalsFold(type, "dict");
-            if (!dict && !plistdetail::equalsFold(type, "array")) continue;
+            const bool dict = casefold::equalsFold(type, "dict");
+            if (!dict && !casefold::equalsFold(type, "array")) continue;
             ++containers;
             const std::int64_t c = n->firstChildNamed(n->types.key(i));
             if (c < 0 || n->nextChildNamed(static_cast<std::size_t>(c)) >= 0 ||
@@ -105,7 +106,7 @@ TEST(Corpus, LoadAndSaveEveryFile) {
         std::string firstSave;
         bool exempt = false;
         {
-            plist doc(copy);
+            plist doc(copy, testutil::converter(), testutil::messages());
             const std::string message = doc.errorMessage;
             dump = testutil::dumpTree(*doc.root);
             exempt = roundTripExempt(*doc.root);
@@ -129,7 +130,7 @@ TEST(Corpus, LoadAndSaveEveryFile) {
             firstSave = readFile(copy);
         }
         // Read back what was saved: the same entries, and a second save like the first.
-        plist again(copy);
+        plist again(copy, testutil::converter(), testutil::messages());
         EXPECT_FALSE(again.error) << again.errorMessage;
         if (!exempt) {
             EXPECT_TRUE(testutil::dumpTree(*again.root) == dump) << "entries differ after the save";
@@ -139,7 +140,7 @@ TEST(Corpus, LoadAndSaveEveryFile) {
         if (!exempt) {
             EXPECT_TRUE(secondSave == firstSave) << "second save differs";
         } else {
-            plist third(copy);
+            plist third(copy, testutil::converter(), testutil::messages());
             third.Save(true);
             EXPECT_TRUE(readFile(copy) == secondSave)
                 << "third save differs";

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using testutil::readFile;
@@ -81,7 +82,7 @@ const std::string kSample = kHeaders +
 
 TEST(Document, MissingFileStartsEmptyAndSavesCompleteFile) {
     TempDir dir;
-    plist doc(dir / "new.plist");
+    plist doc(dir / "new.plist", testutil::converter(), testutil::messages());
     EXPECT_TRUE(doc.error);
     EXPECT_EQ(doc.errorMessage, (dir / "new.plist").string() + " does not exist");
     EXPECT_EQ(doc.root->name, "root");
@@ -101,7 +102,7 @@ TEST(Document, FallbackIsReadAndNeverWritten) {
     TempDir dir;
     writeFile(dir / "fallback.plist", kSample);
     {
-        plist doc(dir / "file.plist", dir / "fallback.plist");
+        plist doc(dir / "file.plist", dir / "fallback.plist", testutil::converter(), testutil::messages());
         EXPECT_FALSE(doc.error);
         EXPECT_EQ(doc.root->GetString("name"), "before");
         doc.root->SetString("name", "after");
@@ -109,10 +110,10 @@ TEST(Document, FallbackIsReadAndNeverWritten) {
         EXPECT_EQ(doc.savePath, dir / "file.plist");
     }
     EXPECT_EQ(readFile(dir / "fallback.plist"), kSample);
-    plist again(dir / "file.plist", dir / "fallback.plist");
+    plist again(dir / "file.plist", dir / "fallback.plist", testutil::converter(), testutil::messages());
     EXPECT_EQ(again.root->GetString("name"), "after");
 
-    plist neither(dir / "a.plist", dir / "b.plist");
+    plist neither(dir / "a.plist", dir / "b.plist", testutil::converter(), testutil::messages());
     EXPECT_EQ(neither.errorMessage, (dir / "b.plist").string() + " does not exist");
 }
 
@@ -146,7 +147,7 @@ TEST(Document, HeaderLinesAndNotAPlistFile) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         writeFile(dir / "f.plist", c.text);
-        plist doc(dir / "f.plist");
+        plist doc(dir / "f.plist", testutil::converter(), testutil::messages());
         EXPECT_EQ(doc.headerLines(), c.headers);
         EXPECT_EQ(doc.error, *c.error != '\0');
         EXPECT_EQ(doc.errorMessage, c.error);
@@ -168,11 +169,11 @@ TEST(Document, ReadSaveReadSaveIsStable) {
                                    "</dict>\n</plist>\n");
     std::string first;
     {
-        plist doc(dir / "f.plist");
+        plist doc(dir / "f.plist", testutil::converter(), testutil::messages());
         doc.Save();
         first = readFile(dir / "f.plist");
     }
-    plist doc(dir / "f.plist");
+    plist doc(dir / "f.plist", testutil::converter(), testutil::messages());
     EXPECT_EQ(doc.root->GetString("s"), "a&amp;b <c>");
     doc.Save();
     EXPECT_EQ(readFile(dir / "f.plist"), first);
@@ -181,7 +182,7 @@ TEST(Document, ReadSaveReadSaveIsStable) {
 TEST(Document, UnreadableSourceEndsWithAnError) {
     TempDir dir;
     fs::create_directories(dir / "folder.plist");
-    plist doc(dir / "folder.plist");
+    plist doc(dir / "folder.plist", testutil::converter(), testutil::messages());
     EXPECT_TRUE(doc.error);
     EXPECT_EQ(doc.errorMessage, "Could not read " + (dir / "folder.plist").string());
     EXPECT_EQ(doc.root->count(), 0);
@@ -193,7 +194,7 @@ TEST(Document, UnreadableSourceEndsWithAnError) {
 TEST(Document, SaveFailureLeavesNothingBehind) {
     TempDir dir;
     writeFile(dir / "plain", "not a folder");
-    plist doc(dir / "plain" / "f.plist");
+    plist doc(dir / "plain" / "f.plist", testutil::converter(), testutil::messages());
     doc.root->SetString("k", "v");
     doc.error = false;
     doc.Save();
@@ -208,7 +209,7 @@ TEST(Document, SaveKeepsPermissionBitsAndReplacesAtomically) {
     ASSERT_EQ(::chmod((dir / "f.plist").c_str(), 0644), 0);
     struct stat before {};
     ASSERT_EQ(::stat((dir / "f.plist").c_str(), &before), 0);
-    plist doc(dir / "f.plist");
+    plist doc(dir / "f.plist", testutil::converter(), testutil::messages());
     doc.Save();
     struct stat after {};
     ASSERT_EQ(::stat((dir / "f.plist").c_str(), &after), 0);
@@ -225,7 +226,7 @@ TEST(Document, BinaryFileThroughItsXmlCopy) {
     const fs::path temp = dir / "prefs.plist temp";
     makeBinary(file, kSample);
     {
-        plist doc(file);
+        plist doc(file, testutil::converter(), testutil::messages());
         EXPECT_FALSE(doc.error) << doc.errorMessage;
         EXPECT_TRUE(doc.isBinary);
         EXPECT_EQ(doc.org, file);
@@ -247,8 +248,78 @@ TEST(Document, BinaryFileThroughItsXmlCopy) {
     }
     // A stale copy is replaced by the next load.
     writeFile(temp, "stale");
-    plist doc(file);
+    plist doc(file, testutil::converter(), testutil::messages());
     EXPECT_EQ(doc.root->GetString("name"), "again");
+}
+
+TEST(Document, SelfClosingRootIsAnEmptyRootThatSavesAgain) {
+    TempDir dir;
+    const std::string declaration = kHeaders.substr(0, kHeaders.size() - std::string("<dict>\n").size());
+    struct Case {
+        std::string what;
+        std::string text;
+        std::string savedHeaders;
+    };
+    const std::vector<Case> cases = {
+        {"libplist's form", declaration + "<dict/>\n</plist>\n", kHeaders},
+        {"capitals, CRLF", declaration + "<DICT/>\r\n</plist>\r\n", kHeaders},
+        {"first line", "<dict/>\n", "<dict>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir / "empty.plist";
+        writeFile(file, c.text);
+        {
+            plist doc(file, testutil::converter(), testutil::messages());
+            EXPECT_FALSE(doc.error) << doc.errorMessage;
+            EXPECT_EQ(doc.root->count(), 0);
+            doc.root->SetInteger("n", 3);
+            doc.Save();
+            EXPECT_FALSE(doc.error) << doc.errorMessage;
+        }
+        EXPECT_EQ(readFile(file), c.savedHeaders + "\t<key>n</key>\n\t<integer>3</integer>\n</dict>\n</plist>\n");
+        plist again(file, testutil::converter(), testutil::messages());
+        EXPECT_FALSE(again.error) << again.errorMessage;
+        EXPECT_EQ(again.root->GetInteger("n", 0), 3);
+    }
+    // A "<dict/>" below the root is an empty child, not a root.
+    writeFile(dir / "nested.plist", kHeaders + "\t<key>d</key>\n\t<dict/>\n\t<key>s</key>\n\t<string>x</string>\n</dict>\n</plist>\n");
+    plist nested(dir / "nested.plist", testutil::converter(), testutil::messages());
+    EXPECT_FALSE(nested.error);
+    EXPECT_EQ(nested.root->GetType("d"), "dict");
+    EXPECT_EQ(nested.root->GetString("s"), "x");
+}
+
+TEST(Document, EmptyBinaryDictionaryConvertsLoadsAndSaves) {
+    // The settings file as the preference writer leaves it when it holds nothing: a binary
+    // empty dictionary, which libplist turns into a root written "<dict/>".
+    TempDir dir;
+    const fs::path file = dir / "Velarion.plist";
+    {
+        plist_t empty = plist_new_dict();
+        char* bin = nullptr;
+        uint32_t length = 0;
+        plist_to_bin(empty, &bin, &length);
+        ASSERT_NE(bin, nullptr);
+        writeFile(file, std::string(bin, length));
+        plist_to_bin_free(bin);
+        plist_free(empty);
+    }
+    {
+        plist doc(file, testutil::converter(), testutil::messages());
+        ASSERT_TRUE(doc.isBinary);
+        EXPECT_NE(readFile(doc.savePath).find("<dict/>"), std::string::npos);  // the form being mended
+        EXPECT_FALSE(doc.error) << doc.errorMessage;
+        EXPECT_EQ(doc.root->count(), 0);
+        doc.root->SetString("name", "saved");
+        doc.Save(true);
+        EXPECT_FALSE(doc.error) << doc.errorMessage;
+    }
+    EXPECT_EQ(binaryString(file, "name"), "saved");
+    plist again(file, testutil::converter(), testutil::messages());
+    EXPECT_FALSE(again.error) << again.errorMessage;
+    EXPECT_EQ(again.root->GetString("name"), "saved");
+    again.Cleanup();
 }
 
 TEST(Document, BinaryDetectionIgnoresCase) {
@@ -256,11 +327,11 @@ TEST(Document, BinaryDetectionIgnoresCase) {
     ScriptedConverter conv;
     conv.toXmlWorks = false;
     writeFile(dir / "f", "BPList00 whatever\n<dict>\n");
-    plist doc(dir / "f", &conv);
+    plist doc(dir / "f", conv, testutil::messages());
     EXPECT_EQ(conv.toXmlCalls, 1);
     EXPECT_TRUE(doc.isBinary);
     writeFile(dir / "g", " bplist\n<dict>\n</dict>\n");
-    plist other(dir / "g", &conv);
+    plist other(dir / "g", conv, testutil::messages());
     EXPECT_EQ(conv.toXmlCalls, 1);
     EXPECT_FALSE(other.isBinary);
     EXPECT_FALSE(other.error);
@@ -271,7 +342,7 @@ TEST(Document, UnconvertibleBinaryIsNeverOverwritten) {
     const fs::path file = dir / "bad.plist";
     const std::string bytes = std::string("bplist00\x01\x02\0\xff garbage\n<dict>\n", 27);
     writeFile(file, bytes);
-    plist doc(file);
+    plist doc(file, testutil::converter(), testutil::messages());
     EXPECT_TRUE(doc.error);
     EXPECT_EQ(doc.errorMessage, "Could not convert " + file.string() + " to XML");
     EXPECT_EQ(doc.root->count(), 0);
@@ -288,7 +359,7 @@ TEST(Document, FailedBackConversionLeavesTheBinaryFile) {
     const fs::path file = dir / "prefs.plist";
     makeBinary(file, kSample);
     const std::string before = readFile(file);
-    plist doc(file);
+    plist doc(file, testutil::converter(), testutil::messages());
     ASSERT_FALSE(doc.error);
     // libplist refuses a raw "&", which the writer leaves as it is.
     doc.root->SetString("name", "a & b");
@@ -299,7 +370,7 @@ TEST(Document, FailedBackConversionLeavesTheBinaryFile) {
 
     // An unwritable copy: no conversion, no replacement.
     ScriptedConverter conv;
-    plist other(file, &conv);
+    plist other(file, conv, testutil::messages());
     other.savePath = dir / "prefs.plist" / "below a file";
     other.Save();
     EXPECT_EQ(other.errorMessage, "Could not open file for saving");
@@ -314,7 +385,7 @@ TEST(Document, MissingFileWithBinaryFallback) {
     fs::create_directories(file);
     makeBinary(fallback, kSample);
     const std::string fallbackBytes = readFile(fallback);
-    plist doc(file / "prefs.plist", fallback);
+    plist doc(file / "prefs.plist", fallback, testutil::converter(), testutil::messages());
     ASSERT_FALSE(doc.error) << doc.errorMessage;
     EXPECT_TRUE(doc.isBinary);
     EXPECT_EQ(doc.org, file / "prefs.plist");
@@ -365,7 +436,7 @@ TEST(Document, DeepNestingLoadsSavesAndIsDestroyed) {
     const std::string deep = nested(kDepth, false);
     writeFile(dir / "deep.plist", deep);
     {
-        plist doc(dir / "deep.plist");
+        plist doc(dir / "deep.plist", testutil::converter(), testutil::messages());
         EXPECT_FALSE(doc.error);
         EXPECT_EQ(depthOf(doc), kDepth);
         const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -378,7 +449,7 @@ TEST(Document, DeepNestingLoadsSavesAndIsDestroyed) {
     {
         const std::string shallower = nested(2000, true);
         writeFile(dir / "less.plist", shallower);
-        plist doc(dir / "less.plist");
+        plist doc(dir / "less.plist", testutil::converter(), testutil::messages());
         EXPECT_EQ(depthOf(doc), 2000);
         doc.Save();
         const std::string saved = readFile(dir / "less.plist");
@@ -397,7 +468,7 @@ TEST(Document, DeepNestingLoadsSavesAndIsDestroyed) {
     rlimit small = saved;
     small.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1 << 20);
     ASSERT_EQ(::setrlimit(RLIMIT_STACK, &small), 0);
-    plist doc(bin);
+    plist doc(bin, testutil::converter(), testutil::messages());
     ::setrlimit(RLIMIT_STACK, &saved);
     EXPECT_TRUE(doc.error);
     EXPECT_EQ(doc.errorMessage, "Could not convert " + bin.string() + " to XML");

@@ -1,16 +1,16 @@
 // Keys, child names and type names compare ignoring ASCII letter case, eight bytes at a time:
 // the folding must touch the letters and nothing else, in every byte position.
-#include "plistDict.h"
+#include "CaseFold.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-using plistdetail::equalsFold;
-using plistdetail::foldByte;
-using plistdetail::foldWord;
-using plistdetail::hashFold;
+using casefold::equalsFold;
+using casefold::foldByte;
+using casefold::foldWord;
+using casefold::hashFold;
 
 TEST(Fold, WordFoldsExactlyTheLettersAToZInEveryPosition) {
     for (int c = 0; c < 256; ++c) {

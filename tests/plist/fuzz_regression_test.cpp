@@ -47,11 +47,11 @@ TEST(FuzzFindings, ReplayEveryInput) {
         fs::copy_file(item.path(), file);
         NoConversion conv;
         {
-            plist doc(file, &conv);
+            plist doc(file, conv, testutil::messages());
             doc.root->SetString("fuzz", "x");
             doc.Save(true);
         }
-        plist reread(file, &conv);
+        plist reread(file, conv, testutil::messages());
         EXPECT_TRUE(reread.root->Exists("fuzz") || reread.error);
         ++replayed;
     }

@@ -32,14 +32,9 @@ public:
 using Access = plistDictTestAccess;
 
 using testutil::emptyDocument;
+using testutil::RecordingMessageBoxes;
 
 namespace {
-
-class RecordingMessageBoxes : public platform::MessageBoxes {
-public:
-    void show(const platform::Alert& alert) override { shown.push_back(alert); }
-    std::vector<platform::Alert> shown;
-};
 
 std::vector<std::string> walkKeys(plistDict& n) {
     std::vector<std::string> keys;
@@ -458,32 +453,37 @@ TEST_F(NodeModel, FailuresDeepInTheTreeReachTheDocument) {
     expectError("Type Mismatch: k is a string");
 }
 
-TEST_F(NodeModel, DebugFlagShowsEachRecordedFailure) {
+TEST(NodeModelDebug, DebugFlagShowsEachRecordedFailureInTheDocumentsMessageBoxes) {
     RecordingMessageBoxes boxes;
-    doc->messageBoxes = &boxes;
-    root().SetString("s", "x");
+    auto doc = emptyDocument(boxes);
+    EXPECT_EQ(&doc->messageBoxes(), &boxes);
+    plistDict& root = *doc->root;
+    root.SetString("s", "x");
 
-    root().SetInteger("s", 1);  // debug off: recorded, not shown
+    root.SetInteger("s", 1);  // debug off: recorded, not shown
     EXPECT_TRUE(doc->error);
     EXPECT_TRUE(boxes.shown.empty());
 
     doc->debug = true;
-    root().SetInteger("s", 1);
-    root().SetString("s", "y");         // clears: nothing shown
-    EXPECT_EQ(root().GetString("s"), "y");
-    root().AppendString("z");           // dictionary: shown
-    root().child("sub").SetBoolean("b", true);
-    root().child("sub").GetInteger("b");  // a boolean reads as 0 without a failure
+    root.SetInteger("s", 1);
+    root.SetString("s", "y");         // clears: nothing shown
+    EXPECT_EQ(root.GetString("s"), "y");
+    root.AppendString("z");           // dictionary: shown
+    root.child("sub").SetBoolean("b", true);
+    root.child("sub").GetInteger("b");  // a boolean reads as 0 without a failure
 
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[0].message, "Type Mismatch: s is a string");
+    EXPECT_EQ(boxes.shown[0].icon, platform::AlertIcon::Caution);
     EXPECT_EQ(boxes.shown[1].message, "root is not an array");
-    expectNoError();
+    EXPECT_FALSE(doc->error);
 
-    // Without a message box to show it in, the failure is still recorded.
-    doc->messageBoxes = nullptr;
-    root().SetInteger("s", 1);
-    expectError("Type Mismatch: s is a string");
+    // With debug off again the failure is still recorded, and nothing more is shown.
+    doc->debug = false;
+    root.SetInteger("s", 1);
+    EXPECT_TRUE(doc->error);
+    EXPECT_EQ(doc->errorMessage, "Type Mismatch: s is a string");
+    EXPECT_EQ(boxes.shown.size(), 2u);
 }
 
 TEST(NodeModelStandalone, NodeWithoutDocumentBehavesTheSameAndRecordsNothing) {

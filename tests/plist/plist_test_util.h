@@ -5,6 +5,8 @@
 #include "support/TestFiles.h"
 #include "plistDict.h"
 #include "plistDocument.h"
+#include "platform/LibplistConverter.h"
+#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +23,30 @@
 
 namespace testutil {
 
+// Remembers every dialog it was asked to show and answers at once.
+class RecordingMessageBoxes : public platform::MessageBoxes {
+public:
+    void show(const platform::Alert& alert) override { shown.push_back(alert); }
+    std::vector<platform::Alert> shown;
+};
+
+// What a document is created with when a test has no reason to look at it: the real libplist
+// converter, and message boxes that only record.
+inline platform::PlistConverter& converter() {
+    static platform::LibplistConverter real;
+    return real;
+}
+inline platform::MessageBoxes& messages() {
+    static RecordingMessageBoxes recorded;
+    return recorded;
+}
+
 // A document on a file that does not exist: an empty root, and no error left from the load.
-inline std::unique_ptr<plist> emptyDocument() {
+inline std::unique_ptr<plist> emptyDocument(platform::MessageBoxes& boxes = messages()) {
     static int serial = 0;
     const auto dir = std::filesystem::temp_directory_path() /
                      ("velarion-doc-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-    auto doc = std::make_unique<plist>(dir / "missing" / "Velarion.plist");
+    auto doc = std::make_unique<plist>(dir / "missing" / "Velarion.plist", converter(), boxes);
     doc->error = false;
     doc->errorMessage.clear();
     return doc;

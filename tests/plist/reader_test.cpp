@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,29 @@ TEST(LineReader, FileMatchesMemoryAcrossBlocks) {
     ASSERT_EQ(fileLines.size(), 40002u);
     EXPECT_EQ(fileLines[39999], "\t<string>line 39999</string>");
     EXPECT_EQ(fileLines.back(), "last");
+}
+
+TEST(LineReader, SmallFilesAndFilesThatGrowAfterOpening) {
+    // The block is sized by the file when it is opened: sizes around the smallest block, a
+    // CRLF across its end, and more bytes appended after opening, which must all be read.
+    testutil::TempDir dir;
+    std::vector<std::string> contents = {"", "x", "a\r\n", std::string(255, 'y'), std::string(256, 'y'),
+                                         std::string(254, 'y') + "\r\nz", std::string(300, 'q') + "\n" + std::string(900, 'r')};
+    for (const std::string& first : contents) {
+        for (const std::string& later : {std::string(), std::string("\nmore\r\n") + std::string(5000, 'm') + "\nend"}) {
+            const auto file = dir / "f";
+            testutil::writeFile(file, first);
+            LineReader fromFile = LineReader::fromFile(file);
+            ASSERT_TRUE(fromFile.ok());
+            {
+                std::ofstream more(file, std::ios::binary | std::ios::app);
+                more << later;
+            }
+            const std::string all = first + later;
+            LineReader fromMemory = LineReader::fromMemory(all);
+            EXPECT_EQ(allLines(fromFile), allLines(fromMemory)) << first.size() << " + " << later.size() << " bytes";
+        }
+    }
 }
 
 TEST(LineReader, FolderIsNotReadable) {
@@ -217,6 +241,43 @@ TEST(Reader, EdgeCases) {
                 dump += "/" + n.childNameAt(i) + "#" + std::to_string(i) + "\n";
         }
         EXPECT_EQ(dump, c.dump);
+    }
+}
+
+TEST(Reader, AlikeSiblingsKeepTheirOwnEntries) {
+    // Each case: a first dictionary {a, b, c} and a second one read after it; the second must
+    // come out as if read alone, however its keys line up with the first.
+    const std::string first = "<key>one</key>\n<dict>\n<key>a</key>\n<string>1</string>\n<key>b</key>\n"
+                              "<string>2</string>\n<key>c</key>\n<string>3</string>\n</dict>\n";
+    struct Case {
+        const char* name;
+        std::string second;
+    };
+    const std::vector<Case> cases = {
+        {"the same", "<key>a</key>\n<string>1</string>\n<key>b</key>\n<string>2</string>\n<key>c</key>\n<string>3</string>\n"},
+        {"other values", "<key>a</key>\n<string>x</string>\n<key>b</key>\n<integer>2</integer>\n"},
+        {"a later key first, then again", "<key>a</key>\n<string>1</string>\n<key>c</key><string>x</string>\n"
+                                          "<key>c</key>\n<string>3</string>\n"},
+        {"a key twice", "<key>a</key>\n<string>1</string>\n<key>a</key>\n<string>2</string>\n<key>b</key>\n<string>2</string>\n"},
+        {"other spelling", "<key>A</key>\n<string>1</string>\n<key>a</key>\n<string>9</string>\n<key>b</key>\n<true/>\n"
+                           "<key>c</key>\n<string>3</string>\n"},
+        {"more keys", "<key>a</key>\n<string>1</string>\n<key>b</key>\n<string>2</string>\n<key>c</key>\n<string>3</string>\n"
+                      "<key>d</key>\n<string>4</string>\n<key>b</key>\n<string>5</string>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plistDict both;
+        loadText(both, first + "<key>two</key>\n<dict>\n" + c.second + "</dict>\n</dict>\n");
+        plistDict alone;
+        loadText(alone, c.second + "</dict>\n");
+        ASSERT_EQ(both.childCount(), 2u);
+        EXPECT_EQ(testutil::dumpTree(both.child("two")), testutil::dumpTree(alone));
+        EXPECT_EQ(testutil::dumpTree(both.child("one")), "/a : string = [1]\n/b : string = [2]\n/c : string = [3]\n");
+        // A change to one sibling leaves the other as it was.
+        both.child("two").SetString("a", "changed");
+        EXPECT_EQ(both.child("one").GetString("a"), "1");
+        both.child("one").SetString("b", "also");
+        EXPECT_EQ(both.child("two").values.value("b"), alone.values.value("b"));
     }
 }
 
