@@ -69,9 +69,5 @@ bool LibplistConverter::toBinary(const std::filesystem::path& file) {
     return convertInChild(file, Direction::ToBinary);
 }
 
-PlistConverter& defaultPlistConverter() {
-    static LibplistConverter converter;
-    return converter;
-}
 
 }  // namespace platform

@@ -11,7 +11,4 @@ public:
     bool toBinary(const std::filesystem::path& file) override;
 };
 
-// The converter documents use when their caller names none.
-PlistConverter& defaultPlistConverter();
-
 }  // namespace platform

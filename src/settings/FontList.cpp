@@ -1,5 +1,7 @@
 #include "FontList.h"
 
+#include "plist/CaseFold.h"
+
 #include <algorithm>
 
 namespace fontlist {
@@ -8,18 +10,8 @@ namespace {
 constexpr std::string_view kJoint = ":\n          Full Name: ";
 constexpr std::string_view kSeparator = "<>";
 
-unsigned char foldAscii(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
 bool matchesFolded(std::string_view text, std::size_t at, std::string_view pattern) {
-    if (text.size() - at < pattern.size()) return false;
-    for (std::size_t k = 0; k < pattern.size(); ++k) {
-        if (foldAscii(static_cast<unsigned char>(text[at + k])) !=
-            foldAscii(static_cast<unsigned char>(pattern[k])))
-            return false;
-    }
-    return true;
+    return casefold::equalsFold(text.substr(at, pattern.size()), pattern);
 }
 
 bool isSpace(unsigned char c) {

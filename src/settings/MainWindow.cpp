@@ -368,8 +368,7 @@ void MainWindow::Open() {
     std::filesystem::path preferences;
     if (platform_.folders) preferences = platform_.folders->preferences();
     const std::filesystem::path settings = preferences / model::kSettingsFileName;
-    prefs = std::make_unique<plist>(settings, platform_.plistConverter);
-    prefs->messageBoxes = platform_.messages;
+    prefs = std::make_unique<plist>(settings, *platform_.plistConverter, *platform_.messages);
     std::error_code ec;
     prefsUnreadable_ = prefs->error && std::filesystem::exists(settings, ec);
     plistDict& root = *prefs->root;
@@ -595,9 +594,7 @@ void MainWindow::applyCommand() {
 
 bool MainWindow::saveSettings(const model::Choices& choices) {
     const bool saved = settingsfile::saveChoices(prefs, prefsUnreadable_, choices, [this](const std::filesystem::path& file) {
-        auto fresh = std::make_unique<plist>(file, platform_.plistConverter);
-        fresh->messageBoxes = platform_.messages;
-        return fresh;
+        return std::make_unique<plist>(file, *platform_.plistConverter, *platform_.messages);
     });
     if (saved) prefsUnreadable_ = false;
     return saved;

@@ -38,7 +38,6 @@ TEST(LibplistConverter, RoundTripInPlace) {
     const std::string xml = readFile(file);
     EXPECT_NE(xml.find("\t<key>name</key>\n\t<string>a &amp; b</string>\n"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<integer>5</integer>"), std::string::npos);
-    EXPECT_EQ(&platform::defaultPlistConverter(), &platform::defaultPlistConverter());
 }
 
 TEST(LibplistConverter, FailuresLeaveTheFileAsItWas) {
