@@ -65,43 +65,6 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// libplist's two conversions without the child process.
-class InProcessConverter : public platform::PlistConverter {
-public:
-    bool toXml(const fs::path& file) override { return convert(file, true); }
-    bool toBinary(const fs::path& file) override { return convert(file, false); }
-
-private:
-    static bool convert(const fs::path& file, bool toXml) {
-        std::string input;
-        if (!platform::readRegularFile(file, input)) return false;
-        plist_t node = nullptr;
-        const auto length = static_cast<std::uint32_t>(input.size());
-        if (toXml) {
-            plist_from_bin(input.data(), length, &node);
-        } else {
-            plist_from_xml(input.data(), length, &node);
-        }
-        if (!node) return false;
-        char* out = nullptr;
-        std::uint32_t outLength = 0;
-        if (toXml) {
-            plist_to_xml(node, &out, &outLength);
-        } else {
-            plist_to_bin(node, &out, &outLength);
-        }
-        plist_free(node);
-        if (!out) return false;
-        const bool ok = platform::replaceFileAtomically(file, std::string_view(out, outLength));
-        if (toXml) {
-            plist_to_xml_free(out);
-        } else {
-            plist_to_bin_free(out);
-        }
-        return ok;
-    }
-};
-
 // Counts the conversions and their time, so the report can split the genre step.
 class TimedConverter : public platform::PlistConverter {
 public:
@@ -180,7 +143,7 @@ int main() {
 
 
     platform::LibplistConverter forked;
-    InProcessConverter inProcess;
+    platform::LibplistConverter inProcess(platform::LibplistConverter::Isolation::InProcess);
     std::printf("Localizable.strings %s bytes, 5000 strings, genre list 200 lines, %d runs (medians)\n",
                 number(fs::file_size(strings)).c_str(), kRuns);
     std::printf("-- converter in child processes (as the program runs it)\n");

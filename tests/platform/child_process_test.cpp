@@ -2,6 +2,8 @@
 // child left unreaped.
 #include "platform/ChildProcess.h"
 
+#include "support/Processes.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -27,15 +29,6 @@ namespace {
 bool reaped(pid_t pid) {
     siginfo_t info{};
     return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD;
-}
-
-// Exists and is not a zombie (a container's first process may never reap an orphan).
-bool running(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const auto close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
 bool eventuallyReaped(pid_t pid) {
@@ -96,8 +89,8 @@ TEST(RunProcess, TimeLimitKillsTheToolAndWhatItStarted) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
     pid_t grandchild = 0;
     ASSERT_EQ(std::from_chars(r.output.data(), r.output.data() + r.output.size(), grandchild).ec, std::errc());
-    for (int i = 0; i < 200 && running(grandchild); ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_FALSE(running(grandchild)) << "the sleep outlived its parent's time-out";
+    for (int i = 0; i < 200 && testutil::running(grandchild); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(testutil::running(grandchild)) << "the sleep outlived its parent's time-out";
 }
 
 TEST(ChildProcess, PipesAndReaping) {

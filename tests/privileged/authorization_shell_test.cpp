@@ -2,6 +2,8 @@
 // 1024 bytes, the events, writes, and what a cancelled, refused or second start does.
 #include "privileged/AuthorizationShell.h"
 
+#include "support/Processes.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -48,14 +50,6 @@ void pollUntilEnded(AuthorizationShell& shell) {
         shell.Poll();
     }
     ASSERT_FALSE(shell.Live());
-}
-
-bool running(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const auto close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
 // A tool that waits, silently, until `gate` exists.
@@ -189,14 +183,14 @@ TEST(AuthorizationShell, SecondStartClosesTheFirstPipeOnlyWhenItSucceeds) {
     EXPECT_TRUE(shell.Live());
     shell.Poll();
     EXPECT_TRUE(shell.Live());
-    EXPECT_TRUE(running(first));
+    EXPECT_TRUE(testutil::running(first));
 
     ASSERT_TRUE(shell.AuthorizeAndExecute("/bin/echo", {"second"}));
     EXPECT_EQ(shell.ErrorNumber(), 0);
     pollUntilEnded(shell);
     EXPECT_EQ(shell.ReadAll(), "second\n");  // nothing of the first tool's output
     // Its input closed with the first pipe, so the first tool ends.
-    for (int i = 0; i < 500 && running(first); ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_FALSE(running(first));
+    for (int i = 0; i < 500 && testutil::running(first); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(testutil::running(first));
     EXPECT_EQ(launcher.calls.size(), 4u);  // every start asks again
 }
