@@ -11,6 +11,7 @@
 #include "TextStream.h"
 #include "plistDocument.h"
 #include "platform/AtomicFile.h"
+#include "platform/ChildProcess.h"
 #include "platform/LibplistConverter.h"
 #include "platform/Platform.h"
 
@@ -267,19 +268,17 @@ Result measureLibplist(const fs::path& file) {
 Result inChild(Result (*measure)(const fs::path&), const fs::path& file) {
     int fds[2];
     if (pipe(fds) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const Result r = measure(file);
-        [[maybe_unused]] ssize_t n = write(fds[1], &r, sizeof r);
-        _exit(0);
-    }
+    // A child of its own, so that its peak memory is this measurement's alone.
+    const platform::ExitStatus status = platform::runInChild(
+        [&] {
+            const Result r = measure(file);
+            return write(fds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r) ? 0 : 1;
+        },
+        std::chrono::minutes(10));
     close(fds[1]);
     Result r;
-    if (read(fds[0], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) r = Result{};
+    if (!status.succeeded() || read(fds[0], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) r = Result{};
     close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
     return r;
 }
 
