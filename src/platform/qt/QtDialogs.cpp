@@ -52,8 +52,15 @@ void QtMessageBoxes::show(const Alert& alert)
         view->setReadOnly(true);
         view->setLineWrapMode(QPlainTextEdit::NoWrap);
         view->setMinimumSize(640, 360);
-        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-            grid->addWidget(view, grid->rowCount(), 0, 1, grid->columnCount());
+        // Between the explanation and the buttons, which move down a row.
+        auto* grid = qobject_cast<QGridLayout*>(box.layout());
+        auto* buttons = box.findChild<QDialogButtonBox*>();
+        if (grid && buttons) {
+            grid->removeWidget(buttons);
+            const int row = grid->rowCount();
+            grid->addWidget(view, row, 0, 1, grid->columnCount());
+            grid->addWidget(buttons, row + 1, 0, 1, grid->columnCount());
+        }
     }
     box.exec();
 }
