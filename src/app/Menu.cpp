@@ -13,6 +13,11 @@ Menu::Menu(QWidget* parent) : QMenuBar(parent)
     AboutMenu->setObjectName("AboutMenu");
     AboutMenu->setMenuRole(QAction::AboutRole);
     application->addSeparator();
+    PreviewMenu = application->addAction(QStringLiteral("適用のプレビュー..."));
+    PreviewMenu->setObjectName("PreviewMenu");
+    RestoreMenu = application->addAction(QStringLiteral("iTunes を出荷時の状態に戻す..."));
+    RestoreMenu->setObjectName("RestoreMenu");
+    application->addSeparator();
     QuitMenu = application->addAction(QStringLiteral("Velarion を終了"));
     QuitMenu->setObjectName("QuitMenu");
     QuitMenu->setShortcut(QKeySequence::Quit);

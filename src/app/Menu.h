@@ -1,5 +1,5 @@
-// The program's menu bar, attached to the settings window. Its one command of its own is
-// AboutMenu; QuitMenu quits as the close button does.
+// The program's menu bar, attached to the settings window: AboutMenu, the preview of the apply,
+// the restore of iTunes as shipped, and QuitMenu, which quits as the close button does.
 #pragma once
 
 #include <QMenuBar>
@@ -12,5 +12,7 @@ public:
     explicit Menu(QWidget* parent = nullptr);
 
     QAction* AboutMenu = nullptr;
+    QAction* PreviewMenu = nullptr;
+    QAction* RestoreMenu = nullptr;
     QAction* QuitMenu = nullptr;
 };

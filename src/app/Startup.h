@@ -6,8 +6,8 @@
 class App;
 class MainWindow;
 
-// Gives the window the program's menu bar: the About command opens the About window, the quit
-// command quits as the close button does.
+// Gives the window the program's menu bar: the About command opens the About window, the preview
+// and restore commands run the window's own, the quit command quits as the close button does.
 void attachMenu(MainWindow& window, platform::Platform& platform);
 
 // Opens the settings window with its menu bar, locates iTunes and runs the event loop. Returns the exit code:

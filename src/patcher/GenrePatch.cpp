@@ -50,33 +50,6 @@ std::optional<CompiledEntry> compile(const GenreEntry& entry) {
     }
 }
 
-bool restoreBackup(const std::filesystem::path& strings) {
-    const std::filesystem::path backup = strings.parent_path() / kLocalizableBackup;
-    if (!somethingAt(backup)) return true;
-    std::error_code ec;
-    std::filesystem::rename(backup, strings, ec);  // one rename: the old file or the backup
-    return !ec;
-}
-
-// Binary -> XML -> edited -> binary on a scratch copy, so that the file itself never holds the
-// XML form and a failed conversion leaves it untouched.
-bool replaceNames(const std::filesystem::path& strings, const std::vector<GenreEntry>& entries,
-                  platform::PlistConverter& converter) {
-    std::string original;
-    if (!platform::readRegularFile(strings, original)) return false;
-    const ScratchFile scratch(strings);
-    if (!scratch.write(original) || !converter.toXml(scratch.path())) return false;
-    std::string text;
-    if (!platform::readRegularFile(scratch.path(), text)) return false;
-    if (!scratch.write(replaceGenres(text, entries)) || !converter.toBinary(scratch.path())) {
-        return false;
-    }
-    std::string binary;
-    if (!platform::readRegularFile(scratch.path(), binary)) return false;
-    if (!backupOnce(strings.parent_path() / kLocalizableBackup, original)) return false;
-    return platform::replaceFileAtomically(strings, binary);
-}
-
 }  // namespace
 
 std::vector<GenreEntry> parseGenreList(std::string_view text) {
@@ -109,13 +82,81 @@ std::string replaceGenres(std::string_view xml, const std::vector<GenreEntry>& e
     return text;
 }
 
+std::vector<std::optional<std::string>> genreNames(std::string_view xml, const std::vector<GenreEntry>& entries) {
+    std::vector<std::optional<std::string>> names;
+    names.reserve(entries.size());
+    for (const GenreEntry& entry : entries) {
+        std::optional<std::string>& name = names.emplace_back();
+        const std::optional<CompiledEntry> compiled = compile(entry);
+        if (!compiled) continue;
+        std::optional<MatchSpan> found;
+        try {
+            found = compiled->search.find(xml);
+        } catch (const RegexError&) {
+        }
+        if (!found) continue;
+        const std::string_view match = xml.substr(found->begin, found->end - found->begin);
+        const std::size_t open = match.rfind("<string>");
+        const std::size_t close = match.rfind("</string>");
+        if (open == std::string_view::npos || close < open) continue;
+        const std::size_t from = open + std::string_view("<string>").size();
+        name = std::string(match.substr(from, close - from));
+    }
+    return names;
+}
+
+std::optional<std::string> xmlForm(std::string_view bytes, const std::filesystem::path& scratchFolder,
+                                   platform::PlistConverter& converter) {
+    const ScratchFile scratch(scratchFolder / kLocalizableFile);
+    std::string text;
+    if (!scratch.write(bytes) || !converter.toXml(scratch.path()) ||
+        !platform::readRegularFile(scratch.path(), text)) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<GenrePlan> planGenreStep(const std::filesystem::path& localizableStrings, bool localize,
+                                       const std::filesystem::path& genreList,
+                                       platform::PlistConverter& converter,
+                                       const std::filesystem::path& scratchFolder) {
+    GenrePlan plan;
+    if (localize) {
+        if (somethingAt(localizableStrings.parent_path() / kLocalizableBackup))
+            plan.action = GenrePlan::Action::PutBackBackup;
+        return plan;
+    }
+    std::string list;
+    if (!platform::readRegularFile(genreList, list)) return std::nullopt;
+    if (!platform::readRegularFile(localizableStrings, plan.original)) return std::nullopt;
+    // Binary -> XML -> edited -> binary on a scratch copy, so that the file itself never holds
+    // the XML form and a failed conversion leaves it untouched.
+    const std::optional<std::string> xml = xmlForm(plan.original, scratchFolder, converter);
+    if (!xml) return std::nullopt;
+    const ScratchFile scratch(scratchFolder / kLocalizableFile);
+    if (!scratch.write(replaceGenres(*xml, parseGenreList(list))) || !converter.toBinary(scratch.path()) ||
+        !platform::readRegularFile(scratch.path(), plan.patched)) {
+        return std::nullopt;
+    }
+    plan.action = GenrePlan::Action::Replace;
+    return plan;
+}
+
 bool patchGenres(const std::filesystem::path& localizableStrings, bool localize,
                  const std::filesystem::path& genreList, platform::PlistConverter& converter) {
     try {
-        if (localize) return restoreBackup(localizableStrings);
-        std::string list;
-        if (!platform::readRegularFile(genreList, list)) return false;
-        return replaceNames(localizableStrings, parseGenreList(list), converter);
+        const std::filesystem::path folder = localizableStrings.parent_path();
+        const std::optional<GenrePlan> plan = planGenreStep(localizableStrings, localize, genreList, converter, folder);
+        if (!plan) return false;
+        switch (plan->action) {
+        case GenrePlan::Action::Keep: return true;
+        case GenrePlan::Action::PutBackBackup:
+            return putBackupBack(folder / kLocalizableBackup, localizableStrings) != PutBack::Failed;
+        case GenrePlan::Action::Replace:
+            return backupOnce(folder / kLocalizableBackup, plan->original) &&
+                   platform::replaceFileAtomically(localizableStrings, plan->patched);
+        }
+        return false;
     } catch (const std::exception&) {
         return false;
     }

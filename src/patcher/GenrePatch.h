@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,30 @@ std::vector<GenreEntry> parseGenreList(std::string_view text);
 // matching line ends, repetitions lazy) rewritten to key, "</key>", LF, tab and the new string.
 // A key that is not a valid pattern, or whose search the engine gives up, changes nothing.
 std::string replaceGenres(std::string_view xml, const std::vector<GenreEntry>& entries);
+
+// The name each entry's search finds now (the string of its first match), or nothing where the
+// key does not occur; in the order of `entries`.
+std::vector<std::optional<std::string>> genreNames(std::string_view xml, const std::vector<GenreEntry>& entries);
+
+// The XML form of a binary (or XML) property list, converted on a scratch copy in
+// `scratchFolder` that is gone afterwards; nothing when it could not be converted.
+std::optional<std::string> xmlForm(std::string_view bytes, const std::filesystem::path& scratchFolder,
+                                   platform::PlistConverter& converter);
+
+// What the genre step does to "Localizable.strings", worked out without touching it.
+struct GenrePlan {
+    enum class Action { Keep, PutBackBackup, Replace };
+    Action action = Action::Keep;
+    std::string original;  // Replace: the file as it is now, for the backup made once
+    std::string patched;   // Replace: the binary file the step writes
+};
+
+// Reads the file and, for localize false, the genre list, and edits a converted copy made in
+// `scratchFolder`. Nothing when something could not be read or converted.
+std::optional<GenrePlan> planGenreStep(const std::filesystem::path& localizableStrings, bool localize,
+                                       const std::filesystem::path& genreList,
+                                       platform::PlistConverter& converter,
+                                       const std::filesystem::path& scratchFolder);
 
 // The genre step on `localizableStrings`. localize false: the backup made once, then the file
 // converted, edited and converted back on a scratch copy and replaced atomically. localize true:

@@ -22,6 +22,13 @@ bool backupOnce(const std::filesystem::path& backup, std::string_view original) 
     return platform::replaceFileAtomically(backup, original);
 }
 
+PutBack putBackupBack(const std::filesystem::path& backup, const std::filesystem::path& file) {
+    if (!somethingAt(backup)) return PutBack::NoBackup;
+    std::error_code ec;
+    std::filesystem::rename(backup, file, ec);
+    return ec ? PutBack::Failed : PutBack::Done;
+}
+
 ScratchFile::ScratchFile(const std::filesystem::path& beside) {
     // Built by appending: GCC 12 warns falsely (-Wrestrict) on "." + std::string.
     std::string hidden(".");

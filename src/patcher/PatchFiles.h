@@ -15,6 +15,12 @@ bool somethingAt(const std::filesystem::path& path);
 // it is kept for good once it is there.
 bool backupOnce(const std::filesystem::path& backup, std::string_view original);
 
+enum class PutBack { Done, NoBackup, Failed };
+
+// Renames `backup` over `file`: one rename, so `file` is either as it was or the backup, and
+// the backup is gone. NoBackup, and nothing touched, when there is none.
+PutBack putBackupBack(const std::filesystem::path& backup, const std::filesystem::path& file);
+
 // A scratch file beside `file`, removed when this goes out of scope.
 class ScratchFile {
 public:

@@ -12,6 +12,12 @@ std::vector<PreferenceWrite> preferenceWrites(const model::Choices& choices) {
     return writes;
 }
 
+std::vector<std::string> preferenceKeys() {
+    std::vector<std::string> keys;
+    for (const PreferenceRow& row : kPreferenceRows) keys.emplace_back(row.key);
+    return keys;
+}
+
 std::vector<std::string> preferenceCommands(const model::Choices& choices) {
     std::vector<std::string> commands;
     for (const PreferenceWrite& w : preferenceWrites(choices))

@@ -38,6 +38,9 @@ struct PreferenceWrite {
 // The writes the choices ask for, in table order.
 std::vector<PreferenceWrite> preferenceWrites(const model::Choices& choices);
 
+// The nine keys, in table order: what the restore removes and the preview reads.
+std::vector<std::string> preferenceKeys();
+
 // The same as the command lines the Mac runs ("defaults write com.apple.iTunes ...").
 std::vector<std::string> preferenceCommands(const model::Choices& choices);
 

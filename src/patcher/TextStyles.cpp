@@ -91,7 +91,45 @@ std::string rewriteBlock(std::string_view text, const Regex& block, int fontInde
     return out;
 }
 
+// The value of an entry found by its pass's pattern: what stands between the head and the
+// closing tag.
+std::string entryValue(std::string_view block, std::size_t pass) {
+    const std::optional<MatchSpan> found = entryRegexes()[pass].find(block);
+    if (!found) return {};
+    const EntryPass& p = kEntryPasses[pass];
+    const std::size_t head = entryHead(p).size();
+    const std::size_t tail = std::string_view("</").size() + std::string_view(p.element).size() + 1;
+    return std::string(block.substr(found->begin + head, found->end - found->begin - head - tail));
+}
+
 }  // namespace
+
+std::string styleName(const StyleRow& row) {
+    std::string name;
+    for (const char* c = row.pattern; *c; ++c) {
+        if (*c == '\\' && c[1]) ++c;
+        name += *c;
+    }
+    return name;
+}
+
+std::optional<StyleEntries> styleEntries(std::string_view text, std::string_view stylePattern) {
+    const std::optional<MatchSpan> found = blockRegex(stylePattern).find(text);
+    if (!found) return std::nullopt;
+    const std::string_view block = text.substr(found->begin, found->end - found->begin);
+    // The first two passes are "font" and "size": the entries iTunes draws with.
+    return StyleEntries{entryValue(block, 0), entryValue(block, 1)};
+}
+
+std::string textStylesAfter(std::string_view text, const model::Choices& choices,
+                            const std::vector<std::string>& innerFontName) {
+    std::string out(text);
+    for (const StyleRow& row : kStyleRows) {
+        const model::StyleChoice& choice = choices.style(row.styleKey);
+        out = replaceFont(out, row.pattern, choice.nameRow, choice.sizeText, innerFontName);
+    }
+    return out;
+}
 
 std::string replaceFont(std::string_view text, std::string_view stylePattern, int fontIndex,
                         std::string_view size, const std::vector<std::string>& innerFontName) {
@@ -104,11 +142,7 @@ bool rewriteTextStyles(const std::filesystem::path& languageFolder, const model:
         const std::filesystem::path file = languageFolder / kTextStylesFile;
         std::string original;
         if (!platform::readRegularFile(file, original)) return false;
-        std::string text = original;
-        for (const StyleRow& row : kStyleRows) {
-            const model::StyleChoice& choice = choices.style(row.styleKey);
-            text = replaceFont(text, row.pattern, choice.nameRow, choice.sizeText, innerFontName);
-        }
+        const std::string text = textStylesAfter(original, choices, innerFontName);
         if (!backupOnce(languageFolder / kTextStylesBackup, original)) return false;
         return platform::replaceFileAtomically(file, text);
     } catch (const std::exception&) {

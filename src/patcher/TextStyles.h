@@ -6,6 +6,7 @@
 #include "patcher/SettingsModel.h"
 
 #include <array>
+#include <optional>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -53,6 +54,22 @@ inline constexpr std::array<StyleRow, 12> kStyleRows{{
 // and RegexError when stylePattern is no valid pattern.
 std::string replaceFont(std::string_view text, std::string_view stylePattern, int fontIndex,
                         std::string_view size, const std::vector<std::string>& innerFontName);
+
+// The style's name as iTunes shows it: its pattern without the escapes.
+std::string styleName(const StyleRow& row);
+
+// The "font" and "size" values of the first style named by `stylePattern`, as the text holds
+// them; nothing for a style that is not there, and an empty value for an entry that is not.
+struct StyleEntries {
+    std::string font;
+    std::string size;
+};
+std::optional<StyleEntries> styleEntries(std::string_view text, std::string_view stylePattern);
+
+// The whole text after the twelve rows are rewritten, as the step writes it. Throws as
+// replaceFont does.
+std::string textStylesAfter(std::string_view text, const model::Choices& choices,
+                            const std::vector<std::string>& innerFontName);
 
 // The text-style step on "TextStyles.plist" in `languageFolder`: all twelve rows rewritten in
 // memory, the one-time backup, then the file replaced atomically. False for any failure, and

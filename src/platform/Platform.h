@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -18,10 +19,28 @@ namespace platform {
 enum class AlertIcon { Note, Caution, Stop };
 
 struct Alert {
+    Alert() = default;
+    // The four a plain alert is made of, in this order, as `{icon, message, explanation, "OK"}`.
+    Alert(AlertIcon icon, std::string message, std::string explanation = {}, std::string button = "OK")
+        : icon(icon), message(std::move(message)), explanation(std::move(explanation)), button(std::move(button)) {}
+
     AlertIcon icon = AlertIcon::Note;
     std::string message;
     std::string explanation;
     std::string button = "OK";
+    // A longer read-only listing shown below the explanation, and the window title that goes
+    // with it; both empty for a plain alert.
+    std::string details;
+    std::string title;
+};
+
+// A modal question with two buttons: the first one does what the message asks.
+struct Question {
+    AlertIcon icon = AlertIcon::Caution;
+    std::string message;
+    std::string explanation;
+    std::string yes;
+    std::string no;
 };
 
 class MessageBoxes {
@@ -29,6 +48,9 @@ public:
     virtual ~MessageBoxes() = default;
     // Shows the dialog modally; returns when the user has dismissed it.
     virtual void show(const Alert& alert) = 0;
+    // True only when the user chose `yes`; Escape and the close box answer `no`. Where nothing
+    // can ask, the answer is no, so nothing that needs a yes ever runs unasked.
+    virtual bool ask(const Question&) { return false; }
 };
 
 // The folder chooser of the location step: title, prompt and action caption all shown.
@@ -111,12 +133,25 @@ public:
 // A value of the iTunes preference domain: -bool or -int.
 using PreferenceValue = std::variant<bool, int>;
 
-// defaults write into the domain "com.apple.iTunes", one key per call.
+// A key of the domain as it stands: absent, or present with a -bool or -int value, or present
+// with a value of another kind (a text, a date...).
+struct PreferenceReading {
+    bool present = false;
+    std::optional<PreferenceValue> value;
+};
+
+// defaults write / read / delete on the domain "com.apple.iTunes".
 class PreferenceWriter {
 public:
     virtual ~PreferenceWriter() = default;
     // False when the value could not be stored.
     virtual bool write(const std::string& key, PreferenceValue value) = 0;
+    // The keys as they stand, in the order asked; nothing when the domain cannot be read. Reads
+    // only: a missing or damaged file is reported, never created or moved.
+    virtual std::optional<std::vector<PreferenceReading>> read(const std::vector<std::string>& keys) = 0;
+    // Removes the keys in one replacement of the domain: all of them go, or none. A domain
+    // without them (no file, or a file that is no property list) is left as it is.
+    virtual bool remove(const std::vector<std::string>& keys) = 0;
 };
 
 // The permission script ".velarion.sh", present only while a patch runs.

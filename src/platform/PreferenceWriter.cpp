@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -71,6 +72,89 @@ Update update(const std::filesystem::path& file, const std::string& key, Prefere
     return ok ? Written : NotWritten;
 }
 
+// Runs in the child: the keys without the ones asked for, written only when one was there.
+Update removeKeys(const std::filesystem::path& file, const std::vector<std::string>& keys) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0) return errno == ENOENT ? Written : Unreadable;
+    plist_t root = nullptr;
+    const Update read = readDomain(file, root);
+    // Nothing of ours can be read out of a file that is no property list: it stays as it is.
+    if (read == NotAPreferenceFile) return Written;
+    if (read != Written) return read;
+    bool changed = false;
+    for (const std::string& key : keys) {
+        if (!plist_dict_get_item(root, key.c_str())) continue;
+        plist_dict_remove_item(root, key.c_str());
+        changed = true;
+    }
+    if (!changed) {
+        plist_free(root);
+        return Written;
+    }
+    char* out = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(root, &out, &length);
+    plist_free(root);
+    if (!out) return NotWritten;
+    const bool ok = replaceFileAtomically(file, std::string_view(out, length));
+    plist_to_bin_free(out);
+    return ok ? Written : NotWritten;
+}
+
+// One line per key, as the child hands readings to the parent: "-" absent, "?" another kind of
+// value, "b0"/"b1" a boolean, "i" and the number an integer.
+void describe(plist_t node, std::string& out) {
+    if (!node) {
+        out += '-';
+    } else if (plist_get_node_type(node) == PLIST_BOOLEAN) {
+        std::uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        out += b ? "b1" : "b0";
+    } else if (plist_get_node_type(node) == PLIST_UINT) {
+        std::uint64_t n = 0;
+        plist_get_uint_val(node, &n);
+        const auto value = static_cast<std::int64_t>(n);
+        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+            out += '?';
+        } else {
+            char digits[24];
+            out += 'i';
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+        }
+    } else {
+        out += '?';
+    }
+    out += '\n';
+}
+
+Update readKeys(const std::filesystem::path& file, const std::vector<std::string>& keys, int fd) {
+    plist_t root = nullptr;
+    const Update read = readDomain(file, root);
+    if (read != Written) return read;
+    std::string out;
+    for (const std::string& key : keys) describe(plist_dict_get_item(root, key.c_str()), out);
+    plist_free(root);
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return NotWritten;
+        done += static_cast<std::size_t>(n);
+    }
+    return Written;
+}
+
+std::optional<PreferenceReading> parseReading(std::string_view line) {
+    if (line == "-") return PreferenceReading{};
+    if (line == "?") return PreferenceReading{true, std::nullopt};
+    if (line == "b0" || line == "b1") return PreferenceReading{true, PreferenceValue(line == "b1")};
+    if (line.size() < 2 || line[0] != 'i') return std::nullopt;
+    int n = 0;
+    const auto [end, ec] = std::from_chars(line.data() + 1, line.data() + line.size(), n);
+    if (ec != std::errc() || end != line.data() + line.size()) return std::nullopt;
+    return PreferenceReading{true, PreferenceValue(n)};
+}
+
 // Renames the file to the first free name of its kind; never over another file.
 bool moveAside(const std::filesystem::path& file) {
     for (int n = 1; n <= kMaxAsideNames; ++n) {
@@ -120,6 +204,54 @@ bool PlistPreferenceWriter::write(const std::string& key, PreferenceValue value)
         status = run();
     }
     return status.succeeded();
+}
+
+}  // namespace platform
+
+namespace platform {
+
+std::optional<std::vector<PreferenceReading>> PlistPreferenceWriter::read(const std::vector<std::string>& keys) {
+    const std::filesystem::path target = file();
+    if (target.parent_path().empty()) return std::nullopt;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+    // The answer is a few bytes a key, well within what the pipe holds while the child runs.
+    const ExitStatus status = runInChild(
+        [&] {
+            ::close(fds[0]);
+            return int(readKeys(target, keys, fds[1]));
+        },
+        kTimeLimit);
+    ::close(fds[1]);
+    std::string answer;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        answer.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    if (!status.succeeded()) return std::nullopt;
+
+    std::vector<PreferenceReading> readings;
+    std::string_view rest(answer);
+    while (!rest.empty()) {
+        const std::size_t eol = rest.find('\n');
+        if (eol == std::string_view::npos) return std::nullopt;
+        const std::optional<PreferenceReading> reading = parseReading(rest.substr(0, eol));
+        if (!reading) return std::nullopt;
+        readings.push_back(*reading);
+        rest.remove_prefix(eol + 1);
+    }
+    if (readings.size() != keys.size()) return std::nullopt;
+    return readings;
+}
+
+bool PlistPreferenceWriter::remove(const std::vector<std::string>& keys) {
+    const std::filesystem::path target = file();
+    if (target.parent_path().empty()) return false;
+    return runInChild([&] { return int(removeKeys(target, keys)); }, kTimeLimit).succeeded();
 }
 
 }  // namespace platform

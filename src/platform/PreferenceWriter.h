@@ -19,13 +19,16 @@ std::string defaultsWriteCommand(std::string_view key, PreferenceValue value);
 // The domain's file in the Preferences folder, binary like the platform's own, every other key
 // kept. A file there that is not a property list with a dictionary at its root is moved aside
 // (renamed "com.apple.iTunes.plist.damaged", or "...damaged-N" when that is taken) and a fresh
-// one written; a file that cannot be read at all is left alone and the write fails.
+// one written; a file that cannot be read at all is left alone and the write fails. Reading and
+// removing never move a file.
 class PlistPreferenceWriter : public PreferenceWriter {
 public:
     explicit PlistPreferenceWriter(std::filesystem::path preferencesFolder);
     // The folder asked for at each write, so that wiring the writer touches nothing on disk.
     explicit PlistPreferenceWriter(SpecialFolders& folders);
     bool write(const std::string& key, PreferenceValue value) override;
+    std::optional<std::vector<PreferenceReading>> read(const std::vector<std::string>& keys) override;
+    bool remove(const std::vector<std::string>& keys) override;
     std::filesystem::path file() const;
 
 private:

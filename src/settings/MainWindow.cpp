@@ -2,8 +2,11 @@
 
 #include "patcher/ApplyPatch.h"
 #include "patcher/LanguageFolders.h"
+#include "patcher/PatchPreview.h"
+#include "patcher/RestoreAsShipped.h"
 #include "patcher/TextStyles.h"
 #include "settings/FontList.h"
+#include "settings/PatchTexts.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowLayout.h"
 
@@ -534,19 +537,29 @@ std::string MainWindow::replaceFont(const std::string& text, const std::string& 
     return patcher::replaceFont(text, stylePattern, fontIndex, size, InnerFontName);
 }
 
-bool MainWindow::ApplyPatch(const std::filesystem::path& localizableStrings) {
+std::optional<patcher::PatchServices> MainWindow::patchServices() {
     if (!platform_.preferences || !platform_.scripts || !platform_.launcher || !platform_.plistConverter ||
         !platform_.folders)
-        return false;
-    const patcher::PatchServices services{*platform_.preferences,
-                                          *platform_.scripts,
-                                          *platform_.launcher,
-                                          *platform_.plistConverter,
-                                          platform_.folders->home(),
-                                          platform_.folders->resources() / "genre.txt",
-                                          ::getuid(),
-                                          [this] { yieldToEventLoop(); }};
-    return patcher::ApplyPatch(localizableStrings, choices(), InnerFontName, services);
+        return std::nullopt;
+    return patcher::PatchServices{*platform_.preferences,
+                                  *platform_.scripts,
+                                  *platform_.launcher,
+                                  *platform_.plistConverter,
+                                  platform_.folders->home(),
+                                  platform_.folders->resources() / "genre.txt",
+                                  ::getuid(),
+                                  [this] { yieldToEventLoop(); }};
+}
+
+bool MainWindow::ApplyPatch(const std::filesystem::path& localizableStrings) {
+    const std::optional<patcher::PatchServices> services = patchServices();
+    if (!services) return false;
+    return patcher::ApplyPatch(localizableStrings, choices(), InnerFontName, *services);
+}
+
+std::filesystem::path MainWindow::chosenLocalizableStrings() const {
+    return *applFile / "Contents" / "Resources" /
+           (getLprojName(LanguageMenu->currentText().toStdString()) + ".lproj") / "Localizable.strings";
 }
 
 namespace {
@@ -573,9 +586,7 @@ void MainWindow::applyCommand() {
     if (!applFile || !prefs) {
         alert = {platform::AlertIcon::Caution, kUnknownMessage, kQuitITunesExplanation, "OK"};
     } else {
-        const std::filesystem::path folder =
-            *applFile / "Contents" / "Resources" / (getLprojName(LanguageMenu->currentText().toStdString()) + ".lproj");
-        const std::filesystem::path strings = folder / "Localizable.strings";
+        const std::filesystem::path strings = chosenLocalizableStrings();
         std::error_code ec;
         const model::Choices now = choices();
         if (!std::filesystem::exists(strings, ec)) {
@@ -598,4 +609,65 @@ bool MainWindow::saveSettings(const model::Choices& choices) {
     });
     if (saved) prefsUnreadable_ = false;
     return saved;
+}
+
+void MainWindow::previewCommand() {
+    if (applying_ || !platform_.messages) return;
+    if (!applFile || !platform_.preferences || !platform_.plistConverter || !platform_.folders) {
+        platform_.messages->show({platform::AlertIcon::Caution, kUnknownMessage, kQuitITunesExplanation, "OK"});
+        return;
+    }
+    const std::filesystem::path strings = chosenLocalizableStrings();
+    std::error_code ec;
+    if (!std::filesystem::exists(strings, ec)) {
+        platform_.messages->show(patchtexts::previewNotFoundAlert());
+        return;
+    }
+    // Copies are converted outside the bundle: the preview writes nothing of iTunes'.
+    const std::filesystem::path scratch = std::filesystem::temp_directory_path(ec);
+    const patcher::PreviewServices services{*platform_.preferences, *platform_.plistConverter,
+                                            platform_.folders->resources() / "genre.txt", scratch};
+    platform_.messages->show(patchtexts::previewAlert(patcher::PreviewPatch(strings, choices(), InnerFontName, services)));
+}
+
+void MainWindow::restoreCommand() {
+    if (applying_ || !platform_.messages) return;
+    const std::optional<patcher::PatchServices> services = patchServices();
+    if (!applFile || !prefs || !services) {
+        platform_.messages->show({platform::AlertIcon::Caution, kUnknownMessage, kQuitITunesExplanation, "OK"});
+        return;
+    }
+    const std::filesystem::path strings = chosenLocalizableStrings();
+    std::error_code ec;
+    if (!std::filesystem::exists(strings, ec)) {
+        platform_.messages->show(patchtexts::restoreNotFoundAlert());
+        return;
+    }
+    if (!platform_.messages->ask(patchtexts::restoreQuestion())) return;
+
+    applying_ = true;
+    ApplyButton->setEnabled(false);
+    const patcher::RestoreReport report = patcher::RestoreAsShipped(strings, *services);
+    platform::Alert alert = patchtexts::restoreAlert(report);
+    if (report.complete()) {
+        showDefaults();
+        if (!saveSettings(choices())) {
+            alert.icon = platform::AlertIcon::Caution;
+            alert.explanation += "\n" + std::string(kNotSavedExplanation);
+        }
+    }
+    ApplyButton->setEnabled(true);
+    applying_ = false;
+    platform_.messages->show(alert);
+}
+
+void MainWindow::showDefaults() {
+    // The language stays: it names the folder that was just put back.
+    for (std::size_t i = 0; i < model::kRadioPairs.size(); ++i) {
+        if (model::kRadioPairs[i].defaultValue)
+            radioPairs_[i].driving->setChecked(true);
+        else
+            radioPairs_[i].partner->setChecked(true);
+    }
+    restoreDefaults();
 }

@@ -2,6 +2,7 @@
 // text style. The selections of its controls are the settings; it keeps no copies of them.
 #pragma once
 
+#include "patcher/PatchServices.h"
 #include "patcher/SettingsModel.h"
 #include "platform/Platform.h"
 #include "plist/plistDocument.h"
@@ -43,6 +44,13 @@ public:
     // The patch of the iTunes language folder that holds `localizableStrings`, with the choices
     // the controls show now. True when every part of it ran.
     bool ApplyPatch(const std::filesystem::path& localizableStrings);
+    // Shows what the apply would change with the choices shown now; writes nothing and asks no
+    // password.
+    void previewCommand();
+    // After a confirmation, puts the language folder's backups back, removes the nine iTunes
+    // preferences and, when all of that worked, shows and saves the defaults.
+    void restoreCommand();
+
     // The base name of the iTunes language folder for a language menu text; empty for others.
     std::string getLprojName(const std::string& menuText) const;
     // `text` with the font and size of its first style matching `stylePattern` rewritten; the
@@ -162,6 +170,10 @@ private:
     void restoreDefaults();
     void findDefaultFaces();
     void applyCommand();
+    // "Localizable.strings" of the language chosen in the menu (whether it exists or not).
+    std::filesystem::path chosenLocalizableStrings() const;
+    std::optional<patcher::PatchServices> patchServices();
+    void showDefaults();
     bool saveSettings(const model::Choices& choices);
     void keepTabOnSelectedButtons();
     void yieldToEventLoop();

@@ -8,8 +8,9 @@
 # and closes with OK; "閉じる" ends the program with exit code 0 and no settings file is left
 # behind. Last, two homes with a sample iTunes.app and a settings file: in one, Return applies the
 # patch (the process runs as root in CI, so no password is asked) and every file it writes is
-# checked; in the other the settings name a typeface that is not installed, so the patch fails and
-# nothing of the settings is written. Screenshots of every window go to the artefact folder.
+# checked, after a preview opened from the menu has written nothing, and the restore from the menu
+# then puts the shipped files back and removes the nine keys; in the other the settings name a
+# typeface that is not installed, so the patch fails and nothing of the settings is written. Screenshots of every window go to the artefact folder.
 set -euo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -161,8 +162,9 @@ left=$(find "$homes/found" "$homes/asked" -name 'Velarion.plist')
 [[ -z "$left" ]] || fail "settings file left behind: $left"
 
 # --- Return applies the patch --------------------------------------------------------------------
-# Starts the program in home $1 and presses Return in its window; waits until file $2 exists.
-apply_in() {
+# Starts the program in home $1 (unless it runs already) and presses Return in its window; waits
+# until file $2 exists.
+start_in() {
   HOME="$1" "$exe" &
   pid=$!
   trap 'kill "$pid" 2>/dev/null || true' EXIT
@@ -170,6 +172,25 @@ apply_in() {
   sleep 1
   xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
   sleep 0.3
+}
+# Item $1 (from 1, separators not counted) of the "Velarion" menu: About, the preview, the restore.
+menu_item() {
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  bar=$((HEIGHT - content_height))
+  xdotool mousemove --window "$main" 30 $((bar / 2)) click 1
+  sleep 0.5
+  for ((k = 0; k < $1; k++)); do xdotool key Down; done
+  xdotool key Return
+}
+apply_in() {
+  [[ "${2:-}" ]] || fail "apply_in needs a file to wait for"
+  if [[ -n "${main:-}" ]] && kill -0 "${pid:-0}" 2>/dev/null; then
+    # No window manager gives the focus back when a dialog closes.
+    xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+    sleep 0.3
+  else
+    start_in "$1"
+  fi
   xdotool key Return
   for ((i = 0; i < 300; i++)); do
     [[ -e "$2" ]] && break
@@ -192,6 +213,23 @@ is_binary_plist() { [[ "$(head -c 6 "$1")" == bplist ]]; }
 home="$homes/patched"
 lproj="$home/Applications/iTunes.app/Contents/Resources/Japanese.lproj"
 settings_before=$(cat "$home/.config/Velarion.plist")
+cp "$lproj/TextStyles.plist" "$homes/shipped-styles"
+cp "$lproj/Localizable.strings" "$homes/shipped-strings"
+# The preview from the menu: its listing comes up and nothing is written.
+start_in "$home"
+ls -la --time-style=full-iso -R "$home/Applications" "$home/.config" > "$homes/before-preview"
+menu_item 2
+preview=$(window_named '適用のプレビュー' 300) || fail "the preview did not open from the menu"
+sleep 0.5
+import -window "$preview" "$artefacts/preview-e2e.png"
+xdotool key Return
+for ((i = 0; i < 50; i++)); do
+  [[ -z "$(xdotool search --onlyvisible --name '^適用のプレビュー$' 2>/dev/null || true)" ]] && break
+  sleep 0.1
+done
+((i < 50)) || fail "Return did not close the preview"
+ls -la --time-style=full-iso -R "$home/Applications" "$home/.config" > "$homes/after-preview"
+diff "$homes/before-preview" "$homes/after-preview" >&2 || fail "the preview changed files"
 apply_in "$home" "$lproj/backup_Localizable1101.strings"
 for ((i = 0; i < 100; i++)); do
   [[ "$(cat "$home/.config/Velarion.plist")" != "$settings_before" ]] && break
@@ -210,8 +248,31 @@ is_binary_plist "$lproj/Localizable.strings" || fail "Localizable.strings not bi
 cmp -s "$lproj/Localizable.strings" "$lproj/backup_Localizable1101.strings" && fail "Localizable.strings equals its backup"
 [[ -e "$home/.velarion.sh" ]] && fail "the permission script was left behind"
 
+# --- The restore from the menu puts the shipped files back and removes the nine keys ------------
+main=
+start_in "$home"
+menu_item 3
+sleep 1
+import -window root "$artefacts/restore-question-e2e.png"
+# "キャンセル" is the default button: Tab moves to "戻す", Space presses it.
+xdotool key Tab space
+for ((i = 0; i < 300; i++)); do
+  [[ ! -e "$lproj/backup_Localizable1101.strings" && ! -e "$lproj/backup_TextStyles1101.plist" ]] && break
+  sleep 0.1
+done
+sleep 1  # the outcome dialog comes up
+import -window root "$artefacts/restore-e2e.png"
+dismiss_and_close
+cmp -s "$lproj/TextStyles.plist" "$homes/shipped-styles" || fail "TextStyles.plist not as shipped after the restore"
+cmp -s "$lproj/Localizable.strings" "$homes/shipped-strings" || fail "Localizable.strings not as shipped after the restore"
+[[ -e "$lproj/backup_TextStyles1101.plist" || -e "$lproj/backup_Localizable1101.strings" ]] && fail "a backup is left after the restore"
+is_binary_plist "$home/.config/com.apple.iTunes.plist" || fail "the preference file is gone or not binary after the restore"
+grep -q 'full-window' "$home/.config/com.apple.iTunes.plist" && fail "the restore left full-window in the preferences"
+grep -q '<key>langageIndex</key>' "$home/.config/Velarion.plist" || fail "settings not saved after the restore"
+
 # --- A typeface that is not installed: the patch fails, nothing of the settings is written --------
 home="$homes/failing"
+main=
 lproj="$home/Applications/iTunes.app/Contents/Resources/Japanese.lproj"
 cp "$home/.config/Velarion.plist" "$homes/failing-settings-before"
 cp "$lproj/TextStyles.plist" "$homes/failing-styles-before"

@@ -146,3 +146,105 @@ TEST(PlistPreferenceWriter, AsksForThePreferencesFolderAtEachWrite) {
     ASSERT_TRUE(writer.write("k", true));
     EXPECT_TRUE(fs::is_regular_file(dir / "later" / "com.apple.iTunes.plist"));
 }
+
+namespace {
+
+std::string shown(const platform::PreferenceReading& r) {
+    if (!r.present) return "unset";
+    if (!r.value) return "other";
+    if (const bool* b = std::get_if<bool>(&*r.value)) return *b ? "YES" : "NO";
+    return std::to_string(std::get<int>(*r.value));
+}
+
+}  // namespace
+
+TEST(PlistPreferenceWriter, ReadsEachKindOfValueAndAbsentKeys) {
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "XML");
+        TempDir dir;
+        PlistPreferenceWriter writer(dir.path());
+        writeFile(writer.file(), kOtherKeys);
+        if (binary) {
+            ASSERT_TRUE(writer.write("hide-ping-dropdown", false));
+        }
+        const std::string before = readFile(writer.file());
+        const auto got = writer.read({"full-window", "Library", "nested", "absent", "hide-ping-dropdown"});
+        ASSERT_TRUE(got);
+        std::vector<std::string> texts;
+        for (const auto& r : *got) texts.push_back(shown(r));
+        EXPECT_EQ(texts, (std::vector<std::string>{"YES", "other", "other", "unset", binary ? "NO" : "unset"}));
+        EXPECT_EQ(readFile(writer.file()), before);
+    }
+    TempDir dir;
+    PlistPreferenceWriter writer(dir.path());
+    ASSERT_TRUE(writer.write("full-window", -1));
+    ASSERT_TRUE(writer.write("big", 2147483647));
+    const auto got = writer.read({"full-window", "big"});
+    ASSERT_TRUE(got);
+    EXPECT_EQ(shown((*got)[0]), "-1");
+    EXPECT_EQ(shown((*got)[1]), "2147483647");
+}
+
+TEST(PlistPreferenceWriter, ReadingAMissingDamagedOrUnreadableFileTouchesNothing) {
+    TempDir dir;
+    PlistPreferenceWriter writer(dir / "prefs");
+    const auto none = writer.read({"a", "b"});
+    ASSERT_TRUE(none);  // no file is an empty domain
+    EXPECT_EQ(none->size(), 2u);
+    EXPECT_FALSE((*none)[0].present);
+    EXPECT_FALSE(fs::exists(dir / "prefs"));  // and reading made no folder
+
+    fs::create_directories(dir / "prefs");
+    writeFile(writer.file(), "not a property list");
+    EXPECT_FALSE(writer.read({"a"}));
+    EXPECT_EQ(readFile(writer.file()), "not a property list");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "prefs"), fs::directory_iterator()), 1);
+
+    fs::remove(writer.file());
+    fs::create_directories(writer.file() / "inside");
+    EXPECT_FALSE(writer.read({"a"}));
+}
+
+TEST(PlistPreferenceWriter, RemovesTheKeysInOneGoAndKeepsTheRest) {
+    TempDir dir;
+    PlistPreferenceWriter writer(dir.path());
+    writeFile(writer.file(), kOtherKeys);
+    ::chmod(writer.file().c_str(), 0640);
+    ASSERT_TRUE(writer.write("invertStoreLinks", true));
+    ASSERT_TRUE(writer.remove({"full-window", "invertStoreLinks", "never-there"}));
+    const std::string xml = asXml(writer.file());
+    EXPECT_EQ(xml.find("full-window"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("invertStoreLinks"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<string>~/Music/iTunes &amp; more</string>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<key>n</key>\n\t\t<integer>7</integer>"), std::string::npos) << xml;
+    struct stat st {};
+    ASSERT_EQ(::stat(writer.file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // Nothing to remove: the file is not rewritten.
+    const std::string before = readFile(writer.file());
+    ASSERT_EQ(::stat(writer.file().c_str(), &st), 0);
+    const auto mtime = st.st_mtim;
+    ASSERT_TRUE(writer.remove({"full-window"}));
+    EXPECT_EQ(readFile(writer.file()), before);
+    ASSERT_EQ(::stat(writer.file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, mtime.tv_sec);
+    EXPECT_EQ(st.st_mtim.tv_nsec, mtime.tv_nsec);
+}
+
+TEST(PlistPreferenceWriter, RemovingFromNoFileOrADamagedOneLeavesItAlone) {
+    TempDir dir;
+    PlistPreferenceWriter missing(dir / "prefs");
+    EXPECT_TRUE(missing.remove({"full-window"}));
+    EXPECT_FALSE(fs::exists(dir / "prefs"));
+
+    PlistPreferenceWriter damaged(dir.path());
+    writeFile(damaged.file(), "not a property list");
+    EXPECT_TRUE(damaged.remove({"full-window"}));
+    EXPECT_EQ(readFile(damaged.file()), "not a property list");
+
+    fs::remove(damaged.file());
+    fs::create_directories(damaged.file() / "inside");
+    EXPECT_FALSE(damaged.remove({"full-window"}));
+    EXPECT_TRUE(fs::is_directory(damaged.file() / "inside"));
+}

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <cstdlib>
@@ -217,6 +218,63 @@ private Q_SLOTS:
         });
         platform::QtMessageBoxes().show(alert);
         QVERIFY(seen);
+    }
+
+    void listingShownReadOnlyInView()
+    {
+        platform::Alert alert{platform::AlertIcon::Note, "「適用」を押すと、次のように変更されます。", "まだ何も変更していません。"};
+        alert.title = "適用のプレビュー";
+        alert.details = "一行目\n二行目\n";
+        bool seen = false;
+        whenModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box);
+            seen = true;
+            QCOMPARE(box->windowTitle(), QString("適用のプレビュー"));
+            auto* view = box->findChild<QPlainTextEdit*>("details");
+            QVERIFY(view);
+            QVERIFY(view->isVisible());
+            QVERIFY(view->isReadOnly());
+            QCOMPARE(view->toPlainText(), QString("一行目\n二行目\n"));
+            QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+        });
+        platform::QtMessageBoxes().show(alert);
+        QVERIFY(seen);
+    }
+
+    // The first button answers yes; the other one, Escape and Return (its default) answer no.
+    void questionAnswersYesOnlyForItsFirstButton_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("yes button") << "yes" << true;
+        QTest::newRow("no button") << "no" << false;
+        QTest::newRow("Escape") << "escape" << false;
+        QTest::newRow("Return") << "return" << false;
+    }
+    void questionAnswersYesOnlyForItsFirstButton()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, answer);
+        const platform::Question question{platform::AlertIcon::Caution, "戻しますか？", "説明", "戻す", "キャンセル"};
+        whenModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box);
+            QCOMPARE(box->text(), QString("戻しますか？"));
+            QCOMPARE(box->informativeText(), QString("説明"));
+            QPushButton* yes = nullptr;
+            QPushButton* no = nullptr;
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text() == "戻す") yes = qobject_cast<QPushButton*>(b);
+                if (b->text() == "キャンセル") no = qobject_cast<QPushButton*>(b);
+            }
+            QVERIFY(yes && no);
+            if (how == "yes") QTest::mouseClick(yes, Qt::LeftButton);
+            if (how == "no") QTest::mouseClick(no, Qt::LeftButton);
+            if (how == "escape") QTest::keyClick(box, Qt::Key_Escape);
+            if (how == "return") QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(platform::QtMessageBoxes().ask(question), answer);
     }
 
     void clipboardTakesUtf8()

@@ -47,7 +47,14 @@ public:
 class FakeMessageBoxes : public platform::MessageBoxes {
 public:
     std::vector<platform::Alert> shown;
+    std::vector<platform::Question> asked;
+    bool answer = true;  // what every question is answered
     void show(const platform::Alert& alert) override { shown.push_back(alert); }
+    bool ask(const platform::Question& question) override
+    {
+        asked.push_back(question);
+        return answer;
+    }
 };
 
 class FakeFontReport : public platform::FontReport {
@@ -77,13 +84,34 @@ public:
     void setText(const std::string& t) override { text = t; }
 };
 
-// Records every key written, in order, and stores nothing.
+// Records every key written and removed, in order, and keeps the values in memory.
 class FakePreferenceWriter : public platform::PreferenceWriter {
 public:
     std::vector<std::pair<std::string, platform::PreferenceValue>> written;
+    std::vector<std::string> removed;
+    std::map<std::string, platform::PreferenceValue> stored;
     bool write(const std::string& key, platform::PreferenceValue value) override
     {
         written.emplace_back(key, value);
+        stored[key] = value;
+        return true;
+    }
+    std::optional<std::vector<platform::PreferenceReading>> read(const std::vector<std::string>& keys) override
+    {
+        std::vector<platform::PreferenceReading> out;
+        for (const std::string& key : keys) {
+            const auto found = stored.find(key);
+            out.push_back(found == stored.end() ? platform::PreferenceReading{}
+                                                : platform::PreferenceReading{true, found->second});
+        }
+        return out;
+    }
+    bool remove(const std::vector<std::string>& keys) override
+    {
+        for (const std::string& key : keys) {
+            removed.push_back(key);
+            stored.erase(key);
+        }
         return true;
     }
 };

@@ -11,6 +11,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QGridLayout>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -38,10 +40,44 @@ void QtMessageBoxes::show(const Alert& alert)
     box.setIcon(qtIcon(alert.icon));
     box.setText(qs(alert.message));
     box.setInformativeText(qs(alert.explanation));
+    if (!alert.title.empty())
+        box.setWindowTitle(qs(alert.title));
     QPushButton* button = box.addButton(qs(alert.button), QMessageBox::AcceptRole);
     box.setDefaultButton(button);
     box.setEscapeButton(button);
+    if (!alert.details.empty()) {
+        // QMessageBox's own detailed text hides behind a button; a listing asked for is shown.
+        auto* view = new QPlainTextEdit(qs(alert.details), &box);
+        view->setObjectName("details");
+        view->setReadOnly(true);
+        view->setLineWrapMode(QPlainTextEdit::NoWrap);
+        view->setMinimumSize(640, 360);
+        // Between the explanation and the buttons, which move down a row.
+        auto* grid = qobject_cast<QGridLayout*>(box.layout());
+        auto* buttons = box.findChild<QDialogButtonBox*>();
+        if (grid && buttons) {
+            grid->removeWidget(buttons);
+            const int row = grid->rowCount();
+            grid->addWidget(view, row, 0, 1, grid->columnCount());
+            grid->addWidget(buttons, row + 1, 0, 1, grid->columnCount());
+        }
+    }
     box.exec();
+}
+
+bool QtMessageBoxes::ask(const Question& question)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(qtIcon(question.icon));
+    box.setText(qs(question.message));
+    box.setInformativeText(qs(question.explanation));
+    QPushButton* yes = box.addButton(qs(question.yes), QMessageBox::AcceptRole);
+    QPushButton* no = box.addButton(qs(question.no), QMessageBox::RejectRole);
+    // Return alone must not undo anything: the safe answer is the default one.
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 FolderChooserDialog::FolderChooserDialog(QWidget* parent)

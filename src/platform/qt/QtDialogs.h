@@ -11,9 +11,11 @@ class QLabel;
 
 namespace platform {
 
+// An alert with details gets a read-only, scrollable text view for them below the explanation.
 class QtMessageBoxes : public MessageBoxes {
 public:
     void show(const Alert& alert) override;
+    bool ask(const Question& question) override;
 };
 
 // The folder chooser with its prompt in view. QFileDialog has no prompt field and a native file

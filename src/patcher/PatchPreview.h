@@ -1,0 +1,57 @@
+// What an apply with the given choices would change, worked out by the patch's own steps in a
+// mode that writes nothing: no file of the language folder or the preferences is touched, no
+// file is converted in place and no password is asked.
+#pragma once
+
+#include "patcher/SettingsModel.h"
+#include "patcher/TextStyles.h"
+#include "platform/Platform.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace patcher {
+
+// Only what reads: the preview has no launcher and no script to run.
+struct PreviewServices {
+    platform::PreferenceWriter& preferences;
+    platform::PlistConverter& converter;
+    std::filesystem::path genreList;      // the program's "genre.txt"
+    std::filesystem::path scratchFolder;  // where copies are converted, outside the bundle
+};
+
+struct PreferencePreview {
+    std::string key;
+    std::optional<platform::PreferenceReading> now;  // nothing when the domain cannot be read
+    platform::PreferenceValue after;
+};
+
+struct StylePreview {
+    std::string style;                 // as iTunes names it
+    std::optional<StyleEntries> now;   // nothing when the style is not in the file
+    std::optional<StyleEntries> after;  // nothing when the step would fail
+};
+
+struct GenrePreview {
+    std::string key;
+    std::optional<std::string> now;    // nothing where the key does not occur
+    std::optional<std::string> after;
+};
+
+struct PatchPreview {
+    std::vector<PreferencePreview> preferences;  // the nine, in the order they are written
+    std::vector<StylePreview> styles;            // the twelve, in the order they are rewritten
+    bool stylesApply = false;                    // false: the text-style step would fail
+    bool genresPatchedNow = false;               // the genre backup is there
+    bool genresPatchedAfter = false;
+    bool genresApply = false;                    // false: the genre step would fail
+    std::vector<GenrePreview> genres;            // each entry of the genre list, when readable
+};
+
+// Given "Localizable.strings" of the chosen language folder.
+PatchPreview PreviewPatch(const std::filesystem::path& localizableStrings, const model::Choices& choices,
+                          const std::vector<std::string>& innerFontName, const PreviewServices& services);
+
+}  // namespace patcher

@@ -1,0 +1,26 @@
+// What the patch and the restore reach outside their process through.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace patcher {
+
+struct PatchServices {
+    platform::PreferenceWriter& preferences;
+    platform::PermissionScripts& scripts;
+    platform::ElevatedLauncher& launcher;
+    platform::PlistConverter& converter;
+    std::filesystem::path home;       // where ".velarion.sh" is written
+    std::filesystem::path genreList;  // the program's "genre.txt"
+    uid_t user;                       // who the language folder is handed to
+    // Called while the patch waits (for the password, for the script): the caller keeps its
+    // window painted and serves no input.
+    std::function<void()> whileWaiting;
+};
+
+}  // namespace patcher

@@ -1,0 +1,41 @@
+#include "patcher/PermissionStep.h"
+
+#include "platform/PermissionScript.h"
+#include "privileged/AuthorizationShell.h"
+
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace patcher {
+namespace {
+
+constexpr int kPollWaitMs = 50;
+
+// Runs the script as administrator and waits for its output to end.
+bool runPermissionScript(const fs::path& script, const PatchServices& services) {
+    AuthorizationShell shell(services.launcher);
+    shell.Waiting = services.whileWaiting;
+    if (!shell.AuthorizeAndExecute("/bin/sh", {script.string()})) return false;
+    for (;;) {
+        shell.Poll();
+        if (!shell.Live()) return true;
+        shell.WaitForData(kPollWaitMs);
+        if (services.whileWaiting) services.whileWaiting();
+    }
+}
+
+}  // namespace
+
+bool openPermissions(const fs::path& localizableStrings, const PatchServices& services) {
+    const std::optional<fs::path> script =
+        services.scripts.create(services.home, platform::permissionScriptText(localizableStrings, services.user));
+    if (!script) return false;
+    // /bin/sh is given the script, so a script left without its x bit still runs.
+    services.scripts.makeExecutable(*script);
+    const bool ran = runPermissionScript(*script, services);
+    services.scripts.remove(*script);
+    return ran;
+}
+
+}  // namespace patcher

@@ -1,0 +1,30 @@
+// Putting iTunes back as shipped: both backups renamed over the files they were taken from, and
+// the nine preference keys removed so that iTunes uses its own defaults.
+#pragma once
+
+#include "patcher/PatchServices.h"
+
+#include <filesystem>
+
+namespace patcher {
+
+enum class PartOutcome { NotRun, Restored, NoBackup, Failed };
+
+struct RestoreReport {
+    // False: the password request was cancelled or refused (or the script could not be
+    // written), and nothing at all was changed.
+    bool permitted = false;
+    PartOutcome textStyles = PartOutcome::NotRun;
+    PartOutcome genres = PartOutcome::NotRun;
+    PartOutcome preferences = PartOutcome::NotRun;  // Restored: the keys are gone
+
+    // Every part done or with nothing to put back.
+    bool complete() const;
+};
+
+// Given "Localizable.strings" of the chosen language folder. The password is asked (once, by the
+// permission step of the patch) only when there is a backup to put back. Each file is renamed
+// in one step, so each is either as it was or as shipped, whatever fails.
+RestoreReport RestoreAsShipped(const std::filesystem::path& localizableStrings, const PatchServices& services);
+
+}  // namespace patcher
