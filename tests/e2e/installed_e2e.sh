@@ -62,6 +62,9 @@ if [[ "${1:-}" != --inner ]]; then
 PLIST
   export HOME="$home"
   unset XDG_CONFIG_HOME QT_QPA_PLATFORM
+  # A desktop session has a UTF-8 locale; in a bare environment (plain C) xdotool cannot match
+  # the program's Japanese window titles.
+  export LC_ALL=C.UTF-8
   # xvfb-run's own screen is 640 x 480, smaller than the window.
   xvfb-run -a -s "-screen 0 1280x1024x24" \
     bash "$0" --inner "$prefix" "$artefacts" "$home" "$marker" "$work"
