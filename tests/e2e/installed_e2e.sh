@@ -65,8 +65,9 @@ PLIST
   # A desktop session has a UTF-8 locale; in a bare environment (plain C) xdotool cannot match
   # the program's Japanese window titles.
   export LC_ALL=C.UTF-8
-  # xvfb-run's own screen is 640 x 480, smaller than the window.
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
+  # ctest starts the end-to-end tests together, and two xvfb-run -a that start their search for
+  # a free display at the same number can end up on one server; this one starts elsewhere.
+  xvfb-run -a -n $((200 + $$ % 700)) -s "-screen 0 1280x1024x24" \
     bash "$0" --inner "$prefix" "$artefacts" "$home" "$marker" "$work"
   exit $?
 fi
