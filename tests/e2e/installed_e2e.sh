@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# The installed program in a real X server: it must find its resources beside itself.
+#   installed_e2e.sh --install CMAKE BUILD_FOLDER SAMPLE_BUNDLE_MAKER ARTEFACT_FOLDER
+#   installed_e2e.sh --prefix PREFIX SAMPLE_BUNDLE_MAKER ARTEFACT_FOLDER
+# The first form installs the build into a temporary prefix and then moves that prefix, so only a
+# program that looks beside its own executable finds anything; it also marks one genre name in
+# the installed "genre.txt", so the patched strings prove which list was read. The second form
+# runs an already installed program (for example the Debian package's, with PREFIX /usr) and
+# changes nothing under PREFIX.
+# In a home with a sample iTunes.app in ~/Applications and settings naming an installed typeface,
+# the About window (menu bar, first menu, first item) must show the installed logo, and Return
+# must apply the whole patch: the settings saved, the genre names replaced with a backup beside.
+set -euo pipefail
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if [[ "${1:-}" != --inner ]]; then
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  marker=""
+  case "${1:-}" in
+    --install)
+      "$2" --install "$3" --prefix "$work/installed" >/dev/null
+      mv "$work/installed" "$work/moved"
+      prefix="$work/moved"
+      marker=" (installed list)"
+      # The sample bundle is made from the repository's list, so its Anime entry is there.
+      sed -i "s/^\"Genre.Anime\" = \"Anime\"/\"Genre.Anime\" = \"Anime$marker\"/" \
+        "$prefix/share/velarion/genre.txt"
+      grep -qF "Anime$marker" "$prefix/share/velarion/genre.txt" || fail "could not mark genre.txt"
+      shift 3
+      ;;
+    --prefix)
+      prefix=$(realpath "$2")
+      shift 2
+      ;;
+    *) fail "usage: $0 --install CMAKE BUILD MAKER ARTEFACTS | --prefix PREFIX MAKER ARTEFACTS" ;;
+  esac
+  maker=$(realpath "$1")
+  artefacts=$(realpath -m "$2")
+  mkdir -p "$artefacts"
+  rm -f "$artefacts"/installed-*.png
+  [[ -x "$prefix/bin/velarion" ]] || fail "no program at $prefix/bin/velarion"
+  home="$work/home"
+  "$maker" "$home/Applications" --strings 800 --languages Japanese,English >/dev/null
+  mkdir -p "$home/.config"
+  cat > "$home/.config/Velarion.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple Computer//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>fontSettings</key>
+	<dict>
+		<key>allFont</key>
+		<dict>
+			<key>name</key>
+			<string>DejaVu Sans</string>
+		</dict>
+	</dict>
+</dict>
+</plist>
+PLIST
+  export HOME="$home"
+  unset XDG_CONFIG_HOME QT_QPA_PLATFORM
+  # A desktop session has a UTF-8 locale; in a bare environment (plain C) xdotool cannot match
+  # the program's Japanese window titles.
+  export LC_ALL=C.UTF-8
+  # ctest starts the end-to-end tests together, and two xvfb-run -a that start their search for
+  # a free display at the same number can end up on one server; this one starts elsewhere.
+  xvfb-run -a -n $((200 + $$ % 700)) -s "-screen 0 1280x1024x24" \
+    bash "$0" --inner "$prefix" "$artefacts" "$home" "$marker" "$work"
+  exit $?
+fi
+
+prefix=$2
+artefacts=$3
+home=$4
+marker=$5
+work=$6
+exe="$prefix/bin/velarion"
+content_height=657
+
+# The first visible window whose title is exactly $1, waiting up to $2 tenths of a second.
+window_named() {
+  local id
+  for ((i = 0; i < $2; i++)); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    [[ -n "$id" ]] && { echo "$id"; return 0; }
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+gone() {  # waits up to 5 s for the window titled $1 to disappear
+  for ((i = 0; i < 50; i++)); do
+    [[ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true)" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+click_close() {  # "閉じる" at 725,617, 108 x 20, below the menu bar
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  xdotool mousemove --window "$main" $((725 + 54)) $((HEIGHT - content_height + 617 + 10)) click 1
+}
+
+"$exe" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+main=$(window_named 'Velarion 11' 600) || fail "the window \"Velarion 11\" did not appear"
+sleep 1  # let the opening's yields finish painting
+eval "$(xdotool getwindowgeometry --shell "$main")"
+bar=$((HEIGHT - content_height))
+
+# --- The About window shows the installed logo ------------------------------------------------
+xdotool mousemove --window "$main" 30 $((bar / 2)) click 1
+sleep 0.5
+xdotool key Down Return
+about=$(window_named 'Velarion について...' 100) || fail "the About window did not open from the menu"
+sleep 0.5
+import -window "$about" "$artefacts/installed-about.png"
+# The picture area is at 5,5; its lowest rows lie under the version text, so the upper 60 rows
+# are compared with the installed picture, flattened on the window's white.
+[[ -f "$prefix/share/velarion/Velarion11.png" ]] || fail "no logo in $prefix/share/velarion"
+convert "$artefacts/installed-about.png" -crop 285x60+5+5 +repage "$work/shown.png"
+convert "$prefix/share/velarion/Velarion11.png" -background white -alpha remove -alpha off \
+  -crop 285x60+0+0 +repage "$work/logo.png"
+differing=$(compare -metric AE -fuzz 10% "$work/shown.png" "$work/logo.png" null: 2>&1 || true)
+echo "logo pixels differing from the installed picture: $differing of $((285 * 60))"
+[[ "$differing" =~ ^[0-9]+$ ]] || fail "could not compare the logo: $differing"
+((differing < 285 * 60 / 50)) || fail "the About window does not show the installed logo"
+xdotool mousemove --window "$about" $((86 + 62)) $((98 + 10)) click 1  # OK at 86,98, 125 x 20
+gone 'Velarion について\.\.\.' || fail "OK did not close the About window"
+
+# --- Return applies the whole patch -----------------------------------------------------------
+lproj="$home/Applications/iTunes.app/Contents/Resources/Japanese.lproj"
+settings_before=$(cat "$home/.config/Velarion.plist")
+xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+sleep 0.3
+xdotool key Return
+for ((i = 0; i < 300; i++)); do
+  [[ -e "$lproj/backup_Localizable1101.strings" &&
+     "$(cat "$home/.config/Velarion.plist")" != "$settings_before" ]] && break
+  sleep 0.1
+done
+sleep 1  # the outcome dialog comes up
+import -window root "$artefacts/installed-apply.png"
+[[ -e "$lproj/backup_Localizable1101.strings" ]] || fail "the genre step made no backup"
+grep -q '<key>langageIndex</key>' "$home/.config/Velarion.plist" || fail "settings not saved after the patch"
+xdotool key Return  # dismisses the outcome dialog
+sleep 0.5
+click_close
+for ((i = 0; i < 300; i++)); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program still runs after \"閉じる\""
+trap - EXIT
+status=0
+wait "$pid" || status=$?
+[[ "$status" == 0 ]] || fail "exit code $status after \"閉じる\""
+
+[[ "$(head -c 6 "$lproj/Localizable.strings")" == bplist ]] || fail "Localizable.strings not binary after the patch"
+cmp -s "$lproj/Localizable.strings" "$lproj/backup_Localizable1101.strings" \
+  && fail "Localizable.strings equals its backup"
+grep -q '<string>DejaVuSans</string>' "$lproj/TextStyles.plist" || fail "TextStyles.plist not rewritten"
+if [[ -n "$marker" ]]; then
+  grep -aqF "Anime$marker" "$lproj/Localizable.strings" \
+    || fail "the genre names do not come from the installed genre.txt"
+fi
+echo "PASS"

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The installed tree as `cmake --install` lays it out, without a display.
+#   installed_tree.sh CMAKE BUILD_FOLDER SOURCE_FOLDER
+# Exactly the expected files land under the prefix (no test program, no sample-bundle maker),
+# the resources are the repository's bytes, the icons have the size their folder names, the
+# desktop entry and the metainfo pass their validators and name each other, the program and the
+# icon, as installed.
+set -euo pipefail
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake=$1
+build=$2
+source=$3
+id=org.velarion.velarion11
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+
+# Installed path -> the repository file it must equal ("-" for the program, built not copied).
+declare -A expected=(
+  [bin/velarion]=-
+  [share/velarion/genre.txt]=resources/genre.txt
+  [share/velarion/Velarion11.png]=resources/Velarion11.png
+  [share/applications/$id.desktop]=packaging/$id.desktop
+  [share/metainfo/$id.metainfo.xml]=packaging/$id.metainfo.xml
+  [share/icons/hicolor/48x48/apps/$id.png]=packaging/icons/48x48/$id.png
+  [share/icons/hicolor/128x128/apps/$id.png]=packaging/icons/128x128/$id.png
+  [share/icons/hicolor/256x256/apps/$id.png]=packaging/icons/256x256/$id.png
+)
+
+installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
+wanted=$(printf '%s\n' "${!expected[@]}" | sort)
+if [[ "$installed" != "$wanted" ]]; then
+  diff <(echo "$wanted") <(echo "$installed") >&2 || true
+  fail "the installed files are not the expected ones (< expected, > installed)"
+fi
+
+[[ -x "$prefix/bin/velarion" ]] || fail "bin/velarion is not executable"
+for path in "${!expected[@]}"; do
+  origin=${expected[$path]}
+  [[ "$origin" == - ]] && continue
+  cmp -s "$prefix/$path" "$source/$origin" || fail "$path differs from $origin"
+done
+
+for icon in "$prefix"/share/icons/hicolor/*/apps/$id.png; do
+  size=$(basename "$(dirname "$(dirname "$icon")")")
+  [[ "$(identify -format '%wx%h' "$icon")" == "$size" ]] || fail "the icon in $size is not $size"
+done
+
+desktop="$prefix/share/applications/$id.desktop"
+metainfo="$prefix/share/metainfo/$id.metainfo.xml"
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $id.desktop"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $id.metainfo.xml"
+
+# What the entries name must be what was installed.
+entry() { sed -n "s/^$1=//p" "$desktop"; }
+[[ -x "$prefix/bin/$(entry Exec)" ]] || fail "Exec=$(entry Exec) is not an installed program"
+[[ "$(entry Icon)" == "$id" ]] || fail "Icon=$(entry Icon) is not the installed icon $id"
+grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
+  || fail "the metainfo does not launch $id.desktop"
+grep -q "<binary>$(entry Exec)</binary>" "$metainfo" || fail "the metainfo does not provide $(entry Exec)"
+echo "PASS"
