@@ -56,7 +56,9 @@ PLIST
   settings "$homes/failing" "No Such Face"
   export HOME="$homes/found"
   unset XDG_CONFIG_HOME QT_QPA_PLATFORM
-  # xvfb-run's own screen is 640 x 480, smaller than the window.
+  # xdotool matches the Japanese window titles only in a UTF-8 locale.
+  export LC_ALL=C.UTF-8
+  # A screen with room for the window and the dialogs beside it.
   xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --inner "$exe" "$artefacts" "$homes"
   exit $?
 fi
