@@ -56,12 +56,9 @@ Update readDomain(const std::filesystem::path& file, plist_t& root) {
     return Written;
 }
 
-// Runs in the child.
-Update update(const std::filesystem::path& file, const std::string& key, PreferenceValue value) {
-    plist_t root = nullptr;
-    const Update read = readDomain(file, root);
-    if (read != Written) return read;
-    plist_dict_set_item(root, key.c_str(), newNode(value));
+// Runs in the child: the domain written back in binary form, in one atomic replacement; takes
+// `root` and frees it.
+Update writeDomain(const std::filesystem::path& file, plist_t root) {
     char* out = nullptr;
     std::uint32_t length = 0;
     plist_to_bin(root, &out, &length);
@@ -70,6 +67,15 @@ Update update(const std::filesystem::path& file, const std::string& key, Prefere
     const bool ok = replaceFileAtomically(file, std::string_view(out, length));
     plist_to_bin_free(out);
     return ok ? Written : NotWritten;
+}
+
+// Runs in the child.
+Update update(const std::filesystem::path& file, const std::string& key, PreferenceValue value) {
+    plist_t root = nullptr;
+    const Update read = readDomain(file, root);
+    if (read != Written) return read;
+    plist_dict_set_item(root, key.c_str(), newNode(value));
+    return writeDomain(file, root);
 }
 
 // Runs in the child: the keys without the ones asked for, written only when one was there.
@@ -91,14 +97,7 @@ Update removeKeys(const std::filesystem::path& file, const std::vector<std::stri
         plist_free(root);
         return Written;
     }
-    char* out = nullptr;
-    std::uint32_t length = 0;
-    plist_to_bin(root, &out, &length);
-    plist_free(root);
-    if (!out) return NotWritten;
-    const bool ok = replaceFileAtomically(file, std::string_view(out, length));
-    plist_to_bin_free(out);
-    return ok ? Written : NotWritten;
+    return writeDomain(file, root);
 }
 
 // One line per key, as the child hands readings to the parent: "-" absent, "?" another kind of

@@ -12,7 +12,7 @@
 # must apply the whole patch: the settings saved, the genre names replaced with a backup beside.
 set -euo pipefail
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/drive.sh"
 
 if [[ "${1:-}" != --inner ]]; then
   work=$(mktemp -d)
@@ -80,28 +80,6 @@ work=$6
 exe="$prefix/bin/velarion"
 content_height=657
 
-# The first visible window whose title is exactly $1, waiting up to $2 tenths of a second.
-window_named() {
-  local id
-  for ((i = 0; i < $2; i++)); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    [[ -n "$id" ]] && { echo "$id"; return 0; }
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-gone() {  # waits up to 5 s for the window titled $1 to disappear
-  for ((i = 0; i < 50; i++)); do
-    [[ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true)" ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-click_close() {  # "閉じる" at 725,617, 108 x 20, below the menu bar
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  xdotool mousemove --window "$main" $((725 + 54)) $((HEIGHT - content_height + 617 + 10)) click 1
-}
 
 "$exe" &
 pid=$!

@@ -13,7 +13,7 @@
 # typeface that is not installed, so the patch fails and nothing of the settings is written. Screenshots of every window go to the artefact folder.
 set -euo pipefail
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/drive.sh"
 
 if [[ "${1:-}" != --inner ]]; then
   exe=$(realpath "$1")
@@ -69,17 +69,6 @@ homes=$4
 content_width=972
 content_height=657
 
-# The first visible window whose title is exactly $1, waiting up to $2 tenths of a second.
-window_named() {
-  local id
-  for ((i = 0; i < $2; i++)); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    [[ -n "$id" ]] && { echo "$id"; return 0; }
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
 
 # Waits up to 30 s for the program to end; its exit code must be 0.
 ended_with_zero() {

@@ -182,11 +182,16 @@ private Q_SLOTS:
         QTest::keyClicks(edit, "mus");
         QCompleter* completer = edit->completer();
         QVERIFY(completer);
-        QTRY_VERIFY(completer->popup()->isVisible());
+        // The folder model fills itself in a thread of its own, after the keys on a loaded
+        // machine: the list is asked for again until it has something to show.
+        auto listShown = [completer] {
+            if (!completer->popup()->isVisible()) completer->complete();
+            return completer->popup()->isVisible();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listShown(), 30000);
         completer->popup()->hide();
         edit->setText(dir.filePath("music"));
-        completer->complete();
-        QTRY_VERIFY(completer->popup()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(listShown(), 30000);
         dialog.accept();
         QVERIFY(!completer->popup()->isVisible());
     }

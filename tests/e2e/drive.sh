@@ -1,0 +1,29 @@
+# Driving the real program in an X server with xdotool, for the end-to-end scripts (sourced).
+# They set $pid (the program) and $main (its settings window) and $content_height (657).
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The first visible window whose title is exactly $1, waiting up to $2 tenths of a second.
+window_named() {
+  local id
+  for ((i = 0; i < $2; i++)); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    [[ -n "$id" ]] && { echo "$id"; return 0; }
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+gone() {  # waits up to 5 s for the window titled $1 (a pattern) to disappear
+  for ((i = 0; i < 50; i++)); do
+    [[ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true)" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+click_close() {  # "閉じる" at 725,617, 108 x 20, below the menu bar
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  xdotool mousemove --window "$main" $((725 + 54)) $((HEIGHT - content_height + 617 + 10)) click 1
+}
