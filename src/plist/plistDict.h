@@ -32,6 +32,10 @@ class FoldedIndex;
 class TreeArena;
 }  // namespace plistdetail
 
+namespace platform {
+class Clipboard;
+}  // namespace platform
+
 class plistDict {
 public:
     // ---- The three maps of a node, as views over its entries. ----
@@ -166,6 +170,28 @@ public:
     // Writes this node's entries, each line indented by depth tabs.
     void Write(LineWriter& stream, int depth) const;
 
+    // ---- Tree edits ----
+    // By index: array nodes only; the later elements move down one index. A text that is a
+    // whole decimal number ("2", "-1"; no sign "+", no spaces, no fraction) is an index too.
+    // A removed child node is destroyed at once: references to it, or into it, end there.
+    void Remove(std::int32_t index);
+    void Remove(std::string_view key);
+    // Copies the entry to destination (appended when it is an array, else set under newName, or
+    // under key when newName is empty), then removes it here when removeSource is true. The
+    // source stays whenever anything of it could not be copied.
+    void Move(std::string_view key, plistDict* destination, bool removeSource, std::string_view newName);
+    void Move(std::string_view key, plistDict* destination);
+    void Copy(std::string_view key, plistDict* destination);
+    void Rename(std::string_view oldKey, std::string_view newKey);
+    // ":root:a:b" for the node b under a under the root.
+    std::string AbsolutePath();
+
+    // ---- Debug dump: the writer's lines, a search mark after each key, CR after each line ----
+    // Appends this node's entries to the clipboard's text.
+    void Dump(platform::Clipboard& clipboard, int depth) const;
+    // The same lines into a stream (the document's dump frames them).
+    void WriteDump(LineWriter& stream, int depth) const;
+
     static std::string StripAll(std::string_view text);
     static std::string CodeToBrackets(std::string_view text);
     static std::string BracketsToCode(std::string_view text);
@@ -241,6 +267,19 @@ private:
         std::int8_t searched = -1;
     };
 
+    void BuildPath(const plistDict& node, const plistDict* ancestor, std::string& pathText);
+    // The writer's frames, with the dump's search marks when asked.
+    void writeEntries(LineWriter& stream, int depth, bool searchMarks) const;
+    // Tree edits (plistEdit.cpp).
+    class Mover;
+    void removeAt(std::int32_t index);
+    void removeKey(std::string_view key);
+    void releaseChild(std::size_t pos);  // takes child pos out of both lists and destroys it
+    plistDict* containerChild(std::string_view key);  // attached child of a container entry
+    std::int8_t flagState(std::string_view key) const;
+    void setFlagState(std::string_view key, std::int8_t state);
+    void renameEntry(std::size_t pos, std::string_view key, std::string_view kept);
+    void reindexEntries();  // key bits and index again, after keys were erased or renamed
     std::int64_t findEntry(std::string_view key) const;
     std::int64_t findEntry(std::string_view key, std::uint32_t hash) const;
     Entry& entryFor(std::string_view key);  // creates at the end when absent (adopting an aside)

@@ -73,8 +73,9 @@ public:
 
 class FakeClipboard : public platform::Clipboard {
 public:
-    std::string text;
-    void setText(const std::string& t) override { text = t; }
+    std::string contents;
+    void setText(const std::string& t) override { contents = t; }
+    std::string text() override { return contents; }
 };
 
 // Records every key written, in order, and stores nothing.
