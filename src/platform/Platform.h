@@ -107,6 +107,8 @@ class Clipboard {
 public:
     virtual ~Clipboard() = default;
     virtual void setText(const std::string& text) = 0;
+    // The text it holds now; empty when it holds none.
+    virtual std::string text() = 0;
 };
 
 // Starts a tool with administrator rights (the authorization service of the Mac; pkexec here).

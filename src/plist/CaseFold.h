@@ -63,6 +63,17 @@ inline bool endsWithFold(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && equalsFold(s.substr(s.size() - suffix.size()), suffix);
 }
 
+// True when needle occurs in haystack ignoring ASCII letter case; an empty needle never does.
+inline bool containsFold(std::string_view haystack, std::string_view needle) {
+    if (needle.empty() || needle.size() > haystack.size()) return false;
+    const unsigned char first = foldByte(needle[0]);
+    const std::size_t last = haystack.size() - needle.size();
+    for (std::size_t i = 0; i <= last; ++i) {
+        if (foldByte(haystack[i]) == first && equalsFold(haystack.substr(i, needle.size()), needle)) return true;
+    }
+    return false;
+}
+
 // Equal for texts that equalsFold calls equal.
 inline std::uint64_t hashFold(std::string_view s) {
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();

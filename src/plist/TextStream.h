@@ -45,7 +45,8 @@ private:
     std::size_t blockSize_ = 0;
 };
 
-// Fills one buffer and hands it to its sink in large pieces; every line ends with LF.
+// Fills one buffer and hands it to its sink in large pieces; every line ends with LF, or with
+// the line end set (the debug dump ends its lines with CR).
 class LineWriter {
 public:
     // Into memory: str() holds everything written.
@@ -58,7 +59,9 @@ public:
         if (fd_ >= 0 && buf_.size() + bytes.size() > kFlushAt) flush();
         buf_.append(bytes);
     }
-    void writeLine(std::string_view line) { write(line); put('\n'); }
+    void writeLine(std::string_view line) { write(line); endLine(); }
+    void endLine() { put(lineEnd_); }
+    void setLineEnd(char c) { lineEnd_ = c; }
     void put(char c) {
         if (fd_ >= 0 && buf_.size() >= kFlushAt) flush();
         buf_.push_back(c);
@@ -75,5 +78,6 @@ private:
     static constexpr std::size_t kFlushAt = 1 << 20;
     int fd_ = -1;
     bool failed_ = false;
+    char lineEnd_ = '\n';
     std::string buf_;
 };

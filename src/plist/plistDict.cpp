@@ -226,6 +226,10 @@ void plistDict::dropAsideIfEmpty(std::string_view key) {
 
 void plistDict::eraseEntry(std::size_t pos) {
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos));
+    reindexEntries();
+}
+
+void plistDict::reindexEntries() {
     keyBits_ = 0;
     for (const Entry& e : entries_) keyBits_ |= keyBit(e.keyHash);
     if (entries_.size() >= plistdetail::FoldedIndex::kMinSize) {

@@ -32,6 +32,16 @@ class FoldedIndex;
 class TreeArena;
 }  // namespace plistdetail
 
+namespace platform {
+class Clipboard;
+class Window;
+class ListBox;
+class PopupMenu;
+class TextControl;
+class StateControl;
+struct Color;
+}  // namespace platform
+
 class plistDict {
 public:
     // ---- The three maps of a node, as views over its entries. ----
@@ -166,6 +176,62 @@ public:
     // Writes this node's entries, each line indented by depth tabs.
     void Write(LineWriter& stream, int depth) const;
 
+    // ---- Tree edits ----
+    // By index: array nodes only; the later elements move down one index. A text that is a
+    // whole decimal number ("2", "-1"; no sign "+", no spaces, no fraction) is an index too.
+    // A removed child node is destroyed at once: references to it, or into it, end there.
+    void Remove(std::int32_t index);
+    void Remove(std::string_view key);
+    // Copies the entry to destination (appended when it is an array, else set under newName, or
+    // under key when newName is empty), then removes it here when removeSource is true. The
+    // source stays whenever anything of it could not be copied.
+    void Move(std::string_view key, plistDict* destination, bool removeSource, std::string_view newName);
+    void Move(std::string_view key, plistDict* destination);
+    void Copy(std::string_view key, plistDict* destination);
+    void Rename(std::string_view oldKey, std::string_view newKey);
+    // ":root:a:b" for the node b under a under the root.
+    std::string AbsolutePath();
+
+    // ---- Control-state persistence ----
+    // A window under the caller's key: "windowName", and "WindowPos" holding left, top, width,
+    // height. A key held by a scalar records the type mismatch and stores or restores nothing.
+    void SetWindow(std::string_view key, const platform::Window& window);
+    void GetWindow(std::string_view key, platform::Window& window);
+    void AppendWindow(const platform::Window& window);
+    // List boxes and popup menus under "name.index": "default" and the rows in "elements".
+    // Get adds the stored rows after any the control holds, cells and selection on those rows.
+    void SetListbox(const platform::ListBox& listBox);
+    void GetListbox(platform::ListBox& listBox, bool selectDefault);
+    void AppendListbox(const platform::ListBox& listBox);
+    void SetPopup(const platform::PopupMenu& popup);
+    void GetPopup(platform::PopupMenu& popup, bool selectDefault);
+    void AppendPopup(const platform::PopupMenu& popup);
+    // The texts from first to last (clamped to the list; a first past its end starts at 0, one
+    // below 0 too) as an array under key.
+    void SetList(std::string_view key, const std::vector<std::string>& list, std::int32_t first, std::int32_t last);
+    // A new list in place of list: the stored texts, after one empty text when start is not 0.
+    void GetList(std::string_view key, std::vector<std::string>& list, std::int32_t start);
+    void AppendList(const std::vector<std::string>& list, std::int32_t first, std::int32_t last);
+    void SetEditField(const platform::TextControl& field);
+    void GetEditField(platform::TextControl& field);
+    void SetStaticText(const platform::TextControl& label);
+    void GetStaticText(platform::TextControl& label);
+    void SetCheckbox(const platform::StateControl& checkbox);
+    void GetCheckbox(platform::StateControl& checkbox);
+    void SetRadio(const platform::StateControl& radio);
+    void GetRadio(platform::StateControl& radio);
+    // RRGGBB, upper-case digits; either case reads.
+    void SetColor(std::string_view key, const platform::Color& color);
+    platform::Color GetColor(std::string_view key, const platform::Color& defaultColor);
+    platform::Color GetColor(std::string_view key);  // black by default
+    void AppendColor(const platform::Color& color);
+
+    // ---- Debug dump: the writer's lines, a search mark after each key, CR after each line ----
+    // Appends this node's entries to the clipboard's text.
+    void Dump(platform::Clipboard& clipboard, int depth) const;
+    // The same lines into a stream (the document's dump frames them).
+    void WriteDump(LineWriter& stream, int depth) const;
+
     static std::string StripAll(std::string_view text);
     static std::string CodeToBrackets(std::string_view text);
     static std::string BracketsToCode(std::string_view text);
@@ -241,6 +307,21 @@ private:
         std::int8_t searched = -1;
     };
 
+    void BuildPath(const plistDict& node, const plistDict* ancestor, std::string& pathText);
+    // The writer's frames, with the dump's search marks when asked.
+    void writeEntries(LineWriter& stream, int depth, bool searchMarks) const;
+    // Control-state persistence (plistControls.cpp).
+    plistDict* controlNode(std::string_view key);
+    // Tree edits (plistEdit.cpp).
+    class Mover;
+    void removeAt(std::int32_t index);
+    void removeKey(std::string_view key);
+    void releaseChild(std::size_t pos);  // takes child pos out of both lists and destroys it
+    plistDict* containerChild(std::string_view key);  // attached child of a container entry
+    std::int8_t flagState(std::string_view key) const;
+    void setFlagState(std::string_view key, std::int8_t state);
+    void renameEntry(std::size_t pos, std::string_view key, std::string_view kept);
+    void reindexEntries();  // key bits and index again, after keys were erased or renamed
     std::int64_t findEntry(std::string_view key) const;
     std::int64_t findEntry(std::string_view key, std::uint32_t hash) const;
     Entry& entryFor(std::string_view key);  // creates at the end when absent (adopting an aside)

@@ -82,6 +82,7 @@ void plist::emptyRoot() { root->Load(nullptr, "root", false, nullptr, this, fals
 
 void plist::Load(const fs::path& file, const fs::path& fallback) {
     root = std::make_unique<plistDict>();
+    foundDict = nullptr;  // it was a node of the tree just dropped
     savePath = file;
     // A second load starts over rather than adding to what the first one read.
     headers.clear();

@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
+class Clipboard;
 class MessageBoxes;
 class PlistConverter;
 }  // namespace platform
@@ -33,6 +35,26 @@ public:
     void Save();
     void Cleanup();
 
+    // The whole document in the writer's layout, with search marks, in place of the
+    // clipboard's text.
+    void Dump(platform::Clipboard& clipboard) const;
+
+    // Search: value texts containing the text, ignoring letter case, one at a time in walk
+    // order. An empty text matches nothing. FindNext with a text other than the last one's
+    // starts over with it and keeps it, so repeated FindNext calls go on through its matches.
+    bool Find(std::string_view text);
+    bool FindNext(std::string_view text);
+    // Every scalar entry of node and below it becomes reportable again.
+    void ClearSearch(plistDict& node);
+    // The match found last: its node (null before any, and once that node is removed or the
+    // document reloaded), key, value text as found and type.
+    plistDict* foundDict = nullptr;
+    std::string foundKey;
+    std::string foundValue;
+    std::string foundType;
+    // A subtree is about to be destroyed: a match inside it is no longer reachable.
+    void forgetFoundIn(const plistDict& subtree);
+
     std::unique_ptr<plistDict> root;
     bool error = false;
     std::string errorMessage;
@@ -49,6 +71,7 @@ protected:
     std::vector<std::string> headers;
 
 private:
+    bool ReadStructure(plistDict& node, std::string_view text);
     void recordError(std::string message);
     // The root, named and attached to this document, without content.
     void emptyRoot();
@@ -58,4 +81,5 @@ private:
     // A binary file could not be converted: nothing of it was read, so nothing may be saved
     // over it.
     bool unreadBinary_ = false;
+    std::string lastSearch;
 };

@@ -60,7 +60,7 @@ void writeData(LineWriter& w, int depth, std::string_view, std::string_view valu
     writeTagLine(w, depth, "<data>");
     w.indent(depth);
     writeEscaped(w, value);
-    w.put('\n');
+    w.endLine();
     writeTagLine(w, depth, "</data>");
 }
 
@@ -78,7 +78,9 @@ constexpr ContainerTags kArrayTags{"<array>", "</array>", "<array/>"};
 
 }  // namespace
 
-void plistDict::Write(LineWriter& w, int depth) const {
+void plistDict::Write(LineWriter& w, int depth) const { writeEntries(w, depth, false); }
+
+void plistDict::writeEntries(LineWriter& w, int depth, bool searchMarks) const {
     struct Frame {
         const plistDict* node;
         int depth;
@@ -109,6 +111,8 @@ void plistDict::Write(LineWriter& w, int depth) const {
                 w.write("<key>");
                 w.write(e.key());
                 w.writeLine("</key>");
+                // The dump tells whether the search holds a flag for the key, whatever it is.
+                if (searchMarks) writeTagLine(w, f.depth, e.searched >= 0 ? "<search/>" : "<nosearch/>");
             }
             const ElementKind kind = plistdetail::kindOf(e.typeId);
             if (const ScalarWriter write = kScalarWriters[static_cast<std::size_t>(kind)]) {

@@ -286,6 +286,9 @@ private Q_SLOTS:
     {
         platform::QtClipboard().setText("ジャンル\tGenre");
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("ジャンル\tGenre"));
+        // Read back as UTF-8, whatever the locale: the dump appends to what is there.
+        QGuiApplication::clipboard()->setText(QString("前\r"));
+        QCOMPARE(platform::QtClipboard().text(), std::string("前\r"));
     }
 
     void specialFoldersFollowHome()

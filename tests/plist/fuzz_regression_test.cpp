@@ -1,4 +1,7 @@
-// Inputs kept from fuzzing the reader and the document, replayed through the same steps.
+// Inputs kept from fuzzing the library, replayed through the fuzz target's own steps (reader,
+// writer, document, and the operations the input's first bytes choose), and the reader's round
+// trip checked on the whole input as text.
+#include "PlistFuzzInput.h"
 #include "TextStream.h"
 #include "plistDocument.h"
 #include "plist_test_util.h"
@@ -53,6 +56,7 @@ TEST(FuzzFindings, ReplayEveryInput) {
         }
         plist reread(file, conv, testutil::messages());
         EXPECT_TRUE(reread.root->Exists("fuzz") || reread.error);
+        plistfuzz::runInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
         ++replayed;
     }
     EXPECT_GT(replayed, 0);

@@ -12,7 +12,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <pthread.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,6 +30,35 @@ class RecordingMessageBoxes : public platform::MessageBoxes {
 public:
     void show(const platform::Alert& alert) override { shown.push_back(alert); }
     std::vector<platform::Alert> shown;
+};
+
+// Runs fn on a thread whose stack is small, so that a walk that recursed once per level of a
+// few thousand would overflow it. Where the output grows with depth squared (the dump indents
+// every line), this shows the absence of recursion without gigabytes of text.
+inline void onSmallStack(const std::function<void()>& fn, std::size_t bytes = 128 * 1024) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, bytes);
+    pthread_t thread;
+    auto call = [](void* f) -> void* {
+        (*static_cast<const std::function<void()>*>(f))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, call, const_cast<std::function<void()>*>(&fn)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+// The clipboard as a string; FakePlatform's pulls Qt in, these tests need none.
+class MemoryClipboard : public platform::Clipboard {
+public:
+    void setText(const std::string& text) override {
+        contents = text;
+        ++sets;
+    }
+    std::string text() override { return contents; }
+    std::string contents;
+    int sets = 0;
 };
 
 // What a document is created with when a test has no reason to look at it: the real libplist

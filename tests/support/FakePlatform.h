@@ -80,8 +80,9 @@ public:
 
 class FakeClipboard : public platform::Clipboard {
 public:
-    std::string text;
-    void setText(const std::string& t) override { text = t; }
+    std::string contents;
+    void setText(const std::string& t) override { contents = t; }
+    std::string text() override { return contents; }
 };
 
 // Records every key written and removed, in order, and keeps the values in memory.

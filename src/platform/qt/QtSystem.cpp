@@ -39,6 +39,11 @@ void QtClipboard::setText(const std::string& text)
     QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
+std::string QtClipboard::text()
+{
+    return QGuiApplication::clipboard()->text().toStdString();
+}
+
 QtSpecialFolders::QtSpecialFolders(std::filesystem::path resources) : resources_(std::move(resources)) {}
 
 std::filesystem::path QtSpecialFolders::applications()

@@ -14,6 +14,7 @@ bool installJapaneseTranslations(QCoreApplication& app);
 class QtClipboard : public Clipboard {
 public:
     void setText(const std::string& text) override;
+    std::string text() override;
 };
 
 // Linux stand-ins for the Mac's special folders.

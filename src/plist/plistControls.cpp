@@ -1,0 +1,262 @@
+// Control-state persistence: windows, list boxes, popup menus, text fields, labels, checkboxes,
+// radio buttons, colours and lists of texts, stored in a node through the typed setters and
+// appends and restored from it. The controls are the platform's small interfaces, so no Qt here.
+//
+// Choices made here:
+// - A window or control entry held by a scalar (or a window by an array) records
+//   "Type Mismatch: <key> is a <type>" and nothing is stored or restored: otherwise the state
+//   would go into a node outside the tree while the error state read as success.
+// - A list box or popup entry, and a list, is rebuilt by removing its key as a key, so a list
+//   under a key that reads as a number ("3") is replaced too.
+// - Rows that GetListbox and GetPopup add go after any rows the control holds; their cells and
+//   the selection are set on those added rows.
+// - SetColor writes upper-case hexadecimal digits.
+#include "plistDict.h"
+
+#include "CaseFold.h"
+#include "platform/Controls.h"
+
+#include <charconv>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string decimal(std::int32_t n) {
+    char buf[16];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    return std::string(buf, r.ptr);
+}
+
+std::string controlKey(const platform::GroupedControl& c) { return c.name() + "." + decimal(c.index()); }
+
+// The window's four numbers, in the order they are stored and restored.
+struct FrameField {
+    std::string_view key;
+    int (platform::Window::*get)() const;
+    void (platform::Window::*set)(int);
+};
+const FrameField kFrame[] = {
+    {"left", &platform::Window::left, &platform::Window::setLeft},
+    {"top", &platform::Window::top, &platform::Window::setTop},
+    {"width", &platform::Window::width, &platform::Window::setWidth},
+    {"height", &platform::Window::height, &platform::Window::setHeight},
+};
+
+void storeWindow(plistDict& node, plistDict& pos, const platform::Window& w) {
+    node.SetString("windowName", w.title());
+    for (const FrameField& f : kFrame) pos.SetInteger(f.key, (w.*f.get)());
+}
+
+// A popup menu is a list box of one column: one set of steps stores and restores both.
+class PopupRows : public platform::ListBox {
+public:
+    explicit PopupRows(const platform::PopupMenu& p) : menu_(p) {}
+    explicit PopupRows(platform::PopupMenu& p) : menu_(p), writable_(&p) {}
+    std::string name() const override { return menu_.name(); }
+    int index() const override { return menu_.index(); }
+    int columnCount() const override { return 1; }
+    int rowCount() const override { return menu_.itemCount(); }
+    std::string cell(int row, int) const override { return menu_.itemText(row); }
+    std::string text() const override { return menu_.text(); }
+    void addRow(const std::string& text) override {
+        if (writable_) writable_->addItem(text);
+    }
+    void setCell(int, int, const std::string&) override {}  // one column: addRow sets it
+    void selectRow(int row) override {
+        if (writable_) writable_->selectItem(row);
+    }
+
+private:
+    const platform::PopupMenu& menu_;
+    platform::PopupMenu* writable_ = nullptr;  // null when made to be stored only
+};
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+std::string colorText(const platform::Color& c) {
+    std::string s;
+    for (const std::uint8_t v : {c.red, c.green, c.blue}) {
+        s += kHexDigits[v >> 4];
+        s += kHexDigits[v & 15];
+    }
+    return s;
+}
+
+// The leading hexadecimal digits of two characters, as a number; none gives 0.
+std::uint8_t hexPair(std::string_view two) {
+    unsigned value = 0;
+    std::from_chars(two.data(), two.data() + two.size(), value, 16);
+    return static_cast<std::uint8_t>(value);
+}
+
+// Texts first..last of list: last clamped to the list, a first past its end or below 0 is 0.
+void appendTexts(plistDict& array, const std::vector<std::string>& list, std::int32_t first, std::int32_t last) {
+    const auto u = static_cast<std::int64_t>(list.size()) - 1;
+    const std::int64_t end = last > u ? u : last;
+    const std::int64_t start = (first > u || first < 0) ? 0 : first;
+    for (std::int64_t i = start; i <= end; ++i) array.AppendString(list[static_cast<std::size_t>(i)]);
+}
+
+}  // namespace
+
+// The dictionary under key, or null when another type holds the key (the mismatch recorded).
+plistDict* plistDict::controlNode(std::string_view key) {
+    if (CheckType(key, "dict") == 0) return nullptr;
+    return &child(key);
+}
+
+// ---- Windows ----
+
+void plistDict::SetWindow(std::string_view key, const platform::Window& window) {
+    if (!Exists(key)) AddChild(key);
+    plistDict* node = controlNode(key);
+    if (!node) return;
+    searched.set(key, false);
+    if (!node->Exists("WindowPos")) node->AddChild("WindowPos");
+    plistDict* frame = node->controlNode("WindowPos");
+    if (!frame) return;
+    storeWindow(*node, *frame, window);
+}
+
+void plistDict::GetWindow(std::string_view key, platform::Window& window) {
+    if (!Exists(key)) SetWindow(key, window);
+    plistDict* node = controlNode(key);
+    if (!node) return;
+    window.setTitle(node->GetString("windowName"));
+    plistDict* frame = node->controlNode("WindowPos");
+    if (!frame) return;
+    for (const FrameField& f : kFrame) (window.*f.set)(frame->GetInteger(f.key));
+}
+
+void plistDict::AppendWindow(const platform::Window& window) {
+    if (!CheckArray()) return;
+    AppendDict();
+    plistDict& node = *children.back();
+    node.AddChild("WindowPos");
+    storeWindow(node, node.child("WindowPos"), window);
+}
+
+// ---- List boxes and popup menus ----
+
+void plistDict::SetListbox(const platform::ListBox& listBox) {
+    const std::string key = controlKey(listBox);
+    if (Exists(key)) removeKey(key);  // always rebuilt from scratch
+    AddChild(key);
+    searched.set(key, false);
+    plistDict& node = child(key);
+    node.SetString("default", listBox.text());
+    if (!node.AddArray("elements")) return;
+    plistDict& elements = node.child("elements");
+    const int columns = listBox.columnCount();
+    for (int row = 0; row < listBox.rowCount(); ++row) {
+        if (columns < 2) {
+            elements.AppendString(listBox.cell(row, 0));
+            continue;
+        }
+        elements.AppendArray();
+        plistDict& cells = *elements.children.back();
+        for (int column = 0; column < columns; ++column) cells.AppendString(listBox.cell(row, column));
+    }
+}
+
+void plistDict::GetListbox(platform::ListBox& listBox, bool selectDefault) {
+    const std::string key = controlKey(listBox);
+    if (!Exists(key)) SetListbox(listBox);
+    plistDict* node = controlNode(key);
+    if (!node) return;
+    const std::string stored = node->GetString("default");
+    plistDict& elements = node->child("elements");
+    const int columns = listBox.columnCount();
+    const std::int32_t n = elements.count();
+    for (std::int32_t i = 0; i < n; ++i) {
+        const int row = listBox.rowCount();
+        if (columns < 2) {
+            listBox.addRow(elements.GetString(decimal(i)));
+        } else {
+            listBox.addRow({});
+            // A row stored as a single text stays empty.
+            if (plistDict* cells = elements.index(i)) {
+                const std::int32_t stored = cells->count();
+                for (std::int32_t j = 0; j < stored && j < columns; ++j)
+                    listBox.setCell(row, j, cells->GetString(decimal(j)));
+            }
+        }
+        if (selectDefault && casefold::equalsFold(listBox.cell(row, 0), stored)) listBox.selectRow(row);
+    }
+}
+
+void plistDict::AppendListbox(const platform::ListBox& listBox) {
+    if (CheckArray()) SetListbox(listBox);
+}
+
+void plistDict::SetPopup(const platform::PopupMenu& popup) { SetListbox(PopupRows(popup)); }
+
+void plistDict::GetPopup(platform::PopupMenu& popup, bool selectDefault) {
+    PopupRows rows(popup);
+    GetListbox(rows, selectDefault);
+}
+
+void plistDict::AppendPopup(const platform::PopupMenu& popup) {
+    if (CheckArray()) SetPopup(popup);
+}
+
+// ---- Lists of texts ----
+
+void plistDict::SetList(std::string_view key, const std::vector<std::string>& list, std::int32_t first,
+                        std::int32_t last) {
+    if (Exists(key)) removeKey(key);
+    if (!AddArray(key)) return;
+    searched.set(key, false);
+    appendTexts(child(key), list, first, last);
+}
+
+void plistDict::GetList(std::string_view key, std::vector<std::string>& list, std::int32_t start) {
+    std::vector<std::string> texts;
+    if (start != 0) texts.emplace_back();
+    plistDict& array = child(key);
+    const std::int32_t n = array.count();
+    for (std::int32_t i = 0; i < n; ++i) texts.push_back(array.GetString(decimal(i)));
+    list = std::move(texts);
+}
+
+void plistDict::AppendList(const std::vector<std::string>& list, std::int32_t first, std::int32_t last) {
+    if (!CheckArray()) return;
+    AppendArray();
+    appendTexts(*children.back(), list, first, last);
+}
+
+// ---- Simple controls: the control's own state is the default, so a missing entry keeps it ----
+
+void plistDict::SetEditField(const platform::TextControl& field) { SetString(field.name(), field.text()); }
+void plistDict::GetEditField(platform::TextControl& field) { field.setText(GetString(field.name(), field.text())); }
+void plistDict::SetStaticText(const platform::TextControl& label) { SetString(label.name(), label.text()); }
+void plistDict::GetStaticText(platform::TextControl& label) { label.setText(GetString(label.name(), label.text())); }
+void plistDict::SetCheckbox(const platform::StateControl& box) { SetBoolean(box.name(), box.checked()); }
+void plistDict::GetCheckbox(platform::StateControl& box) { box.setChecked(GetBoolean(box.name(), box.checked())); }
+void plistDict::SetRadio(const platform::StateControl& radio) { SetBoolean(radio.name(), radio.checked()); }
+void plistDict::GetRadio(platform::StateControl& radio) { radio.setChecked(GetBoolean(radio.name(), radio.checked())); }
+
+// ---- Colours ----
+
+void plistDict::SetColor(std::string_view key, const platform::Color& color) { SetString(key, colorText(color)); }
+
+platform::Color plistDict::GetColor(std::string_view key, const platform::Color& defaultColor) {
+    if (!Exists(key)) SetColor(key, defaultColor);
+    const std::string type = GetType(key);
+    if (!casefold::equalsFold(type, "string")) {
+        SetError(true, "Type Mismatch: " + std::string(key) + " is a " + type);
+        return {};
+    }
+    const std::string v = GetValue(key);
+    const std::string_view text(v);
+    const auto piece = [&](std::size_t at) { return at < text.size() ? text.substr(at, 2) : std::string_view(); };
+    return {hexPair(piece(0)), hexPair(piece(2)), hexPair(text.size() >= 2 ? text.substr(text.size() - 2) : text)};
+}
+
+platform::Color plistDict::GetColor(std::string_view key) { return GetColor(key, platform::Color{}); }
+
+void plistDict::AppendColor(const platform::Color& color) {
+    if (!CheckArray()) return;
+    appendScalar("string", colorText(color));
+}
