@@ -27,3 +27,20 @@ click_close() {  # "閉じる" at 725,617, 108 x 20, below the menu bar
   eval "$(xdotool getwindowgeometry --shell "$main")"
   xdotool mousemove --window "$main" $((725 + 54)) $((HEIGHT - content_height + 617 + 10)) click 1
 }
+
+# The settings file of home $1, naming typeface $2 for each style key that follows.
+write_settings() {
+  local home=$1 face=$2 style
+  shift 2
+  mkdir -p "$home/.config"
+  {
+    printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
+      '<!DOCTYPE plist PUBLIC "-//Apple Computer//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">' \
+      '<plist version="1.0">' '<dict>'
+    printf '\t<key>fontSettings</key>\n\t<dict>\n'
+    for style; do
+      printf '\t\t<key>%s</key>\n\t\t<dict>\n\t\t\t<key>name</key>\n\t\t\t<string>%s</string>\n\t\t</dict>\n' "$style" "$face"
+    done
+    printf '\t</dict>\n</dict>\n</plist>\n'
+  } > "$home/.config/Velarion.plist"
+}

@@ -43,23 +43,7 @@ if [[ "${1:-}" != --inner ]]; then
   [[ -x "$prefix/bin/velarion" ]] || fail "no program at $prefix/bin/velarion"
   home="$work/home"
   "$maker" "$home/Applications" --strings 800 --languages Japanese,English >/dev/null
-  mkdir -p "$home/.config"
-  cat > "$home/.config/Velarion.plist" <<'PLIST'
-<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple Computer//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0">
-<dict>
-	<key>fontSettings</key>
-	<dict>
-		<key>allFont</key>
-		<dict>
-			<key>name</key>
-			<string>DejaVu Sans</string>
-		</dict>
-	</dict>
-</dict>
-</plist>
-PLIST
+  write_settings "$home" "DejaVu Sans" allFont
   export HOME="$home"
   unset XDG_CONFIG_HOME QT_QPA_PLATFORM
   # A desktop session has a UTF-8 locale; in a bare environment (plain C) xdotool cannot match

@@ -25,35 +25,11 @@ if [[ "${1:-}" != --inner ]]; then
   trap 'rm -rf "$homes"' EXIT
   mkdir -p "$homes/found/Applications/iTunes.app/Contents/Resources"
   mkdir -p "$homes/asked/sample/iTunes.app/Contents/Resources" "$homes/asked/samples"
-  settings() {  # the settings file of home $1, naming typeface $2 for "allFont" and "SmallFont"
-    mkdir -p "$1/.config"
-    cat > "$1/.config/Velarion.plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple Computer//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0">
-<dict>
-	<key>fontSettings</key>
-	<dict>
-		<key>allFont</key>
-		<dict>
-			<key>name</key>
-			<string>$2</string>
-		</dict>
-		<key>SmallFont</key>
-		<dict>
-			<key>name</key>
-			<string>$2</string>
-		</dict>
-	</dict>
-</dict>
-</plist>
-PLIST
-  }
   for h in patched failing; do
     "$maker" "$homes/$h/Applications" --strings 800 --languages Japanese,English >/dev/null
   done
-  settings "$homes/patched" "DejaVu Sans"
-  settings "$homes/failing" "No Such Face"
+  write_settings "$homes/patched" "DejaVu Sans" allFont SmallFont
+  write_settings "$homes/failing" "No Such Face" allFont SmallFont
   export HOME="$homes/found"
   unset XDG_CONFIG_HOME QT_QPA_PLATFORM
   # xdotool matches the Japanese window titles only in a UTF-8 locale.

@@ -1,6 +1,7 @@
 // Control-state persistence with real Qt widgets behind the platform's control interfaces:
 // windows, list boxes, popup menus, text fields, labels, checkboxes, radio buttons, colours and
 // lists of texts stored in nodes and restored from them.
+#include "FakePlatform.h"
 #include "QtTestMain.h"
 #include "plistDict.h"
 #include "plistDocument.h"
@@ -24,17 +25,6 @@
 #include <vector>
 
 namespace {
-
-class NoConversion : public platform::PlistConverter {
-public:
-    bool toXml(const std::filesystem::path&) override { return false; }
-    bool toBinary(const std::filesystem::path&) override { return false; }
-};
-
-class NoMessages : public platform::MessageBoxes {
-public:
-    void show(const platform::Alert&) override {}
-};
 
 QTreeWidget* listBox(const char* name, int columns, const std::vector<std::vector<QString>>& rows)
 {
@@ -81,8 +71,8 @@ class ControlStateTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
-    NoConversion converter;
-    NoMessages messages;
+    FakePlistConverter converter;
+    FakeMessageBoxes messages;
     std::unique_ptr<plist> doc;
     plistDict& root() { return *doc->root; }
     void expectNoError() { QVERIFY2(!doc->error, doc->errorMessage.c_str()); }
