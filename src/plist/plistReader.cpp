@@ -227,6 +227,7 @@ private:
     static TagKind tagKind(const State& st, std::string_view tag);
     static bool readTrue(State& st, std::string_view tag, std::string_view rest, std::string& text);
     static bool readFalse(State& st, std::string_view tag, std::string_view rest, std::string& text);
+    static bool readBoolean(State& st, std::string_view value);
     static bool closeValue(State& st, std::string_view tag, std::string_view rest, std::string& text);
     static bool openContainer(State& st, std::string_view tag, std::string_view rest, std::string& text);
     static bool openValue(State& st, std::string_view tag, std::string_view rest, std::string& text);
@@ -346,22 +347,22 @@ TagKind plistDict::Reader::tagKind(const State& st, std::string_view tag) {
     return equalsFold(type, "dict") || equalsFold(type, "array") ? TagKind::OpenContainer : TagKind::OpenValue;
 }
 
-bool plistDict::Reader::readTrue(State& st, std::string_view, std::string_view, std::string&) {
+// <true/> and <false/>: a whole boolean entry in one tag.
+bool plistDict::Reader::readBoolean(State& st, std::string_view value) {
     const Entry* shared = nullptr;
     Entry& e = entry(st, st.currentKey, &shared);
     e.typeId = plistdetail::kBoolean;
-    st.node->setValue(e, "true");
+    st.node->setValue(e, value);
     st.valueType.assign("boolean");
     return false;
 }
 
+bool plistDict::Reader::readTrue(State& st, std::string_view, std::string_view, std::string&) {
+    return readBoolean(st, "true");
+}
+
 bool plistDict::Reader::readFalse(State& st, std::string_view, std::string_view, std::string&) {
-    const Entry* shared = nullptr;
-    Entry& e = entry(st, st.currentKey, &shared);
-    e.typeId = plistdetail::kBoolean;
-    st.node->setValue(e, "false");
-    st.valueType.assign("boolean");
-    return false;
+    return readBoolean(st, "false");
 }
 
 // "</" + the open value's type, or "</key>": what was collected becomes the value.
