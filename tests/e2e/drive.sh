@@ -15,6 +15,16 @@ window_named() {
   return 1
 }
 
+# Starts the command given (the program, perhaps behind env) and waits for its settings window:
+# sets $pid and $main.
+start_program() {
+  "$@" &
+  pid=$!
+  trap 'kill "$pid" 2>/dev/null || true' EXIT
+  main=$(window_named 'Velarion 11' 600) || fail "the window \"Velarion 11\" did not appear"
+  sleep 1  # let the opening's yields finish painting
+}
+
 gone() {  # waits up to 5 s for the window titled $1 (a pattern) to disappear
   for ((i = 0; i < 50; i++)); do
     [[ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true)" ]] && return 0

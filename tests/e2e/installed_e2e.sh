@@ -65,11 +65,7 @@ exe="$prefix/bin/velarion"
 content_height=657
 
 
-"$exe" &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
-main=$(window_named 'Velarion 11' 600) || fail "the window \"Velarion 11\" did not appear"
-sleep 1  # let the opening's yields finish painting
+start_program "$exe"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 bar=$((HEIGHT - content_height))
 

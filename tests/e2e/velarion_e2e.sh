@@ -74,11 +74,7 @@ import -window root "$artefacts/chooser-completion-e2e.png"
 xdotool type --delay 40 "e"
 sleep 0.5
 xdotool key Return
-for ((i = 0; i < 50; i++)); do
-  [[ -z "$(xdotool search --onlyvisible --name '^iTunes\.app が見つかりません$' 2>/dev/null || true)" ]] && break
-  sleep 0.1
-done
-((i < 50)) || fail "Return did not end the folder chooser"
+gone 'iTunes\.app が見つかりません' || fail "Return did not end the folder chooser"
 main=$(window_named 'Velarion 11' 100) || fail "no settings window after the chooser"
 sleep 0.5
 import -window root "$artefacts/after-chooser-e2e.png"
@@ -89,11 +85,7 @@ xdotool mousemove --window "$main" $((725 + 54)) $((bar + 617 + 10)) click 1
 ended_with_zero "the first click after the chooser, on \"閉じる\""
 
 # --- iTunes found: the settings window, its menu bar and the About window ---------------------
-"$exe" &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
-main=$(window_named 'Velarion 11' 600) || fail "the window \"Velarion 11\" did not appear"
-sleep 1  # let the opening's yields finish painting
+start_program "$exe"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 echo "settings window: ${WIDTH} x ${HEIGHT} at ${X},${Y}"
 [[ "$WIDTH" == "$content_width" ]] || fail "window is $WIDTH wide, not $content_width"
@@ -114,11 +106,7 @@ echo "About window: ${WIDTH} x ${HEIGHT}"
 import -window "$about" "$artefacts/about-e2e.png"
 # OK at 86,98, 125 x 20.
 xdotool mousemove --window "$about" $((86 + 62)) $((98 + 10)) click 1
-for ((i = 0; i < 50; i++)); do
-  [[ -z "$(xdotool search --onlyvisible --name '^Velarion について\.\.\.$' 2>/dev/null || true)" ]] && break
-  sleep 0.1
-done
-((i < 50)) || fail "OK did not close the About window"
+gone 'Velarion について\.\.\.' || fail "OK did not close the About window"
 kill -0 "$pid" 2>/dev/null || fail "closing the About window ended the program"
 
 # "閉じる" at 725,617, 108 x 20, below the menu bar. No window manager here, so no close box.
@@ -132,11 +120,7 @@ left=$(find "$homes/found" "$homes/asked" -name 'Velarion.plist')
 # Starts the program in home $1 (unless it runs already) and presses Return in its window; waits
 # until file $2 exists.
 start_in() {
-  HOME="$1" "$exe" &
-  pid=$!
-  trap 'kill "$pid" 2>/dev/null || true' EXIT
-  main=$(window_named 'Velarion 11' 600) || fail "no settings window in $1"
-  sleep 1
+  start_program env HOME="$1" "$exe"
   xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
   sleep 0.3
 }
@@ -190,11 +174,7 @@ preview=$(window_named '適用のプレビュー' 300) || fail "the preview did 
 sleep 0.5
 import -window "$preview" "$artefacts/preview-e2e.png"
 xdotool key Return
-for ((i = 0; i < 50; i++)); do
-  [[ -z "$(xdotool search --onlyvisible --name '^適用のプレビュー$' 2>/dev/null || true)" ]] && break
-  sleep 0.1
-done
-((i < 50)) || fail "Return did not close the preview"
+gone '適用のプレビュー' || fail "Return did not close the preview"
 ls -la --time-style=full-iso -R "$home/Applications" "$home/.config" > "$homes/after-preview"
 diff "$homes/before-preview" "$homes/after-preview" >&2 || fail "the preview changed files"
 apply_in "$home" "$lproj/backup_Localizable1101.strings"
