@@ -15,6 +15,7 @@
 
 #include "SampleBundle.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -23,7 +24,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -71,8 +71,12 @@ public:
     explicit TimedConverter(platform::PlistConverter& real) : real(real) {}
     platform::PlistConverter& real;
     double ms = 0;
-    bool toXml(const fs::path& file) override { return timed([&] { return real.toXml(file); }); }
-    bool toBinary(const fs::path& file) override { return timed([&] { return real.toBinary(file); }); }
+    bool toXml(const fs::path& file) override {
+        return timed([&] { return real.toXml(file); });
+    }
+    bool toBinary(const fs::path& file) override {
+        return timed([&] { return real.toBinary(file); });
+    }
 
 private:
     template <class F>
@@ -124,7 +128,8 @@ double timeSteps(const fs::path& folder, const fs::path& genreList, platform::Pl
 }  // namespace
 
 int main() {
-    const fs::path dir = fs::temp_directory_path() / ("velarion-patch-bench-" + number(static_cast<std::size_t>(::getpid())));
+    const fs::path dir =
+        fs::temp_directory_path() / ("velarion-patch-bench-" + number(static_cast<std::size_t>(::getpid())));
     fs::remove_all(dir);
     const fs::path genreList = dir / "genre.txt";
     fs::create_directories(dir);
@@ -140,7 +145,6 @@ int main() {
     }
     const fs::path folder = samplebundle::languageFolder(dir, "Japanese");
     const fs::path strings = folder / patcher::kLocalizableFile;
-
 
     platform::LibplistConverter forked;
     platform::LibplistConverter inProcess(platform::LibplistConverter::Isolation::InProcess);

@@ -9,28 +9,28 @@
 // Both saves write a file without fsync; the document's own atomic Save (temporary file, fsync,
 // rename) is timed on a line of its own.
 #include "TextStream.h"
-#include "plistDocument.h"
 #include "platform/AtomicFile.h"
 #include "platform/ChildProcess.h"
 #include "platform/LibplistConverter.h"
 #include "platform/Platform.h"
+#include "plistDocument.h"
 
 #include <plist/plist.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -46,9 +46,7 @@ public:
 platform::LibplistConverter converter;
 NoMessages messages;
 
-double seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 std::string num(long long v) {
     char buf[32];
@@ -58,17 +56,19 @@ std::string num(long long v) {
 
 // ---- generate -----------------------------------------------------------------------------
 
-const char* const kArtists[] = {"Simon &amp; Garfunkel", "The &lt;Unknown&gt; Band", "Miles Davis",
-                                "Kraftwerk", "坂本龍一", "Björk", "AC/DC", "Earth, Wind &amp; Fire"};
+const char* const kArtists[] = {
+    "Simon &amp; Garfunkel", "The &lt;Unknown&gt; Band", "Miles Davis", "Kraftwerk", "坂本龍一", "Björk", "AC/DC",
+    "Earth, Wind &amp; Fire"};
 const char* const kGenres[] = {"Rock", "Jazz", "Electronic", "Classical", "J-Pop", "R&amp;B"};
 
 int generate(const fs::path& file, long tracks) {
     std::string out;
     out.reserve(static_cast<std::size_t>(tracks) * 1200 + 4096);
-    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
-           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-           "<plist version=\"1.0\">\n<dict>\n";
+    out +=
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n<dict>\n";
     auto entry = [&out](int depth, std::string_view key, std::string_view type, std::string_view value) {
         out.append(static_cast<std::size_t>(depth), '\t').append("<key>").append(key).append("</key>\n");
         out.append(static_cast<std::size_t>(depth), '\t');
@@ -94,8 +94,8 @@ int generate(const fs::path& file, long tracks) {
     for (long t = 0; t < tracks; ++t) {
         const std::string id = num(1000 + t * 2);
         const char* artist = kArtists[rnd() % std::size(kArtists)];
-        const std::string name = "Track " + num(t) + (t % 7 == 0 ? " &lt;Live&gt;" : "") +
-                                 (t % 11 == 0 ? " (Remix &amp; Edit)" : "");
+        const std::string name =
+            "Track " + num(t) + (t % 7 == 0 ? " &lt;Live&gt;" : "") + (t % 11 == 0 ? " (Remix &amp; Edit)" : "");
         const std::string album = std::string("Album ") + num(t / 12) + " of " + artist;
         out += "\t\t<key>" + id + "</key>\n\t\t<dict>\n";
         entry(3, "Track ID", "integer", id);
@@ -119,8 +119,7 @@ int generate(const fs::path& file, long tracks) {
         std::snprintf(pid, sizeof pid, "%016llX", static_cast<unsigned long long>(rnd()));
         entry(3, "Persistent ID", "string", pid);
         entry(3, "Track Type", "string", "File");
-        entry(3, "Location", "string",
-              "file://localhost/Music/" + num(t / 12) + "/" + id + ".m4a");
+        entry(3, "Location", "string", "file://localhost/Music/" + num(t / 12) + "/" + id + ".m4a");
         out += "\t\t</dict>\n";
     }
     out += "\t</dict>\n\t<key>Playlists</key>\n\t<array>\n";
@@ -152,10 +151,10 @@ int generate(const fs::path& file, long tracks) {
 // ---- compare ------------------------------------------------------------------------------
 
 struct Result {
-    double load = 0;      // seconds
-    double save = 0;      // seconds
-    double peakMB = 0;    // peak resident size the load added
-    double replace = 0;   // seconds, ours only: atomic replacement of the saved bytes
+    double load = 0;     // seconds
+    double save = 0;     // seconds
+    double peakMB = 0;   // peak resident size the load added
+    double replace = 0;  // seconds, ours only: atomic replacement of the saved bytes
     double savedMB = 0;
     bool ok = false;
 };
@@ -168,7 +167,7 @@ long residentKB() {
 }
 
 long peakKB() {
-    rusage ru {};
+    rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     return ru.ru_maxrss;
 }
@@ -292,17 +291,21 @@ int compare(const fs::path& file) {
     const Result ours = inChild(measureOurs, file);
     const Result lib = inChild(measureLibplist, file);
     if (!ours.ok || !lib.ok) {
-        std::fprintf(stderr, "a side failed to load or save %s (ours %d, libplist %d)\n", file.c_str(),
-                     ours.ok, lib.ok);
+        std::fprintf(stderr, "a side failed to load or save %s (ours %d, libplist %d)\n", file.c_str(), ours.ok,
+                     lib.ok);
         return 1;
     }
     std::printf("file %.1f MB\n", mb);
-    std::printf("ours     load %7.1f MB/s  save %7.1f MB/s  peak %6.1f MB  (load %.3f s, save %.3f s, %.1f MB written)\n",
-                mb / ours.load, mb / ours.save, ours.peakMB, ours.load, ours.save, ours.savedMB);
-    std::printf("libplist load %7.1f MB/s  save %7.1f MB/s  peak %6.1f MB  (load %.3f s, save %.3f s, %.1f MB written)\n",
-                mb / lib.load, mb / lib.save, lib.peakMB, lib.load, lib.save, lib.savedMB);
-    std::printf("atomic replace: the document's Save (temporary file, fsync, rename) %.3f s, "
-                "%.3f s more than the plain save\n", ours.replace, ours.replace - ours.save);
+    std::printf(
+        "ours     load %7.1f MB/s  save %7.1f MB/s  peak %6.1f MB  (load %.3f s, save %.3f s, %.1f MB written)\n",
+        mb / ours.load, mb / ours.save, ours.peakMB, ours.load, ours.save, ours.savedMB);
+    std::printf(
+        "libplist load %7.1f MB/s  save %7.1f MB/s  peak %6.1f MB  (load %.3f s, save %.3f s, %.1f MB written)\n",
+        mb / lib.load, mb / lib.save, lib.peakMB, lib.load, lib.save, lib.savedMB);
+    std::printf(
+        "atomic replace: the document's Save (temporary file, fsync, rename) %.3f s, "
+        "%.3f s more than the plain save\n",
+        ours.replace, ours.replace - ours.save);
     std::printf("ratio load %.2f save %.2f memory %.2f\n", lib.load / ours.load, lib.save / ours.save,
                 ours.peakMB / lib.peakMB);
     return 0;
@@ -340,8 +343,7 @@ int main(int argc, char** argv) {
         long tracks = 60000;
         if (argc > 3) {
             const std::string_view t = argv[3];
-            if (std::from_chars(t.data(), t.data() + t.size(), tracks).ec != std::errc() || tracks < 0)
-                return usage();
+            if (std::from_chars(t.data(), t.data() + t.size(), tracks).ec != std::errc() || tracks < 0) return usage();
         }
         return generate(argv[2], tracks);
     }

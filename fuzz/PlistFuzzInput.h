@@ -1,6 +1,6 @@
 // One fuzz input, run by the libFuzzer target (plist_fuzz.cpp) and replayed by the regression
-// test (tests/plist/fuzz_regression_test.cpp). Feeds arbitrary bytes to the reader (from memory) and to the document (from a file), writes
-// what they made, and then runs a program of node operations taken from the same bytes on the
+// test (tests/plist/fuzz_regression_test.cpp). Feeds arbitrary bytes to the reader (from memory) and to the document
+// (from a file), writes what they made, and then runs a program of node operations taken from the same bytes on the
 // loaded document: typed reads and writes, appends, the key walk, the search, the tree edits,
 // the path and the dump. Binary conversion is stubbed out: libplist is not what is fuzzed here.
 //
@@ -9,16 +9,16 @@
 #pragma once
 
 #include "TextStream.h"
-#include "plistDocument.h"
 #include "platform/Platform.h"
+#include "plistDocument.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace plistfuzz {
 

@@ -75,7 +75,8 @@ constexpr std::array<LocalName, 35> kLocalNames{{
     {"Genre.Audiobooks", "オーディオブック", "Livres audio", "Hörbücher", "有声读物"},
     {"Genre.Blues", "ブルース", "Blues", "Blues", "布鲁斯"},
     {"Genre.ChildrensMusic", "キッズ", "Musique pour enfants", "Kindermusik", "儿童音乐"},
-    {"Genre.ChristianGospel", "クリスチャン／ゴスペル", "Musique chrétienne et gospel", "Christliche Musik & Gospel", "基督教音乐"},
+    {"Genre.ChristianGospel", "クリスチャン／ゴスペル", "Musique chrétienne et gospel", "Christliche Musik & Gospel",
+     "基督教音乐"},
     {"Genre.Classical", "クラシック", "Classique", "Klassik", "古典音乐"},
     {"Genre.Comedy", "コメディ", "Humour", "Comedy", "喜剧"},
     {"Genre.Country", "カントリー", "Country", "Country", "乡村音乐"},
@@ -145,18 +146,18 @@ std::string genreValue(const patcher::GenreEntry& entry, std::string_view folder
 
 // Interface strings around the genres, with the characters the XML form must escape, the
 // format markers and line breaks a strings file has.
-constexpr std::array<const char*, 8> kAreas{"Menu", "Dialog", "Alert", "Store",
-                                            "Library", "Sync", "Prefs", "Player"};
-constexpr std::array<const char*, 6> kEnglishTexts{
-    "Show in Finder", "Songs & Videos", "Import %@ of %@ <%@>", "Are you sure?\nThis cannot be undone.",
-    "Name \"Untitled\"", "Library"};
-constexpr std::array<const char*, 6> kJapaneseTexts{
-    "Finder で表示", "ミュージック & ビデオ", "%@ / %@ を読み込み中 <%@>", "よろしいですか？\n取り消せません。",
-    "名称「未設定」", "ライブラリ"};
+constexpr std::array<const char*, 8> kAreas{"Menu", "Dialog", "Alert", "Store", "Library", "Sync", "Prefs", "Player"};
+constexpr std::array<const char*, 6> kEnglishTexts{"Show in Finder",       "Songs & Videos",
+                                                   "Import %@ of %@ <%@>", "Are you sure?\nThis cannot be undone.",
+                                                   "Name \"Untitled\"",    "Library"};
+constexpr std::array<const char*, 6> kJapaneseTexts{"Finder で表示",
+                                                    "ミュージック & ビデオ",
+                                                    "%@ / %@ を読み込み中 <%@>",
+                                                    "よろしいですか？\n取り消せません。",
+                                                    "名称「未設定」",
+                                                    "ライブラリ"};
 
-std::string fillerKey(std::size_t n) {
-    return std::string(kAreas[n % kAreas.size()]) + ".Item" + number(n);
-}
+std::string fillerKey(std::size_t n) { return std::string(kAreas[n % kAreas.size()]) + ".Item" + number(n); }
 
 std::string fillerValue(std::size_t n, std::string_view folder) {
     const auto& texts = folder == "Japanese" ? kJapaneseTexts : kEnglishTexts;
@@ -186,9 +187,10 @@ std::string textStyles(std::string_view folder) {
         out.append("\t<dict>\n");
         appendEntry(out, "name", "string", style.name);
         if (style.nested) {
-            out.append("\t\t<key>shadow</key>\n\t\t<dict>\n"
-                       "\t\t\t<key>offset</key>\n\t\t\t<integer>1</integer>\n"
-                       "\t\t\t<key>blur</key>\n\t\t\t<real>0.5</real>\n\t\t</dict>\n");
+            out.append(
+                "\t\t<key>shadow</key>\n\t\t<dict>\n"
+                "\t\t\t<key>offset</key>\n\t\t\t<integer>1</integer>\n"
+                "\t\t\t<key>blur</key>\n\t\t\t<real>0.5</real>\n\t\t</dict>\n");
         }
         appendEntry(out, "font", "string", japanese ? "HiraKakuProN-W3" : style.font);
         appendEntry(out, "size", "integer", number(static_cast<std::size_t>(style.size)));
@@ -203,9 +205,8 @@ std::string textStyles(std::string_view folder) {
     return out;
 }
 
-bool writeLocalizable(const std::filesystem::path& file, std::string_view folder,
-                      std::size_t strings, const std::filesystem::path& genreList,
-                      std::string* error) {
+bool writeLocalizable(const std::filesystem::path& file, std::string_view folder, std::size_t strings,
+                      const std::filesystem::path& genreList, std::string* error) {
     std::string list;
     if (!platform::readRegularFile(genreList, list)) return fail(error, "cannot read " + genreList.string());
     const std::vector<patcher::GenreEntry> genres = patcher::parseGenreList(list);
@@ -217,8 +218,7 @@ bool writeLocalizable(const std::filesystem::path& file, std::string_view folder
     std::size_t genre = 0;
     for (std::size_t n = 0; n < fillers || genre < genres.size(); ++n) {
         if (n < fillers) {
-            plist_dict_set_item(dict.get(), fillerKey(n).c_str(),
-                                plist_new_string(fillerValue(n, folder).c_str()));
+            plist_dict_set_item(dict.get(), fillerKey(n).c_str(), plist_new_string(fillerValue(n, folder).c_str()));
         }
         if (genre < genres.size() && (n >= fillers || (spacing > 0 && (n + 1) % spacing == 0))) {
             const patcher::GenreEntry& entry = genres[genre++];
@@ -235,14 +235,11 @@ bool writeLocalizable(const std::filesystem::path& file, std::string_view folder
     return ok;
 }
 
-std::filesystem::path languageFolder(const std::filesystem::path& applications,
-                                     std::string_view folder) {
-    return applications / "iTunes.app" / "Contents" / "Resources" /
-           (std::string(folder) + ".lproj");
+std::filesystem::path languageFolder(const std::filesystem::path& applications, std::string_view folder) {
+    return applications / "iTunes.app" / "Contents" / "Resources" / (std::string(folder) + ".lproj");
 }
 
-bool makeSampleBundle(const std::filesystem::path& applications, const Options& options,
-                      std::string* error) {
+bool makeSampleBundle(const std::filesystem::path& applications, const Options& options, std::string* error) {
     for (const std::string& folder : options.folders) {
         const std::filesystem::path dir = languageFolder(applications, folder);
         std::error_code ec;
@@ -251,8 +248,7 @@ bool makeSampleBundle(const std::filesystem::path& applications, const Options& 
         if (!platform::replaceFileAtomically(dir / "TextStyles.plist", textStyles(folder), error)) {
             return false;
         }
-        if (!writeLocalizable(dir / patcher::kLocalizableFile, folder, options.strings,
-                              options.genreList, error)) {
+        if (!writeLocalizable(dir / patcher::kLocalizableFile, folder, options.strings, options.genreList, error)) {
             return false;
         }
     }

@@ -29,16 +29,13 @@ std::string textStyles(std::string_view folder);
 
 // Writes a binary strings file of `strings` entries: the genre entries of `genreList` (each
 // with the folder's name for it) spread among generated interface strings.
-bool writeLocalizable(const std::filesystem::path& file, std::string_view folder,
-                      std::size_t strings, const std::filesystem::path& genreList,
-                      std::string* error = nullptr);
+bool writeLocalizable(const std::filesystem::path& file, std::string_view folder, std::size_t strings,
+                      const std::filesystem::path& genreList, std::string* error = nullptr);
 
 // "<applications>/iTunes.app/Contents/Resources/<folder>.lproj"
-std::filesystem::path languageFolder(const std::filesystem::path& applications,
-                                     std::string_view folder);
+std::filesystem::path languageFolder(const std::filesystem::path& applications, std::string_view folder);
 
 // Makes (or remakes) "iTunes.app" in `applications`. False, with `error` saying why, on failure.
-bool makeSampleBundle(const std::filesystem::path& applications, const Options& options,
-                      std::string* error = nullptr);
+bool makeSampleBundle(const std::filesystem::path& applications, const Options& options, std::string* error = nullptr);
 
 }  // namespace samplebundle

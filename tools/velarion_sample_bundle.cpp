@@ -10,9 +10,10 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: velarion-sample-bundle <applications-folder> [--strings N] "
-               "[--languages Japanese,English,...] [--genres genre.txt]\n",
-               stderr);
+    std::fputs(
+        "usage: velarion-sample-bundle <applications-folder> [--strings N] "
+        "[--languages Japanese,English,...] [--genres genre.txt]\n",
+        stderr);
     return 2;
 }
 

@@ -9,14 +9,12 @@ namespace {
 const char* const bundleName = "iTunes.app";
 
 // Without type and creator codes, a bundle is a folder.
-bool isBundle(const std::filesystem::path& item)
-{
+bool isBundle(const std::filesystem::path& item) {
     std::error_code error;
     return std::filesystem::is_directory(item, error);
 }
 
-bool itemExists(const std::filesystem::path& item)
-{
+bool itemExists(const std::filesystem::path& item) {
     std::error_code error;
     return std::filesystem::exists(item, error);
 }
@@ -25,13 +23,9 @@ bool itemExists(const std::filesystem::path& item)
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {}
 
-App* App::current()
-{
-    return qobject_cast<App*>(QCoreApplication::instance());
-}
+App* App::current() { return qobject_cast<App*>(QCoreApplication::instance()); }
 
-bool App::Open(platform::Platform& platform)
-{
+bool App::Open(platform::Platform& platform) {
     // An Applications folder that cannot be determined leaves only the chooser.
     const std::filesystem::path applications = platform.folders->applications();
     if (!applications.empty()) {
@@ -49,8 +43,7 @@ bool App::Open(platform::Platform& platform)
     };
     for (;;) {
         const std::optional<std::filesystem::path> folder = platform.folderChooser->choose(texts);
-        if (!folder)
-            return false;
+        if (!folder) return false;
         // A chosen folder only needs to hold something of that name.
         const std::filesystem::path candidate = *folder / bundleName;
         if (itemExists(candidate)) {

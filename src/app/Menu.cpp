@@ -4,8 +4,7 @@
 #include <QKeySequence>
 #include <QMenu>
 
-Menu::Menu(QWidget* parent) : QMenuBar(parent)
-{
+Menu::Menu(QWidget* parent) : QMenuBar(parent) {
     setObjectName("Menu");
     // The Mac keeps these two in the application menu; here they get a menu of their own.
     QMenu* application = addMenu(QStringLiteral("Velarion"));

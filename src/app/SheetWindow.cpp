@@ -14,20 +14,17 @@
 namespace {
 
 // One About window at a time; forgotten as soon as it finishes, before its deferred deletion.
-QPointer<SheetWindow>& current()
-{
+QPointer<SheetWindow>& current() {
     static QPointer<SheetWindow> window;
     return window;
 }
 
-std::unique_ptr<QPixmap>& logoSlot()
-{
+std::unique_ptr<QPixmap>& logoSlot() {
     static std::unique_ptr<QPixmap> slot;
     return slot;
 }
 
-QFont macFont(int pixels)
-{
+QFont macFont(int pixels) {
     // The layout's sizes are Mac points, one logical pixel each.
     QFont font(QStringLiteral("Lucida Grande"));
     font.setPixelSize(pixels);
@@ -36,14 +33,11 @@ QFont macFont(int pixels)
 
 }  // namespace
 
-const QPixmap* SheetWindow::Velarion11(const std::filesystem::path& resources)
-{
+const QPixmap* SheetWindow::Velarion11(const std::filesystem::path& resources) {
     std::unique_ptr<QPixmap>& slot = logoSlot();
-    if (slot)
-        return slot.get();
+    if (slot) return slot.get();
     std::error_code error;
-    if (resources.empty() || !std::filesystem::is_directory(resources, error))
-        return nullptr;
+    if (resources.empty() || !std::filesystem::is_directory(resources, error)) return nullptr;
     QPixmap picture;
     if (!picture.load(QFile::decodeName((resources / "Velarion11.png").c_str())))
         return nullptr;  // missing or unreadable: the next request tries again
@@ -54,9 +48,8 @@ const QPixmap* SheetWindow::Velarion11(const std::filesystem::path& resources)
 }
 
 SheetWindow::SheetWindow(QWidget* parent, const std::filesystem::path& resources)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)
-{
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowMinMaxButtonsHint) {
     setObjectName("SheetWindow");
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
@@ -73,8 +66,7 @@ SheetWindow::SheetWindow(QWidget* parent, const std::filesystem::path& resources
     canvas->setGeometry(5, 5, 285, 75);
     canvas->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     canvas->setFocusPolicy(Qt::NoFocus);
-    if (const QPixmap* logo = Velarion11(resources))
-        canvas->setPixmap(*logo);
+    if (const QPixmap* logo = Velarion11(resources)) canvas->setPixmap(*logo);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName("PushButton1");
@@ -97,15 +89,12 @@ SheetWindow::SheetWindow(QWidget* parent, const std::filesystem::path& resources
     connect(this, &QDialog::finished, this, [] { current() = nullptr; });
 }
 
-SheetWindow* SheetWindow::instance(QWidget* parent, const std::filesystem::path& resources)
-{
-    if (!current())
-        current() = new SheetWindow(parent, resources);
+SheetWindow* SheetWindow::instance(QWidget* parent, const std::filesystem::path& resources) {
+    if (!current()) current() = new SheetWindow(parent, resources);
     return current();
 }
 
-void SheetWindow::showAbout(QWidget* parent, const std::filesystem::path& resources)
-{
+void SheetWindow::showAbout(QWidget* parent, const std::filesystem::path& resources) {
     // Modal without a nested event loop: the menu handler returns at once.
     SheetWindow* window = instance(parent, resources);
     window->show();
@@ -113,8 +102,7 @@ void SheetWindow::showAbout(QWidget* parent, const std::filesystem::path& resour
     window->activateWindow();
 }
 
-void SheetWindow::keyPressEvent(QKeyEvent* event)
-{
+void SheetWindow::keyPressEvent(QKeyEvent* event) {
     // QDialog would reject on Escape.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();

@@ -7,8 +7,7 @@
 
 #include <QAction>
 
-void attachMenu(MainWindow& window, platform::Platform& platform)
-{
+void attachMenu(MainWindow& window, platform::Platform& platform) {
     auto* menu = new Menu(&window);
     window.setMenuBar(menu);
     QObject::connect(menu->AboutMenu, &QAction::triggered, &window, [&window, &platform] {
@@ -19,15 +18,13 @@ void attachMenu(MainWindow& window, platform::Platform& platform)
     QObject::connect(menu->QuitMenu, &QAction::triggered, &window, [&window] { Q_EMIT window.quitRequested(0); });
 }
 
-int runVelarion(App& app, platform::Platform& platform)
-{
+int runVelarion(App& app, platform::Platform& platform) {
     MainWindow window(platform);
     attachMenu(window, platform);
     QObject::connect(&window, &MainWindow::quitRequested, &app, &QCoreApplication::exit);
     window.Open();
     window.show();
-    if (!app.Open(platform))
-        return 0;
+    if (!app.Open(platform)) return 0;
     window.applFile = app.applFile;
     return app.exec();
 }

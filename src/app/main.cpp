@@ -3,8 +3,7 @@
 #include "platform/qt/QtSystem.h"
 #include "platform/qt/RealPlatform.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     App app(argc, argv);
     // Without them the standard dialogs speak English; the program still works.
     platform::installJapaneseTranslations(app);

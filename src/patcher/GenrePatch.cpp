@@ -109,16 +109,14 @@ std::optional<std::string> xmlForm(std::string_view bytes, const std::filesystem
                                    platform::PlistConverter& converter) {
     const ScratchFile scratch(scratchFolder / kLocalizableFile);
     std::string text;
-    if (!scratch.write(bytes) || !converter.toXml(scratch.path()) ||
-        !platform::readRegularFile(scratch.path(), text)) {
+    if (!scratch.write(bytes) || !converter.toXml(scratch.path()) || !platform::readRegularFile(scratch.path(), text)) {
         return std::nullopt;
     }
     return text;
 }
 
 std::optional<GenrePlan> planGenreStep(const std::filesystem::path& localizableStrings, bool localize,
-                                       const std::filesystem::path& genreList,
-                                       platform::PlistConverter& converter,
+                                       const std::filesystem::path& genreList, platform::PlistConverter& converter,
                                        const std::filesystem::path& scratchFolder) {
     GenrePlan plan;
     if (localize) {
@@ -142,8 +140,8 @@ std::optional<GenrePlan> planGenreStep(const std::filesystem::path& localizableS
     return plan;
 }
 
-bool patchGenres(const std::filesystem::path& localizableStrings, bool localize,
-                 const std::filesystem::path& genreList, platform::PlistConverter& converter) {
+bool patchGenres(const std::filesystem::path& localizableStrings, bool localize, const std::filesystem::path& genreList,
+                 platform::PlistConverter& converter) {
     try {
         const std::filesystem::path folder = localizableStrings.parent_path();
         const std::optional<GenrePlan> plan = planGenreStep(localizableStrings, localize, genreList, converter, folder);

@@ -53,15 +53,14 @@ struct GenrePlan {
 // Reads the file and, for localize false, the genre list, and edits a converted copy made in
 // `scratchFolder`. Nothing when something could not be read or converted.
 std::optional<GenrePlan> planGenreStep(const std::filesystem::path& localizableStrings, bool localize,
-                                       const std::filesystem::path& genreList,
-                                       platform::PlistConverter& converter,
+                                       const std::filesystem::path& genreList, platform::PlistConverter& converter,
                                        const std::filesystem::path& scratchFolder);
 
 // The genre step on `localizableStrings`. localize false: the backup made once, then the file
 // converted, edited and converted back on a scratch copy and replaced atomically. localize true:
 // the backup, if any, renamed over the file. False for any failure (a missing or unreadable
 // `genreList` included), and then the file is as it was before the step.
-bool patchGenres(const std::filesystem::path& localizableStrings, bool localize,
-                 const std::filesystem::path& genreList, platform::PlistConverter& converter);
+bool patchGenres(const std::filesystem::path& localizableStrings, bool localize, const std::filesystem::path& genreList,
+                 platform::PlistConverter& converter);
 
 }  // namespace patcher

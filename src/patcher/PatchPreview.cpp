@@ -18,13 +18,14 @@ void previewPreferences(const model::Choices& choices, const PreviewServices& se
     for (const PreferenceWrite& w : writes) keys.push_back(w.key);
     const auto now = services.preferences.read(keys);
     for (std::size_t i = 0; i < writes.size(); ++i) {
-        PreferencePreview& p = out.preferences.emplace_back(PreferencePreview{writes[i].key, std::nullopt, writes[i].value});
+        PreferencePreview& p =
+            out.preferences.emplace_back(PreferencePreview{writes[i].key, std::nullopt, writes[i].value});
         if (now) p.now = (*now)[i];
     }
 }
 
-void previewStyles(const fs::path& folder, const model::Choices& choices,
-                   const std::vector<std::string>& innerFontName, PatchPreview& out) {
+void previewStyles(const fs::path& folder, const model::Choices& choices, const std::vector<std::string>& innerFontName,
+                   PatchPreview& out) {
     std::string text;
     const bool readable = platform::readRegularFile(folder / kTextStylesFile, text);
     std::optional<std::string> after;

@@ -29,14 +29,14 @@ struct PreferencePreview {
 };
 
 struct StylePreview {
-    std::string style;                 // as iTunes names it
-    std::optional<StyleEntries> now;   // nothing when the style is not in the file
+    std::string style;                  // as iTunes names it
+    std::optional<StyleEntries> now;    // nothing when the style is not in the file
     std::optional<StyleEntries> after;  // nothing when the step would fail
 };
 
 struct GenrePreview {
     std::string key;
-    std::optional<std::string> now;    // nothing where the key does not occur
+    std::optional<std::string> now;  // nothing where the key does not occur
     std::optional<std::string> after;
 };
 
@@ -46,8 +46,8 @@ struct PatchPreview {
     bool stylesApply = false;                    // false: the text-style step would fail
     bool genresPatchedNow = false;               // the genre backup is there
     bool genresPatchedAfter = false;
-    bool genresApply = false;                    // false: the genre step would fail
-    std::vector<GenrePreview> genres;            // each entry of the genre list, when readable
+    bool genresApply = false;          // false: the genre step would fail
+    std::vector<GenrePreview> genres;  // each entry of the genre list, when readable
 };
 
 // Given "Localizable.strings" of the chosen language folder.

@@ -37,8 +37,8 @@ Regex::Regex(std::string_view pattern, unsigned options) : compiled_(std::make_u
     if (options & kUngreedy) flags |= PCRE2_UNGREEDY;
     int error = 0;
     PCRE2_SIZE offset = 0;
-    compiled_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                    flags, &error, &offset, context.get());
+    compiled_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags, &error,
+                                    &offset, context.get());
     if (!compiled_->code) throw RegexError(errorText(error));
     // Without JIT support the interpreter runs the same pattern, only slower.
     pcre2_jit_compile(compiled_->code, PCRE2_JIT_COMPLETE);
@@ -55,8 +55,8 @@ std::optional<MatchSpan> Regex::find(std::string_view subject, std::size_t from)
     if (!match) throw RegexError("out of memory");
     // An empty view may have no storage; PCRE2 wants a pointer all the same.
     const char* data = subject.data() ? subject.data() : "";
-    const int rc = pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(data), subject.size(),
-                               from, 0, match.get(), nullptr);
+    const int rc =
+        pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(data), subject.size(), from, 0, match.get(), nullptr);
     if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
     if (rc < 0) throw RegexError(errorText(rc));
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match.get());

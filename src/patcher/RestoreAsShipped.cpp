@@ -42,7 +42,8 @@ void restore(const fs::path& strings, const PatchServices& services, RestoreRepo
     if (anyBackup && !openPermissions(strings, services)) return;
     report.permitted = true;
     // Each part on its own: one that fails leaves its file as it was and the others still go back.
-    for (const BackedUpFile& f : kBackedUp) report.*f.outcome = outcomeOf(putBackupBack(folder / f.backup, folder / f.file));
+    for (const BackedUpFile& f : kBackedUp)
+        report.*f.outcome = outcomeOf(putBackupBack(folder / f.backup, folder / f.file));
     report.preferences = services.preferences.remove(preferenceKeys()) ? PartOutcome::Restored : PartOutcome::Failed;
 }
 

@@ -69,10 +69,9 @@ inline constexpr std::array<Language, 17> kLanguages{{
 }};
 
 // A stored size is a row of these lists, not a point size.
-inline constexpr std::array<const char*, 11> kSizeRows{
-    "7", "8", "9", "10", "11", "12", "13", "14", "16", "18", "24"};
-inline constexpr std::array<const char*, 12> kCoverFullSizeRows{
-    "9", "10", "11", "12", "13", "14", "18", "24", "27", "36", "48", "72"};
+inline constexpr std::array<const char*, 11> kSizeRows{"7", "8", "9", "10", "11", "12", "13", "14", "16", "18", "24"};
+inline constexpr std::array<const char*, 12> kCoverFullSizeRows{"9",  "10", "11", "12", "13", "14",
+                                                                "18", "24", "27", "36", "48", "72"};
 
 // The Mac's default typefaces. Where one is not installed the platform names a stand-in, bold
 // where the default is bold.

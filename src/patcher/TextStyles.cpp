@@ -39,9 +39,7 @@ std::string entryHead(const EntryPass& pass) {
 // Compiled once for the life of the program; only read afterwards.
 const std::array<Regex, kEntryPasses.size()>& entryRegexes() {
     static const std::array<Regex, kEntryPasses.size()> regexes = [] {
-        auto make = [](const EntryPass& p) {
-            return Regex(entryHead(p) + ".*?</" + p.element + ">", kPlain);
-        };
+        auto make = [](const EntryPass& p) { return Regex(entryHead(p) + ".*?</" + p.element + ">", kPlain); };
         return std::array<Regex, kEntryPasses.size()>{make(kEntryPasses[0]), make(kEntryPasses[1]),
                                                       make(kEntryPasses[2]), make(kEntryPasses[3])};
     }();
@@ -68,8 +66,8 @@ Regex blockRegex(std::string_view stylePattern) {
     return Regex(pattern, kDotAll);
 }
 
-std::string rewriteBlock(std::string_view text, const Regex& block, int fontIndex,
-                         std::string_view size, const std::vector<std::string>& innerFontName) {
+std::string rewriteBlock(std::string_view text, const Regex& block, int fontIndex, std::string_view size,
+                         const std::vector<std::string>& innerFontName) {
     if (fontIndex < 0 || static_cast<std::size_t>(fontIndex) >= innerFontName.size()) {
         throw PatchError("no typeface at that index");
     }
@@ -131,8 +129,8 @@ std::string textStylesAfter(std::string_view text, const model::Choices& choices
     return out;
 }
 
-std::string replaceFont(std::string_view text, std::string_view stylePattern, int fontIndex,
-                        std::string_view size, const std::vector<std::string>& innerFontName) {
+std::string replaceFont(std::string_view text, std::string_view stylePattern, int fontIndex, std::string_view size,
+                        const std::vector<std::string>& innerFontName) {
     return rewriteBlock(text, blockRegex(stylePattern), fontIndex, size, innerFontName);
 }
 

@@ -6,8 +6,8 @@
 #include "patcher/SettingsModel.h"
 
 #include <array>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -52,8 +52,8 @@ inline constexpr std::array<StyleRow, 12> kStyleRows{{
 // "<", ">"), so any typeface leaves a well-formed file; the size is written as it stands.
 // Throws PatchError when no style matches or fontIndex is outside innerFontName (-1 included),
 // and RegexError when stylePattern is no valid pattern.
-std::string replaceFont(std::string_view text, std::string_view stylePattern, int fontIndex,
-                        std::string_view size, const std::vector<std::string>& innerFontName);
+std::string replaceFont(std::string_view text, std::string_view stylePattern, int fontIndex, std::string_view size,
+                        const std::vector<std::string>& innerFontName);
 
 // The style's name as iTunes shows it: its pattern without the escapes.
 std::string styleName(const StyleRow& row);

@@ -1,10 +1,10 @@
 #include "platform/AtomicFile.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -37,14 +37,13 @@ mode_t currentUmask() {
 
 }  // namespace
 
-bool replaceFileAtomically(const std::filesystem::path& file, std::string_view bytes,
-                           std::string* error) {
+bool replaceFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error) {
     return replaceFileAtomically(
         file, [bytes](int fd) { return writeAll(fd, bytes); }, error);
 }
 
-bool replaceFileAtomically(const std::filesystem::path& file,
-                           const std::function<bool(int fd)>& writeContent, std::string* error) {
+bool replaceFileAtomically(const std::filesystem::path& file, const std::function<bool(int fd)>& writeContent,
+                           std::string* error) {
     if (file.filename().empty()) {
         if (error) *error = "not a file name: " + file.string();
         return false;

@@ -12,13 +12,11 @@ namespace platform {
 
 // Writes `bytes` as the new content of `file`. False (and the old file untouched) on failure;
 // `error` then says why.
-bool replaceFileAtomically(const std::filesystem::path& file, std::string_view bytes,
-                           std::string* error = nullptr);
+bool replaceFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr);
 
 // The same, for content produced by a writer given an open file descriptor of the temporary
 // file; the writer returns false to abandon the replacement.
-bool replaceFileAtomically(const std::filesystem::path& file,
-                           const std::function<bool(int fd)>& writeContent,
+bool replaceFileAtomically(const std::filesystem::path& file, const std::function<bool(int fd)>& writeContent,
                            std::string* error = nullptr);
 
 // Reads the whole of a regular file (a folder, a device or a missing file gives false).

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <system_error>
 #include <array>
 #include <cerrno>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -166,8 +166,7 @@ ChildProcess startProcess(const std::string& program, const std::vector<std::str
     posix_spawnattr_setsigdefault(&attr, &all);
     // Its own group, so that a time-out also ends what the tool started.
     posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                        POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     std::vector<std::string> strings;
     strings.reserve(args.size() + 1);
@@ -179,9 +178,8 @@ ChildProcess startProcess(const std::string& program, const std::vector<std::str
 
     pid_t pid = -1;
     const bool searchPath = program.find('/') == std::string::npos;
-    const int rc = searchPath
-                       ? ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ)
-                       : ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    const int rc = searchPath ? ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ)
+                              : ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) return fail(rc);
@@ -245,13 +243,11 @@ void pump(ChildProcess& child, std::string_view input, RunResult& result, Clock:
 
 }  // namespace
 
-RunResult runProcess(const std::string& program, const std::vector<std::string>& args,
-                     const RunOptions& options) {
+RunResult runProcess(const std::string& program, const std::vector<std::string>& args, const RunOptions& options) {
     const auto deadline = Clock::now() + options.timeLimit;
     RunResult result;
-    ChildProcess child = startProcess(
-        program, args,
-        {options.input ? Stream::Pipe : Stream::Null, Stream::Pipe, Stream::Pipe});
+    ChildProcess child =
+        startProcess(program, args, {options.input ? Stream::Pipe : Stream::Null, Stream::Pipe, Stream::Pipe});
     if (!child.started()) {
         result.status = *child.tryWait();
         return result;

@@ -68,8 +68,7 @@ public:
     bool kill();
 
 private:
-    friend ChildProcess startProcess(const std::string&, const std::vector<std::string>&,
-                                     const StartOptions&);
+    friend ChildProcess startProcess(const std::string&, const std::vector<std::string>&, const StartOptions&);
     friend ExitStatus runInChild(const std::function<int()>&, std::chrono::milliseconds);
     int release(int which);
     void closeFd(int which);
@@ -100,8 +99,7 @@ struct RunResult {
 
 // Starts `program`, feeds it the input, collects both outputs and waits for it within the
 // time limit (killed and reaped when it overruns).
-RunResult runProcess(const std::string& program, const std::vector<std::string>& args,
-                     const RunOptions& options = {});
+RunResult runProcess(const std::string& program, const std::vector<std::string>& args, const RunOptions& options = {});
 
 // Runs `work` in a forked copy of this process; its result (0..255) is the child's exit status.
 // For work that may crash or hang: a crash is a Signalled status, an overrun a TimedOut one.

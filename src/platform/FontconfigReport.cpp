@@ -58,8 +58,7 @@ std::vector<FontFace> FontconfigReport::installedFaces() {
     // FC_FILE and FC_INDEX make every face distinct; without them fontconfig would merge faces
     // whose other listed properties are equal.
     std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(FcObjectSetBuild(
-        FC_FULLNAME, FC_FULLNAMELANG, FC_FAMILY, FC_STYLE, FC_POSTSCRIPT_NAME, FC_FILE, FC_INDEX,
-        nullptr));
+        FC_FULLNAME, FC_FULLNAMELANG, FC_FAMILY, FC_STYLE, FC_POSTSCRIPT_NAME, FC_FILE, FC_INDEX, nullptr));
     if (!all || !objects) return faces;
     std::unique_ptr<FcFontSet, FontSetDeleter> set(FcFontList(nullptr, all.get(), objects.get()));
     if (!set) return faces;

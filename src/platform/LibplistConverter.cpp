@@ -71,5 +71,4 @@ bool LibplistConverter::toBinary(const std::filesystem::path& file) {
     return convertInChild(file, Direction::ToBinary);
 }
 
-
 }  // namespace platform

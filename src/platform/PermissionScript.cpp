@@ -44,8 +44,7 @@ std::string permissionScriptText(const std::filesystem::path& localizableStrings
     // at (the script runs as root).
     const std::string chown = "chown -h " + std::string(digits, end) + " ";
     std::string script = "#!/bin/sh\n\n";
-    for (const std::filesystem::path& item :
-         {folder, folder / "TextStyles.plist", folder / "Localizable.strings"}) {
+    for (const std::filesystem::path& item : {folder, folder / "TextStyles.plist", folder / "Localizable.strings"}) {
         script += chown + shellQuote(item.string()) + ";\n";
     }
     script += "exit 0;";

@@ -28,8 +28,7 @@ class PermissionScriptFiles : public PermissionScripts {
 public:
     // A file or link of that name is removed first (a link is never followed); a folder of that
     // name is left alone and the creation fails. The new file is 0600.
-    std::optional<std::filesystem::path> create(const std::filesystem::path& folder,
-                                                std::string_view text) override;
+    std::optional<std::filesystem::path> create(const std::filesystem::path& folder, std::string_view text) override;
     // fchmod on the file opened without following a link (chmod 755 would follow one).
     bool makeExecutable(const std::filesystem::path& script) override;
     bool remove(const std::filesystem::path& script) override;

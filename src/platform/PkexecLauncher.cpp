@@ -64,9 +64,8 @@ constexpr StartOptions kPiped{Stream::Pipe, Stream::Pipe, Stream::Inherit};
 }  // namespace
 
 std::vector<std::string> pkexecArguments(const std::string& tool, const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {
-        "--disable-internal-agent", "/bin/sh", "-c",
-        "echo " + std::string(kAuthorizedMarker) + "; exec \"$0\" \"$@\"", tool};
+    std::vector<std::string> argv = {"--disable-internal-agent", "/bin/sh", "-c",
+                                     "echo " + std::string(kAuthorizedMarker) + "; exec \"$0\" \"$@\"", tool};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }

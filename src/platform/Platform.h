@@ -162,8 +162,7 @@ public:
     virtual ~PermissionScripts() = default;
     // Writes `text` as a fresh ".velarion.sh" in `folder`, writable by the user only. Its
     // path, or nothing when it could not be created.
-    virtual std::optional<std::filesystem::path> create(const std::filesystem::path& folder,
-                                                        std::string_view text) = 0;
+    virtual std::optional<std::filesystem::path> create(const std::filesystem::path& folder, std::string_view text) = 0;
     // chmod 755.
     virtual bool makeExecutable(const std::filesystem::path& script) = 0;
     // False when a file of that name is still there.

@@ -96,9 +96,9 @@ private:
         slots_.swap(fresh);
     }
 
-    std::vector<Slot> slots_;           // open addressing
-    std::vector<std::uint32_t> next_;   // per position: the next position of the same name
-    std::vector<std::uint32_t> tail_;   // per first position: the last position of its name
+    std::vector<Slot> slots_;          // open addressing
+    std::vector<std::uint32_t> next_;  // per position: the next position of the same name
+    std::vector<std::uint32_t> tail_;  // per first position: the last position of its name
     std::size_t heads_ = 0;
 };
 

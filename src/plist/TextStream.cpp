@@ -1,10 +1,10 @@
 #include "TextStream.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 constexpr std::size_t kLargestBlock = 1 << 20;
@@ -117,9 +117,7 @@ std::string_view LineReader::readLine() {
     std::size_t searchFrom = pos_;
     for (;;) {
         const char* base = data_;
-        const void* lf = searchFrom < end_
-                             ? std::memchr(base + searchFrom, '\n', end_ - searchFrom)
-                             : nullptr;
+        const void* lf = searchFrom < end_ ? std::memchr(base + searchFrom, '\n', end_ - searchFrom) : nullptr;
         if (lf) {
             const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - base);
             std::size_t len = at - pos_;

@@ -59,7 +59,10 @@ public:
         if (fd_ >= 0 && buf_.size() + bytes.size() > kFlushAt) flush();
         buf_.append(bytes);
     }
-    void writeLine(std::string_view line) { write(line); endLine(); }
+    void writeLine(std::string_view line) {
+        write(line);
+        endLine();
+    }
     void endLine() { put(lineEnd_); }
     void setLineEnd(char c) { lineEnd_ = c; }
     void put(char c) {

@@ -1,8 +1,8 @@
 #include "TreeArena.h"
 
+#include <sys/mman.h>
 #include <cstdint>
 #include <new>
-#include <sys/mman.h>
 
 namespace plistdetail {
 

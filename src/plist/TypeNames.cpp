@@ -3,16 +3,17 @@
 #include "CaseFold.h"
 
 #include <deque>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <vector>
-#include <iterator>
 
 namespace plistdetail {
 
 namespace {
 // Spelled as the numbers of KnownType say.
-constexpr const char* kKnownNames[] = {"", "string", "integer", "real", "date", "boolean", "data", "dict", "array", "double"};
+constexpr const char* kKnownNames[] = {"",        "string", "integer", "real",  "date",
+                                       "boolean", "data",   "dict",    "array", "double"};
 
 ElementKind kindOfName(std::string_view name) {
     using casefold::equalsFold;
@@ -47,8 +48,7 @@ TypeTable& typeTable() {
 std::uint32_t internType(std::string_view spelling) {
     // The usual names first, without hashing; their numbers are the table's first ones.
     switch (spelling.size()) {
-    case 0:
-        return kNoType;
+    case 0: return kNoType;
     case 4:
         if (spelling == "real") return kReal;
         if (spelling == "date") return kDate;
@@ -66,8 +66,7 @@ std::uint32_t internType(std::string_view spelling) {
         if (spelling == "integer") return kInteger;
         if (spelling == "boolean") return kBoolean;
         break;
-    default:
-        break;
+    default: break;
     }
     TypeTable& t = typeTable();
     if (const auto it = t.ids.find(spelling); it != t.ids.end()) return it->second;
@@ -77,12 +76,10 @@ std::uint32_t internType(std::string_view spelling) {
 std::string_view typeName(std::uint32_t id) { return typeTable().names[id]; }
 
 ElementKind kindOf(std::uint32_t id) {
-    constexpr ElementKind kKnown[] = {ElementKind::Scalar, ElementKind::Scalar, ElementKind::Scalar,
-                                      ElementKind::Scalar, ElementKind::Scalar, ElementKind::Boolean,
-                                      ElementKind::Data,   ElementKind::Dict,   ElementKind::Array,
-                                      ElementKind::Scalar};
+    constexpr ElementKind kKnown[] = {
+        ElementKind::Scalar,  ElementKind::Scalar, ElementKind::Scalar, ElementKind::Scalar, ElementKind::Scalar,
+        ElementKind::Boolean, ElementKind::Data,   ElementKind::Dict,   ElementKind::Array,  ElementKind::Scalar};
     return id < std::size(kKnown) ? kKnown[id] : typeTable().kinds[id];
 }
-
 
 }  // namespace plistdetail

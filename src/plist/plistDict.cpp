@@ -4,12 +4,11 @@
 #include "FoldedIndex.h"
 #include "TreeArena.h"
 #include "TypeNames.h"
-#include "plistDocument.h"
 #include "platform/Platform.h"
+#include "plistDocument.h"
 
 #include <charconv>
 #include <new>
-
 
 using casefold::equalsFold;
 
@@ -29,9 +28,7 @@ std::string plistDict::TypesMap::value(std::string_view key) const {
     return t ? std::string(*t) : std::string();
 }
 
-void plistDict::TypesMap::set(std::string_view key, std::string_view type) {
-    node_.setType(node_.entryFor(key), type);
-}
+void plistDict::TypesMap::set(std::string_view key, std::string_view type) { node_.setType(node_.entryFor(key), type); }
 
 void plistDict::TypesMap::remove(std::string_view key) {
     const std::int64_t i = node_.findEntry(key);
@@ -126,8 +123,7 @@ void plistDict::SearchedMap::remove(std::string_view key) {
 // Entry storage
 
 std::int64_t plistDict::findEntry(std::string_view key, std::uint32_t hash) const {
-    if (entryIndex_)
-        return entryIndex_->first(key, hash, [this](std::size_t i) { return entries_[i].key(); });
+    if (entryIndex_) return entryIndex_->first(key, hash, [this](std::size_t i) { return entries_[i].key(); });
     // Small nodes are scanned: length and hash settle nearly every mismatch.
     if (!(keyBits_ & keyBit(hash))) return -1;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -259,7 +255,8 @@ void plistDict::ensureChildIndex() const {
     if (childrenNames.size() < plistdetail::FoldedIndex::kMinSize) return;
     if (childIndexStale_ || !childIndex_) {
         if (!childIndex_) childIndex_ = std::make_unique<plistdetail::FoldedIndex>();
-        childIndex_->build(childrenNames.size(), [this](std::size_t i) -> std::string_view { return childrenNames[i]; });
+        childIndex_->build(childrenNames.size(),
+                           [this](std::size_t i) -> std::string_view { return childrenNames[i]; });
         childIndexStale_ = false;
     }
 }
@@ -267,7 +264,8 @@ void plistDict::ensureChildIndex() const {
 std::int64_t plistDict::firstChildNamed(std::string_view name) const {
     ensureChildIndex();
     if (childIndex_ && !childIndexStale_)
-        return childIndex_->first(name, plistdetail::FoldedIndex::hash32(name), [this](std::size_t i) -> std::string_view { return childrenNames[i]; });
+        return childIndex_->first(name, plistdetail::FoldedIndex::hash32(name),
+                                  [this](std::size_t i) -> std::string_view { return childrenNames[i]; });
     for (std::size_t i = 0; i < childrenNames.size(); ++i) {
         if (equalsFold(childrenNames[i], name)) return static_cast<std::int64_t>(i);
     }
@@ -299,7 +297,8 @@ plistDict& plistDict::attachChild(std::string_view childName, bool array) {
     children.push_back(newChildNode(childName, array));
     if (childIndex_ && !childIndexStale_)
         childIndex_->add(static_cast<std::uint32_t>(childrenNames.size() - 1), childrenNames.back(),
-                         plistdetail::FoldedIndex::hash32(childrenNames.back()), [this](std::size_t i) -> std::string_view { return childrenNames[i]; });
+                         plistdetail::FoldedIndex::hash32(childrenNames.back()),
+                         [this](std::size_t i) -> std::string_view { return childrenNames[i]; });
     return *children.back();
 }
 

@@ -71,7 +71,7 @@ public:
     public:
         bool hasKey(std::string_view key) const;
         std::optional<std::string_view> lookup(std::string_view key) const;
-        std::string value(std::string_view key) const;          // empty when absent
+        std::string value(std::string_view key) const;  // empty when absent
         void set(std::string_view key, std::string_view text);
         void remove(std::string_view key);
 
@@ -171,8 +171,8 @@ public:
 
     // ---- Reader and writer ----
     // Fills this node from the stream (which may be null when readContent is false).
-    void Load(LineReader* stream, std::string_view name, bool isArray, plistDict* parent,
-              plist* rootClass, bool readContent);
+    void Load(LineReader* stream, std::string_view name, bool isArray, plistDict* parent, plist* rootClass,
+              bool readContent);
     // Writes this node's entries, each line indented by depth tabs.
     void Write(LineWriter& stream, int depth) const;
 
@@ -239,8 +239,8 @@ public:
     // ---- Text <-> number, locale-independent; text without a number gives 0 ----
     static double textToNumber(std::string_view text);
     static std::int32_t numberToInt32(double value);
-    static std::string numberToText(double value);       // shortest form that reads back
-    static std::string wholeNumberText(double value);    // the "-#" pattern of SetInteger
+    static std::string numberToText(double value);     // shortest form that reads back
+    static std::string wholeNumberText(double value);  // the "-#" pattern of SetInteger
     static std::string dateText(const plistDate& date);
 
     // Read access to the child lists (positions 0-based, parallel).
@@ -316,7 +316,7 @@ private:
     class Mover;
     void removeAt(std::int32_t index);
     void removeKey(std::string_view key);
-    void releaseChild(std::size_t pos);  // takes child pos out of both lists and destroys it
+    void releaseChild(std::size_t pos);               // takes child pos out of both lists and destroys it
     plistDict* containerChild(std::string_view key);  // attached child of a container entry
     std::int8_t flagState(std::string_view key) const;
     void setFlagState(std::string_view key, std::int8_t state);
@@ -343,7 +343,7 @@ private:
     // The reader and its table of tag kinds (plistReader.cpp).
     class Reader;
     void beginLoad(std::string_view name, bool isArray, plistDict* parent, plist* document);
-    void indexLastEntry();  // the entry just appended joins the key bits and the index
+    void indexLastEntry();                   // the entry just appended joins the key bits and the index
     static inline bool simpleLines_ = true;  // off only in the test that compares both ways
 
     std::shared_ptr<plistdetail::TreeArena> arena_;  // shared by the whole tree; outlives entries_

@@ -22,11 +22,11 @@
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
+#include <cerrno>
+#include <system_error>
 
 namespace fs = std::filesystem;
 using casefold::equalsFold;
@@ -56,9 +56,7 @@ bool existsItem(const fs::path& p) {
 // The line that opens the root: "<dict>", or "<dict/>" for an empty one.
 bool opensRoot(std::string_view line) { return equalsFold(line, "<dict>") || equalsFold(line, "<dict/>"); }
 
-bool startsWithBplist(std::string_view line) {
-    return casefold::startsWithFold(line, "bplist");
-}
+bool startsWithBplist(std::string_view line) { return casefold::startsWithFold(line, "bplist"); }
 
 }  // namespace
 
@@ -170,8 +168,7 @@ void plist::Save(bool cleanup) {
             std::string bytes;
             if (!converter_.toBinary(savePath)) {
                 recordError("Could not convert " + fullPath(savePath) + " to binary");
-            } else if (!platform::readRegularFile(savePath, bytes) ||
-                       !platform::replaceFileAtomically(org, bytes)) {
+            } else if (!platform::readRegularFile(savePath, bytes) || !platform::replaceFileAtomically(org, bytes)) {
                 recordError("Could not replace " + fullPath(org));
             }
         }

@@ -22,10 +22,9 @@ public:
     // Loads `file`, or `fallback` when `file` does not exist; saves to `file`. Binary files go
     // through `converter`; failures are shown in `messages` while `debug` is on. Neither is
     // owned: both must outlive the document.
-    plist(const std::filesystem::path& file, const std::filesystem::path& fallback,
-          platform::PlistConverter& converter, platform::MessageBoxes& messages);
-    plist(const std::filesystem::path& file, platform::PlistConverter& converter,
+    plist(const std::filesystem::path& file, const std::filesystem::path& fallback, platform::PlistConverter& converter,
           platform::MessageBoxes& messages);
+    plist(const std::filesystem::path& file, platform::PlistConverter& converter, platform::MessageBoxes& messages);
     ~plist();
     plist(const plist&) = delete;
     plist& operator=(const plist&) = delete;

@@ -70,21 +70,16 @@ struct ScalarCopy {
 };
 
 const ScalarCopy kScalarCopies[] = {
-    {"string", "string",
-     [](plistDict& f, std::string_view k, plistDict& t) { t.AppendString(f.GetString(k)); },
+    {"string", "string", [](plistDict& f, std::string_view k, plistDict& t) { t.AppendString(f.GetString(k)); },
      [](plistDict& f, std::string_view k, plistDict& t, std::string_view n) { t.SetString(n, f.GetString(k)); }},
-    {"boolean", "boolean",
-     [](plistDict& f, std::string_view k, plistDict& t) { t.AppendBoolean(f.GetBoolean(k)); },
+    {"boolean", "boolean", [](plistDict& f, std::string_view k, plistDict& t) { t.AppendBoolean(f.GetBoolean(k)); },
      [](plistDict& f, std::string_view k, plistDict& t, std::string_view n) { t.SetBoolean(n, f.GetBoolean(k)); }},
     // A real appended to an array becomes a "double" element, as AppendDouble makes it.
-    {"real", "real",
-     [](plistDict& f, std::string_view k, plistDict& t) { t.AppendDouble(f.GetDouble(k)); },
+    {"real", "real", [](plistDict& f, std::string_view k, plistDict& t) { t.AppendDouble(f.GetDouble(k)); },
      [](plistDict& f, std::string_view k, plistDict& t, std::string_view n) { t.SetDouble(n, f.GetDouble(k)); }},
-    {"integer", "integer",
-     [](plistDict& f, std::string_view k, plistDict& t) { t.AppendInteger(f.GetInteger(k)); },
+    {"integer", "integer", [](plistDict& f, std::string_view k, plistDict& t) { t.AppendInteger(f.GetInteger(k)); },
      [](plistDict& f, std::string_view k, plistDict& t, std::string_view n) { t.SetInteger(n, f.GetInteger(k)); }},
-    {"data", "data",
-     [](plistDict& f, std::string_view k, plistDict& t) { t.AppendData(f.GetString(k)); },
+    {"data", "data", [](plistDict& f, std::string_view k, plistDict& t) { t.AppendData(f.GetString(k)); },
      [](plistDict& f, std::string_view k, plistDict& t, std::string_view n) { t.SetData(n, f.GetString(k)); }},
     {"date", "date",
      [](plistDict& f, std::string_view k, plistDict& t) { t.AppendDate(f.GetDate(k).value_or(plistDate::now())); },
@@ -159,8 +154,8 @@ void plistDict::removeAt(std::int32_t i) {
 
     // Each later element takes the key of the one before it; the removed element's key text
     // is reused rather than stored again.
-    std::string_view kept = elements[0].entry >= 0 ? entries_[static_cast<std::size_t>(elements[0].entry)].key()
-                                                   : std::string_view();
+    std::string_view kept =
+        elements[0].entry >= 0 ? entries_[static_cast<std::size_t>(elements[0].entry)].key() : std::string_view();
     for (std::size_t j = 1; j < elements.size(); ++j) {
         const Element& e = elements[j];
         const std::string& newKey = elements[j - 1].key;

@@ -19,9 +19,9 @@
 
 #include "CaseFold.h"
 #include "FoldedIndex.h"
+#include "TextStream.h"
 #include "TreeArena.h"
 #include "TypeNames.h"
-#include "TextStream.h"
 
 #include <array>
 #include <charconv>
@@ -30,12 +30,11 @@
 #include <string_view>
 #include <vector>
 
-using casefold::equalsFold;
 using casefold::endsWithFold;
+using casefold::equalsFold;
 using casefold::startsWithFold;
 
 namespace {
-
 
 // Position of "</" + name + tail in s ignoring case (tail is ">" or empty), or npos.
 std::size_t findCloser(std::string_view s, std::string_view name, std::string_view tail) {
@@ -54,8 +53,8 @@ std::size_t findCloser(std::string_view s, std::string_view name, std::string_vi
 }
 
 bool isExactCloser(std::string_view field, std::string_view name) {
-    return field.size() == name.size() + 3 && field[0] == '<' && field[1] == '/' &&
-           field.back() == '>' && equalsFold(field.substr(2, name.size()), name);
+    return field.size() == name.size() + 3 && field[0] == '<' && field[1] == '/' && field.back() == '>' &&
+           equalsFold(field.substr(2, name.size()), name);
 }
 
 // CodeToBrackets appended to out. The two replacements in a row equal one pass, since neither
@@ -70,8 +69,7 @@ void appendDecoded(std::string& out, std::string_view text) {
     out.append(text.substr(0, i));
     while (i < text.size()) {
         const char c = text[i];
-        if (c == '&' && i + 3 < text.size() && text[i + 3] == ';' &&
-            casefold::foldByte(text[i + 2]) == 't') {
+        if (c == '&' && i + 3 < text.size() && text[i + 3] == ';' && casefold::foldByte(text[i + 2]) == 't') {
             const unsigned char l = casefold::foldByte(text[i + 1]);
             if (l == 'l' || l == 'g') {
                 out.push_back(l == 'l' ? '<' : '>');
@@ -111,8 +109,7 @@ std::string replaceAll(std::string_view s, std::string_view from, std::string_vi
 
 // Cuts a line into fields: a field ends after a ">" that a "<" follows, unless that "<" opens a
 // closing tag ("<string></string>" stays one field); a carriage return in the line also ends one.
-void cutFieldsWithCarriageReturns(std::string_view line, std::string& scratch,
-                                  std::vector<std::string_view>& fields) {
+void cutFieldsWithCarriageReturns(std::string_view line, std::string& scratch, std::vector<std::string_view>& fields) {
     // Rare: do literally what the rule says.
     fields.clear();
     scratch = replaceAll(replaceAll(line, "><", ">\r<"), ">\r</", "></");
@@ -177,7 +174,6 @@ private:
     bool large_ = false;
     std::string big_;
 };
-
 
 // The line field processed last, as far as the line loop cares.
 enum class LastField { Other, Closing, DictSelfClosing };
@@ -449,7 +445,8 @@ bool plistDict::Reader::readSimpleLine(State& st, std::string_view line, std::st
     // and its value holds neither tags nor the start of a value running on.
     if (n < 2 * tag.size() + 5) return false;
     const std::size_t ltPos = n - tag.size() - 3;
-    if (d[ltPos] != '<' || d[ltPos + 1] != '/' || !equalsFold(std::string_view(d + ltPos + 2, tag.size()), tag)) return false;
+    if (d[ltPos] != '<' || d[ltPos + 1] != '/' || !equalsFold(std::string_view(d + ltPos + 2, tag.size()), tag))
+        return false;
     const std::string_view inner(d + tagEnd + 1, ltPos - tagEnd - 1);
     // A carriage return would cut fields.
     if (std::memchr(inner.data(), '<', inner.size()) || std::memchr(inner.data(), '\r', inner.size())) return false;
@@ -533,8 +530,8 @@ void plistDict::beginLoad(std::string_view newName, bool array, plistDict* newPa
     indexOf = -1;
 }
 
-void plistDict::Load(LineReader* stream, std::string_view newName, bool array, plistDict* newParent,
-                     plist* document, bool readContent) {
+void plistDict::Load(LineReader* stream, std::string_view newName, bool array, plistDict* newParent, plist* document,
+                     bool readContent) {
     beginLoad(newName, array, newParent, document);
     if (readContent && stream) Reader::load(*this, *stream);
 }

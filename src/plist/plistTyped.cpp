@@ -22,8 +22,7 @@ constexpr std::string_view kBoolean = "boolean";
 constexpr std::string_view kDate = "date";
 constexpr std::string_view kData = "data";
 
-std::string joined(std::string_view a, std::string_view b, std::string_view c = {},
-                   std::string_view d = {}) {
+std::string joined(std::string_view a, std::string_view b, std::string_view c = {}, std::string_view d = {}) {
     std::string s;
     s.reserve(a.size() + b.size() + c.size() + d.size());
     s.append(a).append(b).append(c).append(d);
@@ -40,8 +39,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Writes a scalar under key. A stored type that differs from `type` only in letter case (an
 // "INTEGER" element from a file) keeps its spelling, so a file read and written back keeps it.
-void storeScalar(plistDict& node, std::string_view key, std::string_view type,
-                 std::string_view text) {
+void storeScalar(plistDict& node, std::string_view key, std::string_view type, std::string_view text) {
     const auto stored = node.types.lookup(key);
     if (!stored || !casefold::equalsFold(*stored, type)) node.types.set(key, type);
     node.values.set(key, text);
@@ -61,8 +59,10 @@ double outOfRangeValue(const char* begin, const char* end) {
     if (p != end && *p == '.') {
         for (++p; p != end && isDigit(*p); ++p) {
             if (significant) continue;
-            if (*p == '0') --order;
-            else significant = true;
+            if (*p == '0')
+                --order;
+            else
+                significant = true;
         }
     }
     if (p != end && (*p == 'e' || *p == 'E')) {
@@ -235,8 +235,7 @@ std::optional<plistDate> plistDict::GetDate(std::string_view key, const plistDat
     if (t != std::string::npos) {
         datePart = std::string_view(r).substr(0, t);
         timePart = std::string_view(r).substr(t + 1);
-        if (!timePart.empty() && (timePart.back() == 'Z' || timePart.back() == 'z'))
-            timePart.remove_suffix(1);
+        if (!timePart.empty() && (timePart.back() == 'Z' || timePart.back() == 'z')) timePart.remove_suffix(1);
     }
 
     // Field n of text split at sep; empty when missing.
@@ -273,9 +272,7 @@ std::int32_t plistDict::GetInteger(std::string_view key) { return GetInteger(key
 double plistDict::GetDouble(std::string_view key) { return GetDouble(key, 0); }
 double plistDict::GetReal(std::string_view key) { return GetReal(key, 0); }
 bool plistDict::GetBoolean(std::string_view key) { return GetBoolean(key, true); }
-std::optional<plistDate> plistDict::GetDate(std::string_view key) {
-    return GetDate(key, plistDate::now());
-}
+std::optional<plistDate> plistDict::GetDate(std::string_view key) { return GetDate(key, plistDate::now()); }
 
 // ---- Setters: all but SetData refuse to change the type of an existing entry ----
 
@@ -311,9 +308,7 @@ void plistDict::SetDate(std::string_view key, const plistDate& value) {
 
 // No type test: SetData turns any entry into "data". On a dictionary or array key the child
 // node stays in the child lists, where `child` still finds it and the tree still owns it.
-void plistDict::SetData(std::string_view key, std::string_view value) {
-    storeScalar(*this, key, kData, value);
-}
+void plistDict::SetData(std::string_view key, std::string_view value) { storeScalar(*this, key, kData, value); }
 
 // ---- Appends ----
 

@@ -52,6 +52,6 @@ private:
     platform::ChildProcess authRef;
     std::string buffer;
     int errNum = 0;
-    std::FILE* file = nullptr;  // the tool's output
+    std::FILE* file = nullptr;    // the tool's output
     std::FILE* input_ = nullptr;  // the tool's input
 };

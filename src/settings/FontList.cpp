@@ -14,9 +14,7 @@ bool matchesFolded(std::string_view text, std::size_t at, std::string_view patte
     return casefold::equalsFold(text.substr(at, pattern.size()), pattern);
 }
 
-bool isSpace(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && isSpace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);

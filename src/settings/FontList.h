@@ -51,9 +51,7 @@ std::vector<platform::FontFace> typefacesFromReport(std::string_view report);
 std::vector<platform::FontFace> typefacesInMenuOrder(const std::vector<platform::FontFace>& faces);
 
 // Typeface names match ignoring letter case wherever a stored name meets a menu row.
-inline bool sameFontName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+inline bool sameFontName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // The first of `rowCount` rows whose text matches `name`, or -1. `rowText(i)` gives row i.
 template <class RowText>

@@ -15,11 +15,11 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHash>
-#include <QFocusEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
@@ -28,10 +28,10 @@
 #include <QScreen>
 #include <QShortcut>
 
-#include <algorithm>
-#include <system_error>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
+#include <system_error>
 
 // The rows of all fifteen name menus: one list, shared, so a typeface is held once however
 // many menus show it. Each menu keeps its own selected row.
@@ -78,9 +78,7 @@ QRect relativeTo(const layout::Geometry& at, const layout::Geometry& parent) {
 }
 
 // Out-of-range rows leave the menu with no row selected rather than relying on the platform.
-void selectRow(QComboBox* menu, int row) {
-    menu->setCurrentIndex(row >= 0 && row < menu->count() ? row : -1);
-}
+void selectRow(QComboBox* menu, int row) { menu->setCurrentIndex(row >= 0 && row < menu->count() ? row : -1); }
 
 struct TabEntry {
     QWidget* parent;
@@ -91,9 +89,8 @@ struct TabEntry {
 }  // namespace
 
 MainWindow::MainWindow(platform::Platform& platform, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                              Qt::WindowCloseButtonHint),
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       platform_(platform) {
     setObjectName("MainWindow");
     setWindowTitle(text(layout::kWindowTitle));
@@ -113,8 +110,8 @@ MainWindow::MainWindow(platform::Platform& platform, QWidget* parent)
     // the button only looks like the default one and the shortcut does the pressing.
     ApplyButton->setDefault(true);
     auto* apply = new QShortcut(this);
-    apply->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter),
-                    QKeySequence(Qt::KeypadModifier | Qt::Key_Enter)});
+    apply->setKeys(
+        {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::KeypadModifier | Qt::Key_Enter)});
     apply->setContext(Qt::WindowShortcut);
     connect(apply, &QShortcut::activated, this, [this] { ApplyButton->click(); });
 
@@ -139,9 +136,7 @@ void MainWindow::build() {
     for (const layout::TopControl& c : layout::kTopControls) {
         QWidget* w = nullptr;
         switch (c.kind) {
-        case layout::Kind::Label:
-            w = new QLabel(text(c.text), content_);
-            break;
+        case layout::Kind::Label: w = new QLabel(text(c.text), content_); break;
         case layout::Kind::GroupBox: {
             auto* box = new QGroupBox(text(c.text), content_);
             groups.insert(text(c.name), {box, c.at});
@@ -191,8 +186,7 @@ void MainWindow::build() {
         QRadioButton* first = make(layout::radioButton(pair.first), false, 0);
         QRadioButton* second = make(layout::radioButton(pair.second), true, 1);
         first->setChecked(true);  // one of each pair is always selected
-        radioPairs_[i] = pair.secondDrives ? RadioPairControls{second, first}
-                                           : RadioPairControls{first, second};
+        radioPairs_[i] = pair.secondDrives ? RadioPairControls{second, first} : RadioPairControls{first, second};
     }
 
     const auto [fontBox, fontBoxAt] = groups.value(text(layout::kFontGroup));
@@ -260,7 +254,7 @@ void MainWindow::applyTabOrder() {
     }
 }
 
-#define VELARION_BIND(member)                                                                  \
+#define VELARION_BIND(member)                                                                        \
     member = content_->findChild<std::remove_pointer_t<decltype(member)>*>(QStringLiteral(#member)); \
     if (!member) std::abort()
 
@@ -432,8 +426,9 @@ void MainWindow::Open() {
     for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
         const model::TextStyle& style = model::kStyles[s];
         if (style.isChangeAll()) continue;
-        selectRow(sizeMenus_[s],
-                  root.child(model::kFontSettingsKey).child(style.key).GetInteger(model::kSizeKey, style.defaultSizeRow));
+        selectRow(
+            sizeMenus_[s],
+            root.child(model::kFontSettingsKey).child(style.key).GetInteger(model::kSizeKey, style.defaultSizeRow));
     }
 }
 
@@ -558,8 +553,8 @@ bool MainWindow::ApplyPatch(const std::filesystem::path& localizableStrings) {
 }
 
 std::filesystem::path MainWindow::chosenLocalizableStrings() const {
-    return *applFile / "Contents" / "Resources" /
-           (getLprojName(LanguageMenu->currentText().toStdString()) + ".lproj") / "Localizable.strings";
+    return *applFile / "Contents" / "Resources" / (getLprojName(LanguageMenu->currentText().toStdString()) + ".lproj") /
+           "Localizable.strings";
 }
 
 namespace {
@@ -604,9 +599,10 @@ void MainWindow::applyCommand() {
 }
 
 bool MainWindow::saveSettings(const model::Choices& choices) {
-    const bool saved = settingsfile::saveChoices(prefs, prefsUnreadable_, choices, [this](const std::filesystem::path& file) {
-        return std::make_unique<plist>(file, *platform_.plistConverter, *platform_.messages);
-    });
+    const bool saved =
+        settingsfile::saveChoices(prefs, prefsUnreadable_, choices, [this](const std::filesystem::path& file) {
+            return std::make_unique<plist>(file, *platform_.plistConverter, *platform_.messages);
+        });
     if (saved) prefsUnreadable_ = false;
     return saved;
 }
@@ -627,7 +623,8 @@ void MainWindow::previewCommand() {
     const std::filesystem::path scratch = std::filesystem::temp_directory_path(ec);
     const patcher::PreviewServices services{*platform_.preferences, *platform_.plistConverter,
                                             platform_.folders->resources() / "genre.txt", scratch};
-    platform_.messages->show(patchtexts::previewAlert(patcher::PreviewPatch(strings, choices(), InnerFontName, services)));
+    platform_.messages->show(
+        patchtexts::previewAlert(patcher::PreviewPatch(strings, choices(), InnerFontName, services)));
 }
 
 void MainWindow::restoreCommand() {

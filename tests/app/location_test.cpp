@@ -14,14 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void makeFile(const fs::path& file)
-{
+void makeFile(const fs::path& file) {
     fs::create_directories(file.parent_path());
     std::ofstream(file) << "not a bundle";
 }
 
-void checkTexts(const platform::FolderChooserTexts& texts)
-{
+void checkTexts(const platform::FolderChooserTexts& texts) {
     QCOMPARE(texts.title, std::string("iTunes.app が見つかりません"));
     QCOMPARE(texts.prompt, std::string("iTunes.app が存在しているフォルダを選択してください"));
     QCOMPARE(texts.actionCaption, std::string("選択"));
@@ -33,10 +31,8 @@ public:
     int custom = 0;
 
 protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() == QEvent::User)
-            ++custom;
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) ++custom;
         return QWidget::event(e);
     }
 };
@@ -52,8 +48,7 @@ class LocationTest : public QObject {
     void reset() { app().applFile.reset(); }
 
 private Q_SLOTS:
-    void foundInApplicationsWithoutAsking()
-    {
+    void foundInApplicationsWithoutAsking() {
         reset();
         FakePlatform f;
         fs::create_directories(f.folders.applicationsFolder / "iTunes.app" / "Contents");
@@ -64,16 +59,14 @@ private Q_SLOTS:
 
     // Candidates in the Applications folder that are no bundle: the chooser is asked, and what
     // it finds is taken.
-    void applicationsCandidateRejected_data()
-    {
+    void applicationsCandidateRejected_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("plain file") << "file";
         QTest::newRow("nothing there") << "missing";
         QTest::newRow("no Applications folder") << "no folder";
         QTest::newRow("Applications folder unknown") << "unknown";
     }
-    void applicationsCandidateRejected()
-    {
+    void applicationsCandidateRejected() {
         QFETCH(QString, kind);
         reset();
         FakePlatform f;
@@ -94,8 +87,7 @@ private Q_SLOTS:
     }
 
     // In a chosen folder anything named iTunes.app will do.
-    void chosenPlainFileAccepted()
-    {
+    void chosenPlainFileAccepted() {
         reset();
         FakePlatform f;
         const fs::path chosen = f.home() / "odd place";
@@ -105,8 +97,7 @@ private Q_SLOTS:
         QCOMPARE(app().applFile, std::optional(chosen / "iTunes.app"));
     }
 
-    void askedAgainUntilFound()
-    {
+    void askedAgainUntilFound() {
         reset();
         FakePlatform f;
         std::vector<fs::path> folders;
@@ -122,25 +113,21 @@ private Q_SLOTS:
 
         QVERIFY(app().Open(f.platform));
         QCOMPARE(f.chooser.asked.size(), size_t(4));
-        for (const auto& texts : f.chooser.asked)
-            checkTexts(texts);
+        for (const auto& texts : f.chooser.asked) checkTexts(texts);
         QCOMPARE(app().applFile, std::optional(folders[3] / "iTunes.app"));
     }
 
-    void cancelGivesUp_data()
-    {
+    void cancelGivesUp_data() {
         QTest::addColumn<int>("wrongFolders");
         QTest::newRow("first attempt") << 0;
         QTest::newRow("third attempt") << 2;
     }
-    void cancelGivesUp()
-    {
+    void cancelGivesUp() {
         QFETCH(int, wrongFolders);
         reset();
         FakePlatform f;
         fs::create_directories(f.home() / "empty");
-        for (int i = 0; i < wrongFolders; ++i)
-            f.chooser.answers.push_back(f.home() / "empty");
+        for (int i = 0; i < wrongFolders; ++i) f.chooser.answers.push_back(f.home() / "empty");
         f.chooser.answers.push_back(std::nullopt);
         // Would be taken if the chooser were asked again after the cancel.
         fs::create_directories(f.home() / "good" / "iTunes.app");
@@ -153,8 +140,7 @@ private Q_SLOTS:
     }
 
     // Between two questions the step yields, so that pending window events are served.
-    void yieldsBetweenAttempts()
-    {
+    void yieldsBetweenAttempts() {
         reset();
         FakePlatform f;
         Recorder recorder;

@@ -1,7 +1,7 @@
 // The menu bar and the About window with its logo.
-#include "app/Menu.h"
-#include "QtTestMain.h"
 #include "app/SheetWindow.h"
+#include "QtTestMain.h"
+#include "app/Menu.h"
 
 #include <QAction>
 #include <QLabel>
@@ -25,8 +25,7 @@ QLabel* version(SheetWindow* w) { return w->findChild<QLabel*>("StaticText3"); }
 QPushButton* ok(SheetWindow* w) { return w->findChild<QPushButton*>("PushButton1"); }
 
 // The About window as it must always look, logo or not.
-void checkContent(SheetWindow* w)
-{
+void checkContent(SheetWindow* w) {
     QVERIFY(w->isVisible());
     QVERIFY(w->isModal());
     QCOMPARE(w->windowTitle(), QString("Velarion について..."));
@@ -65,14 +64,12 @@ class SheetWindowTest : public QObject {
     fs::path emptyResources() const { return empty.path().toStdString(); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         parent.setGeometry(200, 150, 500, 400);
         parent.show();
     }
 
-    void menuOffersAboutAndQuit()
-    {
+    void menuOffersAboutAndQuit() {
         Menu menu;
         QVERIFY(menu.AboutMenu);
         QVERIFY(menu.QuitMenu);
@@ -87,8 +84,7 @@ private Q_SLOTS:
     }
 
     // Runs first: the logo slot is still empty.
-    void missingLogoLeavesPictureEmpty()
-    {
+    void missingLogoLeavesPictureEmpty() {
         QVERIFY(!SheetWindow::Velarion11(emptyResources()));
         QVERIFY(!SheetWindow::Velarion11(emptyResources() / "no such folder"));
         QVERIFY(!SheetWindow::Velarion11({}));
@@ -106,8 +102,7 @@ private Q_SLOTS:
     }
 
     // A picture file that is no picture is as good as none.
-    void unreadableLogoIgnored()
-    {
+    void unreadableLogoIgnored() {
         QTemporaryDir dir;
         QFile bad(dir.filePath("Velarion11.png"));
         QVERIFY(bad.open(QIODevice::WriteOnly));
@@ -116,8 +111,7 @@ private Q_SLOTS:
         QVERIFY(!SheetWindow::Velarion11(dir.path().toStdString()));
     }
 
-    void logoTriedAgainThenKept()
-    {
+    void logoTriedAgainThenKept() {
         QTemporaryDir dir;
         const fs::path resources = dir.path().toStdString();
         QVERIFY(!SheetWindow::Velarion11(resources));
@@ -131,8 +125,7 @@ private Q_SLOTS:
         QCOMPARE(SheetWindow::Velarion11(emptyResources()), logo);
     }
 
-    void okClosesAndReopensTheSame()
-    {
+    void okClosesAndReopensTheSame() {
         SheetWindow::showAbout(&parent, emptyResources());
         QPointer<SheetWindow> first = SheetWindow::instance(&parent, emptyResources());
         checkContent(first);
@@ -157,8 +150,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!second);
     }
 
-    void escapeLeavesItOpen()
-    {
+    void escapeLeavesItOpen() {
         SheetWindow::showAbout(&parent, emptyResources());
         QPointer<SheetWindow> w = SheetWindow::instance(&parent, emptyResources());
         QTest::keyClick(w, Qt::Key_Escape);
@@ -169,8 +161,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!w);
     }
 
-    void closeBoxCloses()
-    {
+    void closeBoxCloses() {
         SheetWindow::showAbout(&parent, emptyResources());
         QPointer<SheetWindow> w = SheetWindow::instance(&parent, emptyResources());
         QVERIFY(w->close());

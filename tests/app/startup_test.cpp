@@ -1,10 +1,10 @@
 // The program from start to end with the real settings window and a fake platform: a cancelled
 // folder chooser ends it with exit code 0 before the event loop runs, writing nothing.
+#include "app/Startup.h"
 #include "FakePlatform.h"
 #include "QtTestMain.h"
 #include "app/App.h"
 #include "app/Menu.h"
-#include "app/Startup.h"
 #include "settings/MainWindow.h"
 
 #include <QAction>
@@ -21,11 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // What the home folder holds, every file and folder below it.
-std::vector<fs::path> contents(const fs::path& root)
-{
+std::vector<fs::path> contents(const fs::path& root) {
     std::vector<fs::path> found;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        found.push_back(entry.path());
+    for (const auto& entry : fs::recursive_directory_iterator(root)) found.push_back(entry.path());
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -36,8 +34,7 @@ std::vector<fs::path> contents(const fs::path& root)
 constexpr int loopRan = 77;
 class LoopProbe {
 public:
-    LoopProbe()
-    {
+    LoopProbe() {
         QObject::connect(&timer_, &QTimer::timeout, [] { QCoreApplication::exit(loopRan); });
         timer_.start(20);
     }
@@ -54,27 +51,22 @@ class StartupTest : public QObject {
     App& app() { return *App::current(); }
 
 private Q_SLOTS:
-    void cleanup()
-    {
+    void cleanup() {
         app().applFile.reset();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            delete w;
+        for (QWidget* w : QApplication::topLevelWidgets()) delete w;
     }
 
-    void cancelEndsBeforeTheLoop_data()
-    {
+    void cancelEndsBeforeTheLoop_data() {
         QTest::addColumn<int>("wrongFolders");
         QTest::newRow("cancel at once") << 0;
         QTest::newRow("cancel on the third question") << 2;
     }
-    void cancelEndsBeforeTheLoop()
-    {
+    void cancelEndsBeforeTheLoop() {
         QFETCH(int, wrongFolders);
         FakePlatform f;
         f.fonts.faces = {{"IPAGothic", "IPAGothic"}, {"DejaVu Sans", "DejaVuSans"}};
         fs::create_directories(f.home() / "empty");
-        for (int i = 0; i < wrongFolders; ++i)
-            f.chooser.answers.push_back(f.home() / "empty");
+        for (int i = 0; i < wrongFolders; ++i) f.chooser.answers.push_back(f.home() / "empty");
         const std::vector<fs::path> before = contents(f.home());
 
         bool windowShownWhenAsked = false;
@@ -92,8 +84,7 @@ private Q_SLOTS:
 
     // The start-up gives the window its menu bar: About opens the About window over it, Quit
     // asks for the same exit as the close button.
-    void menuBarWiredByTheStartUp()
-    {
+    void menuBarWiredByTheStartUp() {
         FakePlatform f;
         MainWindow window(f.platform);
         attachMenu(window, f.platform);
@@ -103,8 +94,7 @@ private Q_SLOTS:
         bar->AboutMenu->trigger();
         QWidget* about = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == "SheetWindow" && top->isVisible())
-                about = top;
+            if (top->objectName() == "SheetWindow" && top->isVisible()) about = top;
         QVERIFY(about);
         QCOMPARE(about->parentWidget(), static_cast<QWidget*>(&window));
         about->close();
@@ -116,8 +106,7 @@ private Q_SLOTS:
         QVERIFY(!fs::exists(f.folders.preferencesFolder / "Velarion.plist"));
     }
 
-    void foundBundleRunsTheLoop()
-    {
+    void foundBundleRunsTheLoop() {
         FakePlatform f;
         fs::create_directories(f.folders.applicationsFolder / "iTunes.app");
         const std::vector<fs::path> before = contents(f.home());

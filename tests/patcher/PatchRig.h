@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
-#include <map>
 #include <unistd.h>
+#include <map>
 
 namespace patchrig {
 

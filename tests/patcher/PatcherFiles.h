@@ -2,11 +2,11 @@
 // writes fail even for root.
 #pragma once
 
+#include <sys/resource.h>
 #include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <sys/resource.h>
 
 namespace patchertest {
 

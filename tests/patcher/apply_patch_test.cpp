@@ -36,17 +36,16 @@ TEST(ApplyPatch, WritesPreferencesRunsTheScriptAndPatchesTheFolder) {
     ASSERT_TRUE(rig.preferences.write("user-setting", 7));
 
     ASSERT_TRUE(rig.apply(withTested(true)));
-    const std::map<std::string, std::string> expected{
-        {"user-setting", "int 7"},
-        {"show-store-arrow-links", "bool YES"},
-        {"show-store-link-arrows", "bool YES"},
-        {"invertStoreLinks", "bool YES"},
-        {"show-genre-when-browsing", "bool YES"},
-        {"AutomaticDeviceBackupsDisabled", "bool NO"},
-        {"play-songs-while-importing", "bool YES"},
-        {"create-filenames-with-tracknumber", "bool YES"},
-        {"full-window", "int 0"},
-        {"hide-ping-dropdown", "bool NO"}};
+    const std::map<std::string, std::string> expected{{"user-setting", "int 7"},
+                                                      {"show-store-arrow-links", "bool YES"},
+                                                      {"show-store-link-arrows", "bool YES"},
+                                                      {"invertStoreLinks", "bool YES"},
+                                                      {"show-genre-when-browsing", "bool YES"},
+                                                      {"AutomaticDeviceBackupsDisabled", "bool NO"},
+                                                      {"play-songs-while-importing", "bool YES"},
+                                                      {"create-filenames-with-tracknumber", "bool YES"},
+                                                      {"full-window", "int 0"},
+                                                      {"hide-ping-dropdown", "bool NO"}};
     EXPECT_EQ(rig.prefs(), expected);
 
     // The script ran once, through /bin/sh, and is gone.

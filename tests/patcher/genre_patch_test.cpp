@@ -33,19 +33,21 @@ std::string stringsXml(const std::string& entries) {
 TEST(ParseGenreList, LineRules) {
     const std::string list =
         "/* a comment with \"quotes\" but no equals sign */\n"
-        "\"Rock\"=\"Rock\";\n"                       // no " = ": skipped
+        "\"Rock\"=\"Rock\";\n"  // no " = ": skipped
         "\"Genre.Rock\" = \"Rock\";\n"
         "\"Genre.RnB\" = \"R&B/Soul\"; trailing\r\n"  // CRLF, text after the name
-        "\"A&amp;B\" = \"A & B\"\n"                    // the key is not escaped again
+        "\"A&amp;B\" = \"A & B\"\n"                   // the key is not escaped again
         " = no quotes at all\n"                       // empty key: skipped
-        "\"\" = \"empty key\";\n"                       // empty key: skipped
+        "\"\" = \"empty key\";\n"                     // empty key: skipped
         "\"Genre.Empty\" = \n"                        // no fourth piece: empty name
         "\n"
         "\"Last\" = \"no line end\"";
     const std::vector<patcher::GenreEntry> entries = patcher::parseGenreList(list);
-    const std::vector<std::pair<std::string, std::string>> expected{
-        {"Genre.Rock", "Rock"}, {"Genre.RnB", "R&amp;B/Soul"}, {"A&amp;B", "A &amp; B"},
-        {"Genre.Empty", ""}, {"Last", "no line end"}};
+    const std::vector<std::pair<std::string, std::string>> expected{{"Genre.Rock", "Rock"},
+                                                                    {"Genre.RnB", "R&amp;B/Soul"},
+                                                                    {"A&amp;B", "A &amp; B"},
+                                                                    {"Genre.Empty", ""},
+                                                                    {"Last", "no line end"}};
     ASSERT_EQ(entries.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(entries[i].key, expected[i].first);
@@ -81,10 +83,7 @@ TEST(ReplaceGenres, SearchAndReplacement) {
          {{"Jazz", R"($1 \0 &amp;)"}},
          entry("Jazz", "ジャズ"),
          entry("Jazz", R"($1 \0 &amp;)")},
-        {"a key not in the text changes nothing",
-         {{"Enka", "Enka"}},
-         entry("Pop", "ポップ"),
-         entry("Pop", "ポップ")},
+        {"a key not in the text changes nothing", {{"Enka", "Enka"}}, entry("Pop", "ポップ"), entry("Pop", "ポップ")},
         {"lines apply in order, each from the start of the text",
          {{"Pop", "First"}, {"Pop", "Second"}},
          entry("Pop", "ポップ") + entry("J-Pop", "J-POP"),
@@ -212,8 +211,10 @@ TEST(PatchGenres, OffFailuresLeaveTheFileAsItWas) {
              fs::remove(f.genreList);
              fs::create_directory(f.genreList);
          }},
-        {"the conversion to XML fails", [](GenreFixture&, SpoilingConverter& c) { c.toXmlHook = [](const fs::path&) { return false; }; }},
-        {"the conversion back fails", [](GenreFixture&, SpoilingConverter& c) { c.toBinaryHook = [](const fs::path&) { return false; }; }},
+        {"the conversion to XML fails",
+         [](GenreFixture&, SpoilingConverter& c) { c.toXmlHook = [](const fs::path&) { return false; }; }},
+        {"the conversion back fails",
+         [](GenreFixture&, SpoilingConverter& c) { c.toBinaryHook = [](const fs::path&) { return false; }; }},
         {"a file that is no property list",
          [](GenreFixture& f, SpoilingConverter&) { writeFile(f.strings(), "bplist00 but not really"); }},
         {"an edit that leaves the XML broken, so the conversion back refuses it",

@@ -83,7 +83,8 @@ std::string shown(const platform::PreferenceValue& v) { return shown(platform::P
 void expectPreviewMatchesFiles(const patcher::PatchPreview& p, PreviewRig& rig) {
     const auto prefs = rig.prefs();
     ASSERT_EQ(p.preferences.size(), 9u);
-    for (const patcher::PreferencePreview& pref : p.preferences) EXPECT_EQ(shown(pref.after), prefs.at(pref.key)) << pref.key;
+    for (const patcher::PreferencePreview& pref : p.preferences)
+        EXPECT_EQ(shown(pref.after), prefs.at(pref.key)) << pref.key;
 
     const std::string styles = readFile(rig.folder() / "TextStyles.plist");
     ASSERT_EQ(p.styles.size(), patcher::kStyleRows.size());
@@ -105,11 +106,13 @@ void expectPreviewMatchesFiles(const patcher::PatchPreview& p, PreviewRig& rig) 
 
 TEST(TextStyleEntries, FontAndSizeOfTheFirstMatchingStyle) {
     const std::string text =
-        "<dict>\n\t\t<key>name</key>\n\t\t<string>LCDTextLarge</string>\n\t\t<key>font</key>\n\t\t<string>Big</string>\n"
+        "<dict>\n\t\t<key>name</key>\n\t\t<string>LCDTextLarge</string>\n\t\t<key>font</key>\n\t\t<string>Big</"
+        "string>\n"
         "\t\t<key>size</key>\n\t\t<integer>18</integer>\n\t</dict>\n"
         "<dict>\n\t\t<key>name</key>\n\t\t<string>LCDText</string>\n\t\t<key>font</key>\n\t\t<string>Small</string>\n"
         "\t\t<key>size</key>\n\t\t<integer>11</integer>\n\t</dict>\n"
-        "<dict>\n\t\t<key>name</key>\n\t\t<string>Album List 1</string>\n\t\t<key>size</key>\n\t\t<integer>9</integer>\n\t</dict>\n";
+        "<dict>\n\t\t<key>name</key>\n\t\t<string>Album List "
+        "1</string>\n\t\t<key>size</key>\n\t\t<integer>9</integer>\n\t</dict>\n";
     const auto lcd = patcher::styleEntries(text, "LCDText");
     ASSERT_TRUE(lcd);
     EXPECT_EQ(lcd->font, "Small");

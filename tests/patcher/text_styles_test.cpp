@@ -42,10 +42,11 @@ TEST(ReplaceFont, RewritesTheFourEntriesOfTheStyleAndNothingElse) {
     std::string expected = kSample;
     const std::string before = styleDict(kSample, "List Contents (Small)");
     std::string after = before;
-    for (const auto& [from, to] : {std::pair{entry("font", "string", "LucidaGrande"), entry("font", "string", "Hiragino-W6")},
-                                   std::pair{entry("size", "integer", "11"), entry("size", "integer", "16")},
-                                   std::pair{entry("xp-font", "string", "Tahoma"), entry("xp-font", "string", "Hiragino-W6")},
-                                   std::pair{entry("xp-size", "integer", "8"), entry("xp-size", "integer", "16")}}) {
+    for (const auto& [from, to] :
+         {std::pair{entry("font", "string", "LucidaGrande"), entry("font", "string", "Hiragino-W6")},
+          std::pair{entry("size", "integer", "11"), entry("size", "integer", "16")},
+          std::pair{entry("xp-font", "string", "Tahoma"), entry("xp-font", "string", "Hiragino-W6")},
+          std::pair{entry("xp-size", "integer", "8"), entry("xp-size", "integer", "16")}}) {
         const std::size_t at = after.find(from);
         ASSERT_NE(at, std::string::npos) << from;
         after.replace(at, from.size(), to);
@@ -71,8 +72,8 @@ TEST(ReplaceFont, NameMustEndAtTheClosingTag) {
 }
 
 TEST(ReplaceFont, OnlyTheFirstOfTwoStylesOfOneName) {
-    const std::string dict = "\t<dict>\n\t\t<key>name</key>\n\t\t<string>LCDText</string>\n" +
-                             std::string("\t\t") + entry("font", "string", "Old") + "\n\t</dict>\n";
+    const std::string dict = "\t<dict>\n\t\t<key>name</key>\n\t\t<string>LCDText</string>\n" + std::string("\t\t") +
+                             entry("font", "string", "Old") + "\n\t</dict>\n";
     const std::string out = patcher::replaceFont(dict + dict, "LCDText", 0, "10", kFaces);
     std::string first = dict;
     first.replace(first.find("Old"), 3, "Osaka");
@@ -95,8 +96,7 @@ TEST(ReplaceFont, NameAndSizeAreWrittenLiterallyAndTheNameEscaped) {
 TEST(ReplaceFont, FailsForAMissingStyleOrAFontIndexOutsideTheList) {
     EXPECT_THROW(patcher::replaceFont(kSample, "No Such Style", 0, "11", kFaces), patcher::PatchError);
     for (const int index : {-1, 3, 1000}) {
-        EXPECT_THROW(patcher::replaceFont(kSample, "LCDText", index, "11", kFaces), patcher::PatchError)
-            << index;
+        EXPECT_THROW(patcher::replaceFont(kSample, "LCDText", index, "11", kFaces), patcher::PatchError) << index;
     }
     EXPECT_THROW(patcher::replaceFont(kSample, "LCDText", 0, "11", {}), patcher::PatchError);
     EXPECT_THROW(patcher::replaceFont(kSample, "List Contents (", 0, "11", kFaces), patcher::RegexError);
@@ -149,11 +149,16 @@ TEST(RewriteTextStyles, EachStyleTakesItsOwnMenusAndThePostScriptName) {
     const std::string out = readFile(f.file());
     // Written out here rather than read from the step's table, so a wrong pairing shows.
     const std::pair<const char*, const char*> pairing[] = {
-        {"List Contents (Small)", "SmallFont"},   {"List Contents (Large)", "LargeFont"},
-        {"LCDText", "lcdFont"},                   {"LCDTextLarge", "lcdFontL"},
-        {"LCDTextBold", "lcdFontB"},              {"Album Display (Large)", "coverFullFont"},
-        {"Album Display (Small)", "coverWinFont"}, {"Album List 1", "albumFont"},
-        {"Album List 2", "artistFont"},           {"Album List 1 (Large)", "albumFontL"},
+        {"List Contents (Small)", "SmallFont"},
+        {"List Contents (Large)", "LargeFont"},
+        {"LCDText", "lcdFont"},
+        {"LCDTextLarge", "lcdFontL"},
+        {"LCDTextBold", "lcdFontB"},
+        {"Album Display (Large)", "coverFullFont"},
+        {"Album Display (Small)", "coverWinFont"},
+        {"Album List 1", "albumFont"},
+        {"Album List 2", "artistFont"},
+        {"Album List 1 (Large)", "albumFontL"},
         {"Album List 2 (Large)", "artistFontL"},
     };
     for (const auto& [name, key] : pairing) {
@@ -189,9 +194,11 @@ TEST(RewriteTextStyles, FailuresLeaveTheFileAsItWas) {
         void (*spoil)(StepFixture&);
     };
     const Case cases[] = {
-        {"a name menu without a selection", [](StepFixture& f) { f.choices.styles[model::styleIndex("artistFontL")].nameRow = -1; }},
+        {"a name menu without a selection",
+         [](StepFixture& f) { f.choices.styles[model::styleIndex("artistFontL")].nameRow = -1; }},
         {"an index beyond the typefaces", [](StepFixture& f) { f.faces.resize(3); }},
-        {"a style missing from the file", [](StepFixture& f) {
+        {"a style missing from the file",
+         [](StepFixture& f) {
              std::string text = readFile(f.file());
              text.replace(text.find("Album List 2 (Large)"), 20, "Album List 3 (Large)");
              writeFile(f.file(), text);

@@ -43,8 +43,8 @@ bool eventuallyReaped(pid_t pid) {
 
 TEST(RunProcess, ArgumentsArriveAsTheyWereGiven) {
     // No shell between us and the tool: each argument is one argv entry, byte for byte.
-    const std::vector<std::string> args = {"-c", "printf '%s|' \"$@\"", "sh", "a b", "'q'",
-                                           "$HOME", "`id`", "line\nfeed", "", "*"};
+    const std::vector<std::string> args = {"-c",   "printf '%s|' \"$@\"", "sh", "a b", "'q'", "$HOME",
+                                           "`id`", "line\nfeed",          "",   "*"};
     const auto r = runProcess("/bin/sh", args);
     EXPECT_TRUE(r.status.succeeded());
     EXPECT_EQ(r.output, "a b|'q'|$HOME|`id`|line\nfeed||*|");
@@ -94,8 +94,8 @@ TEST(RunProcess, TimeLimitKillsTheToolAndWhatItStarted) {
 }
 
 TEST(ChildProcess, PipesAndReaping) {
-    auto child = platform::startProcess("/bin/sh", {"-c", "read x; echo \"got $x\""},
-                                        {.input = platform::Stream::Pipe});
+    auto child =
+        platform::startProcess("/bin/sh", {"-c", "read x; echo \"got $x\""}, {.input = platform::Stream::Pipe});
     ASSERT_TRUE(child.started());
     const pid_t pid = child.pid();
     ASSERT_EQ(::write(child.inputFd(), "hi\n", 3), 3);
@@ -139,10 +139,12 @@ TEST(RunInChild, StatusCrashAndTimeLimit) {
     EXPECT_EQ(crashed.end, ExitStatus::End::Signalled);
     EXPECT_EQ(crashed.code, SIGABRT);
 
-    const auto hung = runInChild([] {
-        for (;;) ::pause();
-        return 0;
-    }, 200ms);
+    const auto hung = runInChild(
+        [] {
+            for (;;) ::pause();
+            return 0;
+        },
+        200ms);
     EXPECT_EQ(hung.end, ExitStatus::End::TimedOut);
     // No child of ours is left behind, zombie or not.
     siginfo_t info{};

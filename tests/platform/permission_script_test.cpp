@@ -28,10 +28,10 @@ mode_t modeOf(const fs::path& p) {
 }
 
 // Names that a careless quoting would split, expand or end early.
-const char* const kAwkwardNames[] = {
-    "plain", "with space", "it's", "'", "''", "a'b'c", "\"double\"", "$HOME", "${IFS}", "`id`",
-    "$(id)", "back\\slash", "line\nfeed", "tab\there", "*", "~", "-n", "semi;colon", "a && b",
-    "日本語.lproj", ""};
+const char* const kAwkwardNames[] = {"plain",      "with space",   "it's",   "'",    "''",    "a'b'c",
+                                     "\"double\"", "$HOME",        "${IFS}", "`id`", "$(id)", "back\\slash",
+                                     "line\nfeed", "tab\there",    "*",      "~",    "-n",    "semi;colon",
+                                     "a && b",     "日本語.lproj", ""};
 
 }  // namespace
 

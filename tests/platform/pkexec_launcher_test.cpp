@@ -43,8 +43,8 @@ std::string standIn(const testutil::TempDir& dir, const std::string& body) {
 
 TEST(PkexecLauncher, ArgumentsAreTheFixedTextThenTheToolAndItsArguments) {
     const std::vector<std::string> expected = {
-        "--disable-internal-agent", "/bin/sh", "-c", "echo velarion-authorized; exec \"$0\" \"$@\"",
-        "/bin/sh", "/home/a b/.velarion.sh"};
+        "--disable-internal-agent", "/bin/sh", "-c", "echo velarion-authorized; exec \"$0\" \"$@\"", "/bin/sh",
+        "/home/a b/.velarion.sh"};
     EXPECT_EQ(platform::pkexecArguments("/bin/sh", {"/home/a b/.velarion.sh"}), expected);
 }
 
@@ -52,10 +52,10 @@ TEST(PkexecLauncher, StartedToolGetsItsArgumentsAndPipes) {
     testutil::TempDir dir;
     PkexecLauncher launcher(standIn(dir, "sleep 0.2; exec \"$@\""), false);
     int waits = 0;
-    auto r = launcher.launch("/bin/sh",
-                             {"-c", "printf '%s|' \"$@\"; read x; echo \"in:$x\"", "sh", "a b", "'q'",
-                              "$HOME", "`id`", "line\nfeed"},
-                             [&] { ++waits; });
+    auto r = launcher.launch(
+        "/bin/sh",
+        {"-c", "printf '%s|' \"$@\"; read x; echo \"in:$x\"", "sh", "a b", "'q'", "$HOME", "`id`", "line\nfeed"},
+        [&] { ++waits; });
     ASSERT_EQ(r.outcome, LaunchOutcome::Started);
     EXPECT_GT(waits, 0);  // called while the stand-in kept us waiting
     ASSERT_EQ(::write(r.child.inputFd(), "hello\n", 6), 6);
@@ -73,8 +73,7 @@ TEST(PkexecLauncher, CancelAndRefusalsByExitStatus) {
     };
     const Case cases[] = {
         {"exit 126", LaunchOutcome::Cancelled, 126},
-        {"echo 'Error executing command as another user: Not authorized' >&2; exit 127",
-         LaunchOutcome::Refused, 127},
+        {"echo 'Error executing command as another user: Not authorized' >&2; exit 127", LaunchOutcome::Refused, 127},
         {"echo chatter on the output; exit 1", LaunchOutcome::Refused, 1},
         {"kill -TERM $$", LaunchOutcome::Refused, 128 + 15},
     };

@@ -51,7 +51,8 @@ TEST(LibplistConverter, FailuresLeaveTheFileAsItWas) {
     const Case cases[] = {
         {"binary garbage", std::string("bplist00\xff\x01\0garbage", 18), true},
         {"XML given as binary", kXml, true},
-        {"raw ampersand in XML", "<plist version=\"1.0\"><dict><key>a</key><string>a & b</string></dict></plist>", false},
+        {"raw ampersand in XML", "<plist version=\"1.0\"><dict><key>a</key><string>a & b</string></dict></plist>",
+         false},
         {"empty file", "", false},
     };
     for (const Case& c : cases) {

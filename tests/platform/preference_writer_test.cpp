@@ -52,7 +52,8 @@ TEST(DefaultsWriteCommand, TextOfEveryValueKind) {
     };
     const Case cases[] = {
         {"show-store-arrow-links", true, "defaults write com.apple.iTunes show-store-arrow-links -bool YES"},
-        {"AutomaticDeviceBackupsDisabled", false, "defaults write com.apple.iTunes AutomaticDeviceBackupsDisabled -bool NO"},
+        {"AutomaticDeviceBackupsDisabled", false,
+         "defaults write com.apple.iTunes AutomaticDeviceBackupsDisabled -bool NO"},
         {"full-window", 0, "defaults write com.apple.iTunes full-window -int 0"},
         {"full-window", -1, "defaults write com.apple.iTunes full-window -int -1"},
     };
@@ -69,10 +70,9 @@ TEST(PlistPreferenceWriter, CreatesTheFolderAndABinaryFileWithTypedValues) {
     ASSERT_TRUE(writer.write("zero", 0));
     EXPECT_EQ(readFile(writer.file()).substr(0, 8), "bplist00");
     const std::string xml = asXml(writer.file());
-    for (const char* entry : {"<key>show-genre-when-browsing</key>\n\t<true/>",
-                              "<key>hide-ping-dropdown</key>\n\t<false/>",
-                              "<key>full-window</key>\n\t<integer>-1</integer>",
-                              "<key>zero</key>\n\t<integer>0</integer>"}) {
+    for (const char* entry :
+         {"<key>show-genre-when-browsing</key>\n\t<true/>", "<key>hide-ping-dropdown</key>\n\t<false/>",
+          "<key>full-window</key>\n\t<integer>-1</integer>", "<key>zero</key>\n\t<integer>0</integer>"}) {
         EXPECT_NE(xml.find(entry), std::string::npos) << entry << "\n" << xml;
     }
 }

@@ -1,24 +1,24 @@
 // The Qt side of the platform seam: dialogs, clipboard, special folders and their wiring.
-#include "platform/qt/QtDialogs.h"
 #include "QtTestMain.h"
+#include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtSystem.h"
 #include "platform/qt/RealPlatform.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTranslator>
-#include <QTreeView>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QPlainTextEdit>
 #include <QTimer>
+#include <QTranslator>
+#include <QTreeView>
 
 #include <cstdlib>
 #include <functional>
@@ -27,20 +27,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const platform::FolderChooserTexts chooserTexts{
-    "iTunes.app が見つかりません", "iTunes.app が存在しているフォルダを選択してください", "選択"};
+const platform::FolderChooserTexts chooserTexts{"iTunes.app が見つかりません",
+                                                "iTunes.app が存在しているフォルダを選択してください", "選択"};
 
 // Runs `act` on the modal dialog once it is up.
-void whenModal(std::function<void(QWidget*)> act)
-{
+void whenModal(std::function<void(QWidget*)> act) {
     QTimer::singleShot(0, [act] {
         QTRY_VERIFY(QApplication::activeModalWidget());
         act(QApplication::activeModalWidget());
     });
 }
 
-QPushButton* acceptButton(QFileDialog* files)
-{
+QPushButton* acceptButton(QFileDialog* files) {
     auto* box = files->findChild<QDialogButtonBox*>();
     return box ? box->button(QDialogButtonBox::Open) : nullptr;
 }
@@ -48,13 +46,10 @@ QPushButton* acceptButton(QFileDialog* files)
 // Environment variables as they were, on leaving the scope.
 class EnvGuard {
 public:
-    explicit EnvGuard(const char* name) : name_(name)
-    {
-        if (const char* v = std::getenv(name))
-            old_ = v;
+    explicit EnvGuard(const char* name) : name_(name) {
+        if (const char* v = std::getenv(name)) old_ = v;
     }
-    ~EnvGuard()
-    {
+    ~EnvGuard() {
         if (old_)
             setenv(name_, old_->c_str(), 1);
         else
@@ -72,8 +67,7 @@ class PlatformQtTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void chooserShowsItsThreeTexts()
-    {
+    void chooserShowsItsThreeTexts() {
         platform::FolderChooserDialog dialog;
         dialog.setTexts(chooserTexts);
         dialog.show();
@@ -95,8 +89,7 @@ private Q_SLOTS:
     }
 
     // The real chooser: one dialog for every question, a folder when accepted, nothing on cancel.
-    void chooserAnswersAndIsReused()
-    {
+    void chooserAnswersAndIsReused() {
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir("music"));
         const QString music = dir.filePath("music");
@@ -134,8 +127,7 @@ private Q_SLOTS:
 
     // Qt's own captions come from its Japanese translations; nothing of the dialog is left in
     // English.
-    void chooserSpeaksJapaneseWithTranslations()
-    {
+    void chooserSpeaksJapaneseWithTranslations() {
         QVERIFY(platform::installJapaneseTranslations(*QCoreApplication::instance()));
         platform::FolderChooserDialog dialog;
         dialog.setTexts(chooserTexts);
@@ -145,12 +137,14 @@ private Q_SLOTS:
         auto* cancel = files->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel);
         QCOMPARE(cancel->text(), QString("キャンセル"));
         QCOMPARE(acceptButton(files)->text(), QString("選択"));
-        const QStringList english{"Computer", "Name", "Size", "Type", "Date Modified", "Directories",
-                                  "Look in:", "Directory:", "Cancel"};
+        const QStringList english{"Computer",    "Name",     "Size",       "Type",  "Date Modified",
+                                  "Directories", "Look in:", "Directory:", "Cancel"};
         for (QWidget* w : files->findChildren<QWidget*>()) {
             QString shown;
-            if (auto* label = qobject_cast<QLabel*>(w)) shown = label->text();
-            else if (auto* button = qobject_cast<QAbstractButton*>(w)) shown = button->text();
+            if (auto* label = qobject_cast<QLabel*>(w))
+                shown = label->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(w))
+                shown = button->text();
             QVERIFY2(!english.contains(shown), qPrintable(shown));
         }
         auto* view = files->findChild<QTreeView*>();
@@ -166,8 +160,7 @@ private Q_SLOTS:
 
     // Return typed into the path field ends the dialog with the completion list up: the list
     // goes with it.
-    void completionListClosesWithTheChooser()
-    {
+    void completionListClosesWithTheChooser() {
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath("music/iTunes.app"));
         QVERIFY(QDir(dir.path()).mkpath("musical"));
@@ -196,16 +189,14 @@ private Q_SLOTS:
         QVERIFY(!completer->popup()->isVisible());
     }
 
-    void messageBoxShowsTheAlert_data()
-    {
+    void messageBoxShowsTheAlert_data() {
         QTest::addColumn<int>("icon");
         QTest::addColumn<int>("expected");
         QTest::newRow("note") << int(platform::AlertIcon::Note) << int(QMessageBox::Information);
         QTest::newRow("caution") << int(platform::AlertIcon::Caution) << int(QMessageBox::Warning);
         QTest::newRow("stop") << int(platform::AlertIcon::Stop) << int(QMessageBox::Critical);
     }
-    void messageBoxShowsTheAlert()
-    {
+    void messageBoxShowsTheAlert() {
         QFETCH(int, icon);
         QFETCH(int, expected);
         platform::Alert alert{platform::AlertIcon(icon), "パッチを当てました", "iTunes を再起動してください", "了解"};
@@ -225,9 +216,9 @@ private Q_SLOTS:
         QVERIFY(seen);
     }
 
-    void listingShownReadOnlyInView()
-    {
-        platform::Alert alert{platform::AlertIcon::Note, "「適用」を押すと、次のように変更されます。", "まだ何も変更していません。"};
+    void listingShownReadOnlyInView() {
+        platform::Alert alert{platform::AlertIcon::Note, "「適用」を押すと、次のように変更されます。",
+                              "まだ何も変更していません。"};
         alert.title = "適用のプレビュー";
         alert.details = "一行目\n二行目\n";
         bool seen = false;
@@ -248,8 +239,7 @@ private Q_SLOTS:
     }
 
     // The first button answers yes; the other one, Escape and Return (its default) answer no.
-    void questionAnswersYesOnlyForItsFirstButton_data()
-    {
+    void questionAnswersYesOnlyForItsFirstButton_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("answer");
         QTest::newRow("yes button") << "yes" << true;
@@ -257,8 +247,7 @@ private Q_SLOTS:
         QTest::newRow("Escape") << "escape" << false;
         QTest::newRow("Return") << "return" << false;
     }
-    void questionAnswersYesOnlyForItsFirstButton()
-    {
+    void questionAnswersYesOnlyForItsFirstButton() {
         QFETCH(QString, how);
         QFETCH(bool, answer);
         const platform::Question question{platform::AlertIcon::Caution, "戻しますか？", "説明", "戻す", "キャンセル"};
@@ -282,8 +271,7 @@ private Q_SLOTS:
         QCOMPARE(platform::QtMessageBoxes().ask(question), answer);
     }
 
-    void clipboardTakesUtf8()
-    {
+    void clipboardTakesUtf8() {
         platform::QtClipboard().setText("ジャンル\tGenre");
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("ジャンル\tGenre"));
         // Read back as UTF-8, whatever the locale: the dump appends to what is there.
@@ -291,8 +279,7 @@ private Q_SLOTS:
         QCOMPARE(platform::QtClipboard().text(), std::string("前\r"));
     }
 
-    void specialFoldersFollowHome()
-    {
+    void specialFoldersFollowHome() {
         EnvGuard home("HOME"), xdg("XDG_CONFIG_HOME");
         QTemporaryDir dir;
         const fs::path root = dir.path().toStdString();
@@ -312,15 +299,13 @@ private Q_SLOTS:
         QVERIFY(fs::is_directory(xdgFolder));
     }
 
-    void resourcesBesideTheProgram()
-    {
+    void resourcesBesideTheProgram() {
         const fs::path exeDir = QCoreApplication::applicationDirPath().toStdString();
         QCOMPARE(platform::QtSpecialFolders().resources(), exeDir.parent_path() / "share" / "velarion");
         QCOMPARE(platform::QtSpecialFolders("/opt/res").resources(), fs::path("/opt/res"));
     }
 
-    void realPlatformWiresEverySlot()
-    {
+    void realPlatformWiresEverySlot() {
         platform::RealPlatform real;
         platform::Platform& p = real.platform();
         QVERIFY(p.messages && p.folderChooser && p.fonts && p.plistConverter && p.folders && p.clipboard);

@@ -3,11 +3,11 @@
 // lists of texts stored in nodes and restored from them.
 #include "FakePlatform.h"
 #include "QtTestMain.h"
-#include "plistDict.h"
-#include "plistDocument.h"
 #include "platform/Controls.h"
 #include "platform/Platform.h"
 #include "platform/qt/QtControls.h"
+#include "plistDict.h"
+#include "plistDocument.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -26,42 +26,35 @@
 
 namespace {
 
-QTreeWidget* listBox(const char* name, int columns, const std::vector<std::vector<QString>>& rows)
-{
+QTreeWidget* listBox(const char* name, int columns, const std::vector<std::vector<QString>>& rows) {
     auto* list = new QTreeWidget;
     list->setObjectName(name);
     list->setColumnCount(columns);
     for (const auto& cells : rows) {
         auto* item = new QTreeWidgetItem(list);
-        for (int c = 0; c < int(cells.size()); ++c)
-            item->setText(c, cells[c]);
+        for (int c = 0; c < int(cells.size()); ++c) item->setText(c, cells[c]);
     }
     return list;
 }
 
-QStringList rowsOf(const QTreeWidget& list)
-{
+QStringList rowsOf(const QTreeWidget& list) {
     QStringList out;
     for (int r = 0; r < list.topLevelItemCount(); ++r) {
         QStringList cells;
-        for (int c = 0; c < list.columnCount(); ++c)
-            cells << list.topLevelItem(r)->text(c);
+        for (int c = 0; c < list.columnCount(); ++c) cells << list.topLevelItem(r)->text(c);
         out << cells.join('|');
     }
     return out;
 }
 
-int selectedRow(const QTreeWidget& list)
-{
+int selectedRow(const QTreeWidget& list) {
     const auto selected = list.selectedItems();
     return selected.size() == 1 ? list.indexOfTopLevelItem(selected.front()) : -1;
 }
 
-std::vector<std::string> elementsOf(plistDict& array)
-{
+std::vector<std::string> elementsOf(plistDict& array) {
     std::vector<std::string> out;
-    for (int i = 0; i < array.count(); ++i)
-        out.push_back(array.GetString(std::to_string(i)));
+    for (int i = 0; i < array.count(); ++i) out.push_back(array.GetString(std::to_string(i)));
     return out;
 }
 
@@ -76,22 +69,19 @@ class ControlStateTest : public QObject {
     std::unique_ptr<plist> doc;
     plistDict& root() { return *doc->root; }
     void expectNoError() { QVERIFY2(!doc->error, doc->errorMessage.c_str()); }
-    void expectError(const std::string& message)
-    {
+    void expectError(const std::string& message) {
         QVERIFY(doc->error);
         QCOMPARE(doc->errorMessage, message);
     }
 
 private Q_SLOTS:
-    void init()
-    {
+    void init() {
         doc = std::make_unique<plist>((dir.path() + "/missing/Velarion.plist").toStdString(), converter, messages);
         doc->error = false;
         doc->errorMessage.clear();
     }
 
-    void windowStoredMovedAndRestored()
-    {
+    void windowStoredMovedAndRestored() {
         QWidget w;
         w.setWindowTitle("設定");
         w.move(40, 50);
@@ -102,8 +92,7 @@ private Q_SLOTS:
         plistDict& node = root().child("main");
         QCOMPARE(node.GetString("windowName"), std::string("設定"));
         plistDict& pos = node.child("WindowPos");
-        for (const char* k : {"left", "top", "width", "height"})
-            QCOMPARE(pos.GetType(k), std::string("integer"));
+        for (const char* k : {"left", "top", "width", "height"}) QCOMPARE(pos.GetType(k), std::string("integer"));
         QCOMPARE(pos.GetInteger("left"), 40);
         QCOMPARE(pos.GetInteger("top"), 50);
         QCOMPARE(pos.GetInteger("width"), 320);
@@ -119,8 +108,7 @@ private Q_SLOTS:
         expectNoError();
     }
 
-    void missingWindowKeyStoresTheCurrentState()
-    {
+    void missingWindowKeyStoresTheCurrentState() {
         QWidget w;
         w.setWindowTitle("now");
         w.move(7, 8);
@@ -134,8 +122,7 @@ private Q_SLOTS:
         QCOMPARE(w.size(), QSize(200, 100));
     }
 
-    void windowAppendedAndAWindowKeyHeldByAScalar()
-    {
+    void windowAppendedAndAWindowKeyHeldByAScalar() {
         QWidget w;
         w.setWindowTitle("t");
         w.move(1, 2);
@@ -159,8 +146,7 @@ private Q_SLOTS:
         QCOMPARE(w.windowTitle(), QString("t"));
     }
 
-    void oneColumnListBoxRoundTrip()
-    {
+    void oneColumnListBoxRoundTrip() {
         std::unique_ptr<QTreeWidget> list(listBox("List1", 1, {{"a"}, {"b"}, {"c"}}));
         list->topLevelItem(1)->setSelected(true);
         root().SetListbox(platform::QtListBox(*list));
@@ -185,8 +171,7 @@ private Q_SLOTS:
         QCOMPARE(root().child("List1.0").GetString("default"), std::string("b"));
     }
 
-    void twoColumnListBoxRoundTrip()
-    {
+    void twoColumnListBoxRoundTrip() {
         std::unique_ptr<QTreeWidget> list(listBox("Table", 2, {{"a", "1"}, {"b", "2"}, {"c", "3"}}));
         list->topLevelItem(2)->setSelected(true);
         root().SetListbox(platform::QtListBox(*list));
@@ -209,8 +194,7 @@ private Q_SLOTS:
         QCOMPARE(selectedRow(*holding), -1);
     }
 
-    void setListboxTwiceKeepsOnlyTheSecondState()
-    {
+    void setListboxTwiceKeepsOnlyTheSecondState() {
         std::unique_ptr<QTreeWidget> list(listBox("L", 1, {{"a"}, {"b"}, {"c"}}));
         list->topLevelItem(0)->setSelected(true);
         platform::QtListBox box(*list);
@@ -225,8 +209,7 @@ private Q_SLOTS:
         QCOMPARE(node.count(), 2);
     }
 
-    void popupRoundTripWithAndWithoutSelectingTheDefault()
-    {
+    void popupRoundTripWithAndWithoutSelectingTheDefault() {
         QComboBox menu;
         menu.setObjectName("Popup1");
         menu.setProperty("controlIndex", 2);
@@ -260,8 +243,7 @@ private Q_SLOTS:
         expectError("root is not an array");
     }
 
-    void textFieldsAndLabels()
-    {
+    void textFieldsAndLabels() {
         QLineEdit field("typed");
         field.setObjectName("Field");
         QLabel label("caption");
@@ -293,8 +275,7 @@ private Q_SLOTS:
         expectError("Key Label does not exist");
     }
 
-    void checkboxesAndRadioButtons()
-    {
+    void checkboxesAndRadioButtons() {
         QCheckBox check("c");
         check.setObjectName("check1");
         check.setChecked(true);
@@ -341,8 +322,7 @@ private Q_SLOTS:
         QVERIFY(group.exclusive());
     }
 
-    void colours()
-    {
+    void colours() {
         const platform::Color c = platform::fromQColor(QColor(5, 16, 255));
         root().SetColor("tint", c);
         QCOMPARE(root().GetType("tint"), std::string("string"));
@@ -370,8 +350,7 @@ private Q_SLOTS:
         expectError("root is not an array");
     }
 
-    void listsOfTexts()
-    {
+    void listsOfTexts() {
         const std::vector<std::string> texts{"t0", "t1", "t2", "t3"};
         struct Case {
             int first, last;

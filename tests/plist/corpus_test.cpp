@@ -3,8 +3,8 @@
 // sanitizer report; what the reader understands reads back into the same entries; what it does
 // not is written back as its lines and the two closing lines; a binary file libplist cannot
 // convert is left exactly as it was.
-#include "plistDocument.h"
 #include "CaseFold.h"
+#include "plistDocument.h"
 #include "plist_test_util.h"
 
 #include <gtest/gtest.h>
@@ -54,8 +54,7 @@ bool roundTripExempt(const plistDict& root) {
             const auto v = n->values.lookup(key);
             if (v && hasAny(std::string(*v), {"\r", "\n", "&lt;", "&gt;"})) return true;
             const std::string type(*n->types.lookup(key));
-            if (!v && !casefold::equalsFold(type, "dict") && !casefold::equalsFold(type, "array"))
-                return true;
+            if (!v && !casefold::equalsFold(type, "dict") && !casefold::equalsFold(type, "array")) return true;
         }
         // Array keys other than 0, 1, 2... (lines that took an index without an entry) are
         // renumbered; children without an entry of their own, or several under one key, are
@@ -142,8 +141,7 @@ TEST(Corpus, LoadAndSaveEveryFile) {
         } else {
             plist third(copy, testutil::converter(), testutil::messages());
             third.Save(true);
-            EXPECT_TRUE(readFile(copy) == secondSave)
-                << "third save differs";
+            EXPECT_TRUE(readFile(copy) == secondSave) << "third save differs";
         }
     }
     // The corpus has files of each kind; if none were understood the reader is broken.

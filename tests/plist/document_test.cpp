@@ -1,8 +1,8 @@
 // Documents: header lines, missing files and fallbacks, saving atomically, binary files through
 // their XML copy (with the real libplist converter and with failing ones), deep nesting.
+#include "platform/LibplistConverter.h"
 #include "plistDocument.h"
 #include "plist_test_util.h"
-#include "platform/LibplistConverter.h"
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
@@ -94,8 +94,7 @@ TEST(Document, MissingFileStartsEmptyAndSavesCompleteFile) {
     EXPECT_EQ(readFile(dir / "new.plist"), kHeaders + "</dict>\n</plist>\n");
     doc.root->SetString("k", "v");
     doc.Save();
-    EXPECT_EQ(readFile(dir / "new.plist"),
-              kHeaders + "\t<key>k</key>\n\t<string>v</string>\n</dict>\n</plist>\n");
+    EXPECT_EQ(readFile(dir / "new.plist"), kHeaders + "\t<key>k</key>\n\t<string>v</string>\n</dict>\n</plist>\n");
 }
 
 TEST(Document, FallbackIsReadAndNeverWritten) {
@@ -127,17 +126,27 @@ TEST(Document, HeaderLinesAndNotAPlistFile) {
     };
     const std::string body = "\t<key>a</key>\n\t<true/>\n</dict>\n</plist>\n";
     const std::vector<Case> cases = {
-        {"headers kept as read, in any case", "<?xml?>\n<!-- note -->\n<DICT>\n" + body,
-         {"<?xml?>", "<!-- note -->", "<DICT>"}, "", "<?xml?>\n<!-- note -->\n<DICT>\n" + body},
-        {"first line read again as a header", "x\n<dict>\n" + body, {"x", "<dict>"}, "",
-         "x\n<dict>\n" + body},
-        {"CRLF file", "<?xml?>\r\n<dict>\r\n\t<key>a</key>\r\n\t<true/>\r\n</dict>\r\n",
-         {"<?xml?>", "<dict>"}, "", "<?xml?>\n<dict>\n" + body},
-        {"indented root line is not recognised", "<?xml?>\n\t<dict>\n\t<key>a</key>\n",
-         {"<?xml?>", "\t<dict>", "\t<key>a</key>"}, "Not a plist file",
+        {"headers kept as read, in any case",
+         "<?xml?>\n<!-- note -->\n<DICT>\n" + body,
+         {"<?xml?>", "<!-- note -->", "<DICT>"},
+         "",
+         "<?xml?>\n<!-- note -->\n<DICT>\n" + body},
+        {"first line read again as a header", "x\n<dict>\n" + body, {"x", "<dict>"}, "", "x\n<dict>\n" + body},
+        {"CRLF file",
+         "<?xml?>\r\n<dict>\r\n\t<key>a</key>\r\n\t<true/>\r\n</dict>\r\n",
+         {"<?xml?>", "<dict>"},
+         "",
+         "<?xml?>\n<dict>\n" + body},
+        {"indented root line is not recognised",
+         "<?xml?>\n\t<dict>\n\t<key>a</key>\n",
+         {"<?xml?>", "\t<dict>", "\t<key>a</key>"},
+         "Not a plist file",
          "<?xml?>\n\t<dict>\n\t<key>a</key>\n</dict>\n</plist>\n"},
-        {"root line with more text is not recognised", "<?xml?>\n<dict> \n",
-         {"<?xml?>", "<dict> "}, "Not a plist file", "<?xml?>\n<dict> \n</dict>\n</plist>\n"},
+        {"root line with more text is not recognised",
+         "<?xml?>\n<dict> \n",
+         {"<?xml?>", "<dict> "},
+         "Not a plist file",
+         "<?xml?>\n<dict> \n</dict>\n</plist>\n"},
         {"empty file", "", {}, "Not a plist file", "</dict>\n</plist>\n"},
         // A file that starts with its root line: that line opens the root, and the file is
         // written back as it was read.
@@ -283,7 +292,8 @@ TEST(Document, SelfClosingRootIsAnEmptyRootThatSavesAgain) {
         EXPECT_EQ(again.root->GetInteger("n", 0), 3);
     }
     // A "<dict/>" below the root is an empty child, not a root.
-    writeFile(dir / "nested.plist", kHeaders + "\t<key>d</key>\n\t<dict/>\n\t<key>s</key>\n\t<string>x</string>\n</dict>\n</plist>\n");
+    writeFile(dir / "nested.plist",
+              kHeaders + "\t<key>d</key>\n\t<dict/>\n\t<key>s</key>\n\t<string>x</string>\n</dict>\n</plist>\n");
     plist nested(dir / "nested.plist", testutil::converter(), testutil::messages());
     EXPECT_FALSE(nested.error);
     EXPECT_EQ(nested.root->GetType("d"), "dict");
@@ -381,7 +391,7 @@ TEST(Document, FailedBackConversionLeavesTheBinaryFile) {
 TEST(Document, MissingFileWithBinaryFallback) {
     TempDir dir;
     const fs::path fallback = dir / "defaults.plist";
-    const fs::path file = dir / "user" ;
+    const fs::path file = dir / "user";
     fs::create_directories(file);
     makeBinary(fallback, kSample);
     const std::string fallbackBytes = readFile(fallback);
@@ -463,7 +473,7 @@ TEST(Document, DeepNestingLoadsSavesAndIsDestroyed) {
     const fs::path bin = dir / "deep.bplist";
     makeBinary(bin, deep);
     const std::string binBytes = readFile(bin);
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_STACK, &saved), 0);
     rlimit small = saved;
     small.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1 << 20);

@@ -60,23 +60,23 @@ TEST_F(Dump, NestedContainersAndEveryKindOfLine) {
                        "\t</dict>\n");
     root().child("d").SetBoolean("b", false);  // a setter leaves a flag
     doc->Dump(clipboard);
-    EXPECT_EQ(clipboard.contents,
-              kHeaders +
-                  "\t<key>s</key>\r\t<nosearch/>\r\t<string>a&lt;b</string>\r"
-                  "\t<key>d</key>\r\t<nosearch/>\r\t<dict>\r"
-                  "\t\t<key>b</key>\r\t\t<search/>\r\t\t<false/>\r"
-                  "\t\t<key>raw</key>\r\t\t<nosearch/>\r\t\t<data>\r\t\tQUJD\r\t\t</data>\r"
-                  "\t\t<key>list</key>\r\t\t<nosearch/>\r\t\t<array>\r"
-                  "\t\t\t<integer>1</integer>\r\t\t\t<dict/>\r"
-                  "\t\t</array>\r"
-                  "\t</dict>\r" +
-                  kClosing);
+    EXPECT_EQ(clipboard.contents, kHeaders +
+                                      "\t<key>s</key>\r\t<nosearch/>\r\t<string>a&lt;b</string>\r"
+                                      "\t<key>d</key>\r\t<nosearch/>\r\t<dict>\r"
+                                      "\t\t<key>b</key>\r\t\t<search/>\r\t\t<false/>\r"
+                                      "\t\t<key>raw</key>\r\t\t<nosearch/>\r\t\t<data>\r\t\tQUJD\r\t\t</data>\r"
+                                      "\t\t<key>list</key>\r\t\t<nosearch/>\r\t\t<array>\r"
+                                      "\t\t\t<integer>1</integer>\r\t\t\t<dict/>\r"
+                                      "\t\t</array>\r"
+                                      "\t</dict>\r" +
+                                      kClosing);
     EXPECT_EQ(clipboard.contents.find('\n'), std::string::npos);
 }
 
 TEST_F(Dump, AfterFindEveryScalarOfADictionaryIsMarked) {
-    testutil::loadText(root(), "\t<key>a</key>\n\t<string>x</string>\n\t<key>d</key>\n\t<dict>\n"
-                               "\t\t<key>b</key>\n\t\t<integer>2</integer>\n\t</dict>\n");
+    testutil::loadText(root(),
+                       "\t<key>a</key>\n\t<string>x</string>\n\t<key>d</key>\n\t<dict>\n"
+                       "\t\t<key>b</key>\n\t\t<integer>2</integer>\n\t</dict>\n");
     doc->Dump(clipboard);
     EXPECT_EQ(std::count(clipboard.contents.begin(), clipboard.contents.end(), '\r'),
               static_cast<long>(std::count(kHeaders.begin(), kHeaders.end(), '\r') + 10 + 2));

@@ -40,7 +40,7 @@ TEST(Fold, EqualityAndHashIgnoreLetterCaseOnly) {
         {"", "", true},
         {"Track ID", "TRACK id", true},
         {"A key longer than eight bytes", "a KEY LONGER than EIGHT bytes", true},
-        {"@", "`", false},                // 0x40 and 0x60 differ by the case bit but are no letters
+        {"@", "`", false},  // 0x40 and 0x60 differ by the case bit but are no letters
         {"[]", "{}", false},
         {"\xC3\x84pfel", "\xC3\xA4pfel", false},  // only ASCII folds
         {"abc", "abcd", false},

@@ -3,9 +3,9 @@
 // trip checked on the whole input as text.
 #include "PlistFuzzInput.h"
 #include "TextStream.h"
+#include "platform/Platform.h"
 #include "plistDocument.h"
 #include "plist_test_util.h"
-#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,25 +1,23 @@
 // The node of a property-list tree: entries, child lookup, container adds, type tests, the key
 // walk and how failures reach the document.
+#include "platform/Platform.h"
 #include "plistDict.h"
 #include "plistDocument.h"
 #include "plist_test_util.h"
-#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 class plistDictTestAccess {
 public:
     static bool TypeOK(plistDict& n, std::string_view key) { return n.TypeOK(key); }
-    static int CheckType(plistDict& n, std::string_view key, std::string_view type) {
-        return n.CheckType(key, type);
-    }
+    static int CheckType(plistDict& n, std::string_view key, std::string_view type) { return n.CheckType(key, type); }
     static std::string MakeTwo(std::int32_t v) { return plistDict::MakeTwo(v); }
     static plist* rootClass(const plistDict& n) { return n.rootClass; }
     static void setRootClass(plistDict& n, plist* doc) { n.rootClass = doc; }
@@ -131,14 +129,20 @@ TEST_F(NodeModel, AddingUnderATakenKeyChangesNothingAndSaysWhy) {
         const char* message;
     };
     const std::vector<Row> rows = {
-        {"AddChild over scalar", [](plistDict& n) { n.AddChild("NAME"); return false; },
+        {"AddChild over scalar",
+         [](plistDict& n) {
+             n.AddChild("NAME");
+             return false;
+         },
          "Child exists: NAME already exists"},
-        {"AddChild over dict", [](plistDict& n) { n.AddChild("box"); return false; },
+        {"AddChild over dict",
+         [](plistDict& n) {
+             n.AddChild("box");
+             return false;
+         },
          "Child exists: box already exists"},
-        {"AddArray over scalar", [](plistDict& n) { return n.AddArray("name"); },
-         "Array exists: name already exists"},
-        {"AddArray over dict", [](plistDict& n) { return n.AddArray("Box"); },
-         "Array exists: Box already exists"},
+        {"AddArray over scalar", [](plistDict& n) { return n.AddArray("name"); }, "Array exists: name already exists"},
+        {"AddArray over dict", [](plistDict& n) { return n.AddArray("Box"); }, "Array exists: Box already exists"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.label);
@@ -352,8 +356,7 @@ TEST(NodeModelStandalone, MakeTwoPadsSingleDigits) {
         int n;
         const char* text;
     };
-    for (const Row& r : {Row{0, "00"}, Row{7, "07"}, Row{9, "09"}, Row{10, "10"}, Row{59, "59"},
-                         Row{2013, "2013"}}) {
+    for (const Row& r : {Row{0, "00"}, Row{7, "07"}, Row{9, "09"}, Row{10, "10"}, Row{59, "59"}, Row{2013, "2013"}}) {
         EXPECT_EQ(Access::MakeTwo(r.n), r.text) << r.n;
     }
 }
@@ -466,9 +469,9 @@ TEST(NodeModelDebug, DebugFlagShowsEachRecordedFailureInTheDocumentsMessageBoxes
 
     doc->debug = true;
     root.SetInteger("s", 1);
-    root.SetString("s", "y");         // clears: nothing shown
+    root.SetString("s", "y");  // clears: nothing shown
     EXPECT_EQ(root.GetString("s"), "y");
-    root.AppendString("z");           // dictionary: shown
+    root.AppendString("z");  // dictionary: shown
     root.child("sub").SetBoolean("b", true);
     root.child("sub").GetInteger("b");  // a boolean reads as 0 without a failure
 

@@ -2,24 +2,24 @@
 #pragma once
 
 #include "TextStream.h"
-#include "support/TestFiles.h"
-#include "plistDict.h"
-#include "plistDocument.h"
 #include "platform/LibplistConverter.h"
 #include "platform/Platform.h"
+#include "plistDict.h"
+#include "plistDocument.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
-#include <pthread.h>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 

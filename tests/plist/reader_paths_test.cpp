@@ -1,7 +1,7 @@
 // The reader takes the two everyday line shapes ("<key>K</key>", "<T>V</T>") without cutting
 // fields. Whatever it is given, that shortcut must build the very tree the field rules build.
-#include "plist_test_util.h"
 #include "plistDict.h"
+#include "plist_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -34,20 +34,43 @@ TEST(ReaderPaths, LineShapesNearTheShortcutGiveTheFieldRulesTree) {
     // Each line is read on its own after a key, inside and outside open values, in a
     // dictionary and in an array.
     const std::vector<std::string> lines = {
-        "<key>Name</key>",        "<KEY>Name</key>",          "<key></key>",
-        "<key>a>b</key>",         "<key>a</KEY>",             "<key>k</string>",
-        "<string>x</string>",     "<STRING>x</string>",       "<string></string>",
-        "<string>a&lt;b&gt;&amp;c</string>", "<string>x</strinG>", "<string>x</str>",
-        "<string>x</string> ",    "<string>x</string><key>y</key>", "<string>a\rb</string>",
-        "<integer>-3</integer>",  "<date>2013-05-07T09:04:03Z</date>", "<data>QUJD</data>",
-        "<dict>x</dict>",         "<array>x</array>",         "<dict></dict>",
-        "<true>x</true>",         "<true/>",                  "<my-type>v</my-type>",
-        "<a1>v</a1>",             "<string>x<y</string>",     "<string>x>y</string>",
-        "<string>open",           "close</string>",           "</dict>",
-        "<key>K</key><string>v</string>", "<string/>",        "<s>x</s>",
+        "<key>Name</key>",
+        "<KEY>Name</key>",
+        "<key></key>",
+        "<key>a>b</key>",
+        "<key>a</KEY>",
+        "<key>k</string>",
+        "<string>x</string>",
+        "<STRING>x</string>",
+        "<string></string>",
+        "<string>a&lt;b&gt;&amp;c</string>",
+        "<string>x</strinG>",
+        "<string>x</str>",
+        "<string>x</string> ",
+        "<string>x</string><key>y</key>",
+        "<string>a\rb</string>",
+        "<integer>-3</integer>",
+        "<date>2013-05-07T09:04:03Z</date>",
+        "<data>QUJD</data>",
+        "<dict>x</dict>",
+        "<array>x</array>",
+        "<dict></dict>",
+        "<true>x</true>",
+        "<true/>",
+        "<my-type>v</my-type>",
+        "<a1>v</a1>",
+        "<string>x<y</string>",
+        "<string>x>y</string>",
+        "<string>open",
+        "close</string>",
+        "</dict>",
+        "<key>K</key><string>v</string>",
+        "<string/>",
+        "<s>x</s>",
     };
     for (const std::string& line : lines) {
-        for (const std::string& before : {std::string("<key>k</key>\n"), std::string("<key>k</key>\n<string>open\n"), std::string()}) {
+        for (const std::string& before :
+             {std::string("<key>k</key>\n"), std::string("<key>k</key>\n<string>open\n"), std::string()}) {
             const std::string text = before + line + "\n<key>after</key>\n<string>v</string>\n</dict>\n";
             expectSameTree(text, "dict: " + before + line);
             plistDictTestAccess::useSimpleLines(true);
@@ -65,7 +88,8 @@ TEST(ReaderPaths, LineShapesNearTheShortcutGiveTheFieldRulesTree) {
 
 TEST(ReaderPaths, FilesNobodyHereWroteGiveTheFieldRulesTree) {
     std::vector<std::filesystem::path> files;
-    for (const auto& dir : {std::filesystem::path(VELARION_CORPUS_DIR), std::filesystem::path(VELARION_TEST_DATA_DIR) / "fuzz"}) {
+    for (const auto& dir :
+         {std::filesystem::path(VELARION_CORPUS_DIR), std::filesystem::path(VELARION_TEST_DATA_DIR) / "fuzz"}) {
         if (!std::filesystem::is_directory(dir)) continue;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
             if (entry.is_regular_file()) files.push_back(entry.path());
@@ -76,6 +100,7 @@ TEST(ReaderPaths, FilesNobodyHereWroteGiveTheFieldRulesTree) {
         // The reader starts after the root's "<dict>" line; feed it the whole file as well.
         expectSameTree(bytes, file.string());
         const auto open = bytes.find("<dict>\n");
-        if (open != std::string::npos) expectSameTree(std::string_view(bytes).substr(open + 7), file.string() + " (after <dict>)");
+        if (open != std::string::npos)
+            expectSameTree(std::string_view(bytes).substr(open + 7), file.string() + " (after <dict>)");
     }
 }

@@ -1,6 +1,6 @@
 // The line-oriented reader: line ends, field cutting, the field rules and their quirks.
-#include "plistDict.h"
 #include "TextStream.h"
+#include "plistDict.h"
 #include "plist_test_util.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ TEST(LineReader, LineEnds) {
         {"a\n", {"a"}},
         {"a\nb", {"a", "b"}},
         {"a\r\nb\r\n", {"a", "b"}},
-        {"a\rb\n", {"a\rb"}},           // a lone CR stays inside the line
+        {"a\rb\n", {"a\rb"}},  // a lone CR stays inside the line
         {"a\r", {"a\r"}},
         {"\n\n", {"", ""}},
         {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
@@ -74,8 +74,13 @@ TEST(LineReader, SmallFilesAndFilesThatGrowAfterOpening) {
     // The block is sized by the file when it is opened: sizes around the smallest block, a
     // CRLF across its end, and more bytes appended after opening, which must all be read.
     testutil::TempDir dir;
-    std::vector<std::string> contents = {"", "x", "a\r\n", std::string(255, 'y'), std::string(256, 'y'),
-                                         std::string(254, 'y') + "\r\nz", std::string(300, 'q') + "\n" + std::string(900, 'r')};
+    std::vector<std::string> contents = {"",
+                                         "x",
+                                         "a\r\n",
+                                         std::string(255, 'y'),
+                                         std::string(256, 'y'),
+                                         std::string(254, 'y') + "\r\nz",
+                                         std::string(300, 'q') + "\n" + std::string(900, 'r')};
     for (const std::string& first : contents) {
         for (const std::string& later : {std::string(), std::string("\nmore\r\n") + std::string(5000, 'm') + "\nend"}) {
             const auto file = dir / "f";
@@ -122,12 +127,12 @@ TEST(Reader, UsualLayoutEntries) {
         const char* value;
     };
     const Expect expected[] = {
-        {"s", "string", "T"},          {"i", "integer", "042"},
-        {"r", "real", "1.50"},         {"d", "date", "2013-05-07T09:04:03Z"},
-        {"t", "boolean", "true"},      {"f", "boolean", "false"},
-        {"data", "data", "ABCD"},      {"multi", "string", "A\rB\r"},
-        {"empty", "string", ""},       {"sub", "dict", "<none>"},
-        {"arr", "array", "<none>"},    {"ed", "dict", "<none>"},
+        {"s", "string", "T"},       {"i", "integer", "042"},
+        {"r", "real", "1.50"},      {"d", "date", "2013-05-07T09:04:03Z"},
+        {"t", "boolean", "true"},   {"f", "boolean", "false"},
+        {"data", "data", "ABCD"},   {"multi", "string", "A\rB\r"},
+        {"empty", "string", ""},    {"sub", "dict", "<none>"},
+        {"arr", "array", "<none>"}, {"ed", "dict", "<none>"},
         {"ea", "array", "<none>"},
     };
     ASSERT_EQ(n.count(), static_cast<int>(std::size(expected)));
@@ -164,8 +169,7 @@ TEST(Reader, UsualLayoutEntries) {
 
 TEST(Reader, StopsAfterItsClosingLine) {
     plistDict n;
-    LineReader r = LineReader::fromMemory(
-        "\t<key>a</key>\n\t<dict>\n\t</dict>\n</dict>\n</plist>\nafter\n");
+    LineReader r = LineReader::fromMemory("\t<key>a</key>\n\t<dict>\n\t</dict>\n</dict>\n</plist>\nafter\n");
     n.Load(&r, "root", false, nullptr, nullptr, true);
     ASSERT_FALSE(r.atEnd());
     EXPECT_EQ(r.readLine(), "</plist>");
@@ -185,49 +189,40 @@ TEST(Reader, EdgeCases) {
          "\t<key>a</key>\n\t<string>x</string>\n\t<key>A</key>\n\t<integer>5</integer>\n</dict>\n",
          "/a : integer = [5]\n"},
         {"entities: &lt; and &gt; in any case, &amp; kept",
-         "\t<key>a&lt;</key>\n\t<string>&lt;b&GT; &amp; &Lt;</string>\n</dict>\n",
-         "/a&lt; : string = [<b> &amp; <]\n"},
-        {"key tags in capitals", "\t<KEY>k</KEY>\n\t<STRING>v</STRING>\n</DICT>\n",
-         "/k : STRING = [v]\n"},
-        {"space indentation is not stripped",
-         "  <key>a</key>\n\t<key>b</key>\n\t<string>v</string>\n</dict>\n",
+         "\t<key>a&lt;</key>\n\t<string>&lt;b&GT; &amp; &Lt;</string>\n</dict>\n", "/a&lt; : string = [<b> &amp; <]\n"},
+        {"key tags in capitals", "\t<KEY>k</KEY>\n\t<STRING>v</STRING>\n</DICT>\n", "/k : STRING = [v]\n"},
+        {"space indentation is not stripped", "  <key>a</key>\n\t<key>b</key>\n\t<string>v</string>\n</dict>\n",
          // The spaced line opens a value of the type "  <key" that swallows the rest.
          "/ :   <key = -\n"},
         {"one-line data equals three-line data",
          "\t<key>a</key>\n\t<data>QUJD</data>\n\t<key>b</key>\n\t<data>\n\tQUJD\n\t</data>\n</dict>\n",
          "/a : data = [QUJD]\n/b : data = [QUJD]\n"},
-        {"first line with a '>' but no closing tag is lost",
-         "\t<key>a</key>\n\t<string>x>y\n\tz</string>\n</dict>\n", "/a : string = [z\r]\n"},
-        {"a stray word is ignored", "\tword\n\t<key>a</key>\n\t<true/>\n</dict>\n",
-         "/a : boolean = [true]\n"},
+        {"first line with a '>' but no closing tag is lost", "\t<key>a</key>\n\t<string>x>y\n\tz</string>\n</dict>\n",
+         "/a : string = [z\r]\n"},
+        {"a stray word is ignored", "\tword\n\t<key>a</key>\n\t<true/>\n</dict>\n", "/a : boolean = [true]\n"},
         {"unclosed value swallows the rest: a type without a value",
          "\t<key>a</key>\n\t<string>x\n\t<key>b</key>\n\t<true/>\n", "/a : string = -\n"},
         {"a closing line ends the node even inside an open value",
          "\t<key>a</key>\n\t<string>x\n</dict>\n\t<key>b</key>\n\t<true/>\n", "/a : string = -\n"},
         {"a key inside an open value moves the value (b gets a value, no type)",
-         "\t<key>a</key>\n\t<string>x\n\t<key>b</key>\n\ty</string>\n</dict>\n",
-         "/a : string = -\n"},
-        {"missing container end reads to the end",
-         "\t<key>a</key>\n\t<dict>\n\t\t<key>b</key>\n\t\t<true/>\n",
+         "\t<key>a</key>\n\t<string>x\n\t<key>b</key>\n\ty</string>\n</dict>\n", "/a : string = -\n"},
+        {"missing container end reads to the end", "\t<key>a</key>\n\t<dict>\n\t\t<key>b</key>\n\t\t<true/>\n",
          "/a : dict = -\n/a#0/b : boolean = [true]\n"},
-        {"lone CR separates fields",
-         "\t<key>a</key>\r<string>v</string>\r\n</dict>\n", "/a : string = [v]\n"},
-        {"CR between a tag and a closing tag is dropped",
-         "\t<key>a</key>\n\t<string>v>\r</string>\n</dict>\n", "/a : string = [v>]\n"},
+        {"lone CR separates fields", "\t<key>a</key>\r<string>v</string>\r\n</dict>\n", "/a : string = [v]\n"},
+        {"CR between a tag and a closing tag is dropped", "\t<key>a</key>\n\t<string>v>\r</string>\n</dict>\n",
+         "/a : string = [v>]\n"},
         {"tag and key on one line: the key belongs to the level read after the child",
          "\t<key>a</key>\n\t<dict><key>b</key>\n\t\t<key>c</key>\n\t\t<true/>\n\t</dict>\n"
          "\t<string>v</string>\n</dict>\n",
          "/a : dict = -\n/b : string = [v]\n/a#0/c : boolean = [true]\n"},
-        {"self-closing scalar is an empty value",
-         "\t<key>a</key>\n\t<string/>\n\t<key>b</key>\n\t<true/>\n</dict>\n",
+        {"self-closing scalar is an empty value", "\t<key>a</key>\n\t<string/>\n\t<key>b</key>\n\t<true/>\n</dict>\n",
          "/a : string = []\n/b : boolean = [true]\n"},
         {"container opened and closed on one line is empty",
          "\t<key>a</key>\n\t<dict></dict>\n\t<key>b</key>\n\t<array></array>\n\t<key>c</key>\n\t<true/>\n</dict>\n",
          "/a : dict = -\n/b : array = -\n/c : boolean = [true]\n/a#0\n/b#1\n"},
-        {"unknown element kept as written",
-         "\t<key>a</key>\n\t<uid>7</uid>\n</dict>\n", "/a : uid = [7]\n"},
-        {"empty line in a multi-line value adds a line break",
-         "\t<key>a</key>\n\t<string>x\n\n\ty</string>\n</dict>\n", "/a : string = [x\r\ry\r]\n"},
+        {"unknown element kept as written", "\t<key>a</key>\n\t<uid>7</uid>\n</dict>\n", "/a : uid = [7]\n"},
+        {"empty line in a multi-line value adds a line break", "\t<key>a</key>\n\t<string>x\n\n\ty</string>\n</dict>\n",
+         "/a : string = [x\r\ry\r]\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,22 +242,28 @@ TEST(Reader, EdgeCases) {
 TEST(Reader, AlikeSiblingsKeepTheirOwnEntries) {
     // Each case: a first dictionary {a, b, c} and a second one read after it; the second must
     // come out as if read alone, however its keys line up with the first.
-    const std::string first = "<key>one</key>\n<dict>\n<key>a</key>\n<string>1</string>\n<key>b</key>\n"
-                              "<string>2</string>\n<key>c</key>\n<string>3</string>\n</dict>\n";
+    const std::string first =
+        "<key>one</key>\n<dict>\n<key>a</key>\n<string>1</string>\n<key>b</key>\n"
+        "<string>2</string>\n<key>c</key>\n<string>3</string>\n</dict>\n";
     struct Case {
         const char* name;
         std::string second;
     };
     const std::vector<Case> cases = {
-        {"the same", "<key>a</key>\n<string>1</string>\n<key>b</key>\n<string>2</string>\n<key>c</key>\n<string>3</string>\n"},
+        {"the same",
+         "<key>a</key>\n<string>1</string>\n<key>b</key>\n<string>2</string>\n<key>c</key>\n<string>3</string>\n"},
         {"other values", "<key>a</key>\n<string>x</string>\n<key>b</key>\n<integer>2</integer>\n"},
-        {"a later key first, then again", "<key>a</key>\n<string>1</string>\n<key>c</key><string>x</string>\n"
-                                          "<key>c</key>\n<string>3</string>\n"},
-        {"a key twice", "<key>a</key>\n<string>1</string>\n<key>a</key>\n<string>2</string>\n<key>b</key>\n<string>2</string>\n"},
-        {"other spelling", "<key>A</key>\n<string>1</string>\n<key>a</key>\n<string>9</string>\n<key>b</key>\n<true/>\n"
-                           "<key>c</key>\n<string>3</string>\n"},
-        {"more keys", "<key>a</key>\n<string>1</string>\n<key>b</key>\n<string>2</string>\n<key>c</key>\n<string>3</string>\n"
-                      "<key>d</key>\n<string>4</string>\n<key>b</key>\n<string>5</string>\n"},
+        {"a later key first, then again",
+         "<key>a</key>\n<string>1</string>\n<key>c</key><string>x</string>\n"
+         "<key>c</key>\n<string>3</string>\n"},
+        {"a key twice",
+         "<key>a</key>\n<string>1</string>\n<key>a</key>\n<string>2</string>\n<key>b</key>\n<string>2</string>\n"},
+        {"other spelling",
+         "<key>A</key>\n<string>1</string>\n<key>a</key>\n<string>9</string>\n<key>b</key>\n<true/>\n"
+         "<key>c</key>\n<string>3</string>\n"},
+        {"more keys",
+         "<key>a</key>\n<string>1</string>\n<key>b</key>\n<string>2</string>\n<key>c</key>\n<string>3</string>\n"
+         "<key>d</key>\n<string>4</string>\n<key>b</key>\n<string>5</string>\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

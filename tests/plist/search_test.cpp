@@ -65,11 +65,8 @@ protected:
 TEST_F(Search, MatchesComeInWalkOrderThroughNestedContainers) {
     buildNested();
     const std::vector<Match> expected = {
-        {":root:a", "xa", "string"},
-        {":root:n:b", "Xb", "string"},
-        {":root:n:m:1", "xc", "string"},
-        {":root:n:m:2:d", "dx", "string"},
-        {":root:f", "fx", "string"},
+        {":root:a", "xa", "string"},       {":root:n:b", "Xb", "string"}, {":root:n:m:1", "xc", "string"},
+        {":root:n:m:2:d", "dx", "string"}, {":root:f", "fx", "string"},
     };
     EXPECT_EQ(all("x"), expected);
     // Past the last match the fields still name it.
@@ -87,12 +84,12 @@ TEST_F(Search, WhatMatchesAndWhatDoesNot) {
         std::vector<Match> matches;
     };
     const Case cases[] = {
-        {"XB", {{":root:n:b", "Xb", "string"}}},          // letter case ignored
-        {"false", {{":root:n:e", "false", "boolean"}}},   // a boolean by its text
+        {"XB", {{":root:n:b", "Xb", "string"}}},         // letter case ignored
+        {"false", {{":root:n:e", "false", "boolean"}}},  // a boolean by its text
         {"5", {{":root:g", "5", "integer"}}},
-        {"xkey", {}},                                      // keys are not searched
-        {"m", {}},                                         // nor containers
-        {"", {}},                                          // an empty text matches nothing
+        {"xkey", {}},  // keys are not searched
+        {"m", {}},     // nor containers
+        {"", {}},      // an empty text matches nothing
         {"without it", {{":root:xkey", "value without it", "string"}}},
     };
     for (const Case& c : cases) {

@@ -175,7 +175,7 @@ TEST_F(TreeEdit, RemoveLeavesTheSearchFlagsWithTheirKeys) {
     plistDict& a = array("a", {"x", "y", "z"});
     a.searched.set("0", true);
     a.Remove(0);
-    EXPECT_TRUE(a.searched.value("0"));   // now "y", the flag stayed with the key
+    EXPECT_TRUE(a.searched.value("0"));  // now "y", the flag stayed with the key
     EXPECT_FALSE(a.searched.hasKey("1"));
     EXPECT_EQ(texts(a), (std::vector<std::string>{"y", "z"}));
 }
@@ -220,7 +220,11 @@ TEST_F(TreeEdit, CopyAndMoveOfScalarsByType) {
         {"real", [](plistDict& n) { n.SetReal("k", 2.5); }, "double"},
         {"integer", [](plistDict& n) { n.SetInteger("k", -7); }, "integer"},
         {"data", [](plistDict& n) { n.SetData("k", "QUJD"); }, "data"},
-        {"date", [](plistDict& n) { n.SetDate("k", plistDate{2013, 5, 7, 9, 4, 3}); }, "date"},
+        {"date",
+         [](plistDict& n) {
+             n.SetDate("k", plistDate{2013, 5, 7, 9, 4, 3});
+         },
+         "date"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

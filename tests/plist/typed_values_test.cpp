@@ -1,12 +1,13 @@
 // Typed reads, setters and appends of a node, the number and date texts, and the error state
 // the operations leave on the document.
+#include "TextStream.h"
 #include "plistDict.h"
 #include "plistDocument.h"
 #include "plist_test_util.h"
-#include "TextStream.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,15 +20,12 @@
 #include <optional>
 #include <string>
 #include <tuple>
-#include <unistd.h>
 #include <vector>
 
 class plistDictTestAccess {
 public:
     static bool TypeOK(plistDict& n, std::string_view key) { return n.TypeOK(key); }
-    static int CheckType(plistDict& n, std::string_view key, std::string_view type) {
-        return n.CheckType(key, type);
-    }
+    static int CheckType(plistDict& n, std::string_view key, std::string_view type) { return n.CheckType(key, type); }
 };
 
 using Access = plistDictTestAccess;
@@ -91,8 +89,10 @@ public:
         ::tzset();
     }
     ~TimeZone() {
-        if (old_) ::setenv("TZ", old_->c_str(), 1);
-        else ::unsetenv("TZ");
+        if (old_)
+            ::setenv("TZ", old_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
         ::tzset();
     }
 
@@ -103,7 +103,7 @@ private:
 // Central European time has a gap: on 31 March 2013 clocks jumped from 02:00 to 03:00.
 const char* zoneWithGap() {
     return std::filesystem::exists("/usr/share/zoneinfo/Europe/Berlin") ? "Europe/Berlin"
-                                                                         : "CET-1CEST,M3.5.0,M10.5.0/3";
+                                                                        : "CET-1CEST,M3.5.0,M10.5.0/3";
 }
 
 }  // namespace
@@ -126,26 +126,22 @@ TEST_F(Typed, ReadOfAMissingKeyCreatesTheEntryFromTheDefault) {
         {"GetData", [](plistDict& n) { return n.GetData("k", "QUJD"); }, "QUJD", "string", "QUJD"},
         {"GetString()", [](plistDict& n) { return n.GetString("k"); }, "", "string", ""},
         {"GetData()", [](plistDict& n) { return n.GetData("k"); }, "", "string", ""},
-        {"GetInteger", [](plistDict& n) { return std::to_string(n.GetInteger("k", -3)); }, "-3",
-         "integer", "-3"},
-        {"GetInteger()", [](plistDict& n) { return std::to_string(n.GetInteger("k")); }, "0",
-         "integer", "0"},
-        {"GetDouble", [](plistDict& n) { return plistDict::numberToText(n.GetDouble("k", 1.5)); },
-         "1.5", "real", "1.5"},
-        {"GetDouble()", [](plistDict& n) { return plistDict::numberToText(n.GetDouble("k")); }, "0",
-         "real", "0"},
-        {"GetReal", [](plistDict& n) { return plistDict::numberToText(n.GetReal("k", -0.25)); },
-         "-0.25", "real", "-0.25"},
-        {"GetReal()", [](plistDict& n) { return plistDict::numberToText(n.GetReal("k")); }, "0",
-         "real", "0"},
-        {"GetBoolean true", [](plistDict& n) { return std::to_string(n.GetBoolean("k", true)); },
-         "1", "boolean", "true"},
-        {"GetBoolean false", [](plistDict& n) { return std::to_string(n.GetBoolean("k", false)); },
-         "0", "boolean", "false"},
-        {"GetBoolean() defaults to true",
-         [](plistDict& n) { return std::to_string(n.GetBoolean("k")); }, "1", "boolean", "true"},
-        {"GetDate", [&](plistDict& n) { return show(*n.GetDate("k", may7)); },
-         "2013-05-07T09:04:03Z", "date", "2013-05-07T09:04:03Z"},
+        {"GetInteger", [](plistDict& n) { return std::to_string(n.GetInteger("k", -3)); }, "-3", "integer", "-3"},
+        {"GetInteger()", [](plistDict& n) { return std::to_string(n.GetInteger("k")); }, "0", "integer", "0"},
+        {"GetDouble", [](plistDict& n) { return plistDict::numberToText(n.GetDouble("k", 1.5)); }, "1.5", "real",
+         "1.5"},
+        {"GetDouble()", [](plistDict& n) { return plistDict::numberToText(n.GetDouble("k")); }, "0", "real", "0"},
+        {"GetReal", [](plistDict& n) { return plistDict::numberToText(n.GetReal("k", -0.25)); }, "-0.25", "real",
+         "-0.25"},
+        {"GetReal()", [](plistDict& n) { return plistDict::numberToText(n.GetReal("k")); }, "0", "real", "0"},
+        {"GetBoolean true", [](plistDict& n) { return std::to_string(n.GetBoolean("k", true)); }, "1", "boolean",
+         "true"},
+        {"GetBoolean false", [](plistDict& n) { return std::to_string(n.GetBoolean("k", false)); }, "0", "boolean",
+         "false"},
+        {"GetBoolean() defaults to true", [](plistDict& n) { return std::to_string(n.GetBoolean("k")); }, "1",
+         "boolean", "true"},
+        {"GetDate", [&](plistDict& n) { return show(*n.GetDate("k", may7)); }, "2013-05-07T09:04:03Z", "date",
+         "2013-05-07T09:04:03Z"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.label);
@@ -220,10 +216,8 @@ TEST_F(Typed, ReadsOfExistingEntries) {
         {"integer of boolean", "boolean", "true", integer, "0", ""},
         {"integer past 32 bits saturates", "integer", "5000000000", integer, "2147483647", ""},
         {"integer below 32 bits saturates", "integer", "-5000000000", integer, "-2147483648", ""},
-        {"integer of date", "date", "2013-05-07T09:04:03Z", integer, "-1",
-         "Type Mismatch: k is a date"},
-        {"integer of DATE", "DATE", "2013-05-07T09:04:03Z", integer, "-1",
-         "Type Mismatch: k is a date"},
+        {"integer of date", "date", "2013-05-07T09:04:03Z", integer, "-1", "Type Mismatch: k is a date"},
+        {"integer of DATE", "DATE", "2013-05-07T09:04:03Z", integer, "-1", "Type Mismatch: k is a date"},
         {"integer of dict", "dict", "", integer, "0", "Illegal Type: k is a dict"},
         {"integer of array", "array", "", integer, "0", "Illegal Type: k is a array"},
         {"double", "real", "2.5e-3", number, "0.0025", ""},
@@ -268,36 +262,30 @@ TEST_F(Typed, SettersReplaceTheirOwnTypeAndRefuseAnother) {
     };
     const std::vector<Row> rows = {
         {"SetString creates", "", "", [](plistDict& n) { n.SetString("k", "a b"); }, "string", "a b", ""},
-        {"SetString replaces string", "string", "old", [](plistDict& n) { n.SetString("k", "new"); },
-         "string", "new", ""},
-        {"SetInteger on string", "string", "old", [](plistDict& n) { n.SetInteger("k", 5); }, "string",
-         "old", "Type Mismatch: k is a string"},
+        {"SetString replaces string", "string", "old", [](plistDict& n) { n.SetString("k", "new"); }, "string", "new",
+         ""},
+        {"SetInteger on string", "string", "old", [](plistDict& n) { n.SetInteger("k", 5); }, "string", "old",
+         "Type Mismatch: k is a string"},
         {"SetInteger negative", "", "", [](plistDict& n) { n.SetInteger("k", -3); }, "integer", "-3", ""},
-        {"SetInteger keeps a type spelled in capitals", "INTEGER", "1",
-         [](plistDict& n) { n.SetInteger("k", 2); }, "INTEGER", "2", ""},
-        {"SetReal replaces real", "real", "1.5", [](plistDict& n) { n.SetReal("k", 2.25); }, "real",
-         "2.25", ""},
-        {"SetReal on double", "double", "1.5", [](plistDict& n) { n.SetReal("k", 2.25); }, "double",
-         "1.5", "Type Mismatch: k is a double"},
+        {"SetInteger keeps a type spelled in capitals", "INTEGER", "1", [](plistDict& n) { n.SetInteger("k", 2); },
+         "INTEGER", "2", ""},
+        {"SetReal replaces real", "real", "1.5", [](plistDict& n) { n.SetReal("k", 2.25); }, "real", "2.25", ""},
+        {"SetReal on double", "double", "1.5", [](plistDict& n) { n.SetReal("k", 2.25); }, "double", "1.5",
+         "Type Mismatch: k is a double"},
         {"SetDouble stores real", "", "", [](plistDict& n) { n.SetDouble("k", 0.1); }, "real", "0.1", ""},
-        {"SetDouble on double", "double", "1.5", [](plistDict& n) { n.SetDouble("k", 3); }, "double",
-         "1.5", "Type Mismatch: k is a double"},
-        {"SetBoolean", "boolean", "true", [](plistDict& n) { n.SetBoolean("k", false); }, "boolean",
-         "false", ""},
-        {"SetBoolean on integer", "integer", "1", [](plistDict& n) { n.SetBoolean("k", true); },
-         "integer", "1", "Type Mismatch: k is a integer"},
+        {"SetDouble on double", "double", "1.5", [](plistDict& n) { n.SetDouble("k", 3); }, "double", "1.5",
+         "Type Mismatch: k is a double"},
+        {"SetBoolean", "boolean", "true", [](plistDict& n) { n.SetBoolean("k", false); }, "boolean", "false", ""},
+        {"SetBoolean on integer", "integer", "1", [](plistDict& n) { n.SetBoolean("k", true); }, "integer", "1",
+         "Type Mismatch: k is a integer"},
         {"SetString on dict", "dict", "", [](plistDict& n) { n.SetString("k", "x"); }, "dict", "",
          "Type Mismatch: k is a dict"},
-        {"SetDate", "date", "2000-01-01T00:00:00Z",
-         [](plistDict& n) { n.SetDate("k", makeDate(2013, 5, 7, 9, 4, 3)); }, "date",
-         "2013-05-07T09:04:03Z", ""},
-        {"SetDate on string", "string", "x",
-         [](plistDict& n) { n.SetDate("k", makeDate(2013, 5, 7, 9, 4, 3)); }, "string", "x",
-         "Type Mismatch: k is a string"},
-        {"SetData on string", "string", "old", [](plistDict& n) { n.SetData("k", "AAEC"); }, "data",
-         "AAEC", "earlier"},
-        {"SetData on integer", "integer", "5", [](plistDict& n) { n.SetData("k", "AAEC"); }, "data",
-         "AAEC", "earlier"},
+        {"SetDate", "date", "2000-01-01T00:00:00Z", [](plistDict& n) { n.SetDate("k", makeDate(2013, 5, 7, 9, 4, 3)); },
+         "date", "2013-05-07T09:04:03Z", ""},
+        {"SetDate on string", "string", "x", [](plistDict& n) { n.SetDate("k", makeDate(2013, 5, 7, 9, 4, 3)); },
+         "string", "x", "Type Mismatch: k is a string"},
+        {"SetData on string", "string", "old", [](plistDict& n) { n.SetData("k", "AAEC"); }, "data", "AAEC", "earlier"},
+        {"SetData on integer", "integer", "5", [](plistDict& n) { n.SetData("k", "AAEC"); }, "data", "AAEC", "earlier"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.label);
@@ -410,8 +398,10 @@ TEST(NumberText, TextToNumberReadsTheLeadingDecimalNumber) {
         {"- 5", 0},
         {".", 0},
         {"\n5", 0},
-        {"\xe3\x80\x80" "5", 0},  // an ideographic space is not skipped
-        {"1,5", 1},               // no locale: the comma ends the number
+        {"\xe3\x80\x80"
+         "5",
+         0},         // an ideographic space is not skipped
+        {"1,5", 1},  // no locale: the comma ends the number
     };
     for (const Row& r : rows) {
         EXPECT_EQ(plistDict::textToNumber(r.text), r.value) << '"' << r.text << '"';
@@ -450,10 +440,20 @@ TEST(NumberText, NumberToInt32CutsTowardZeroAndSaturates) {
         std::int32_t expected;
     };
     const Row rows[] = {
-        {0, 0},          {2.9, 2},           {-2.9, -2},          {-0.5, 0},
-        {kMax32, kMax32}, {2147483647.9, kMax32}, {2147483648.0, kMax32}, {5e9, kMax32},
-        {kMin32, kMin32}, {-2147483648.9, kMin32}, {-5e9, kMin32},   {kInf, kMax32},
-        {-kInf, kMin32}, {kNaN, 0},
+        {0, 0},
+        {2.9, 2},
+        {-2.9, -2},
+        {-0.5, 0},
+        {kMax32, kMax32},
+        {2147483647.9, kMax32},
+        {2147483648.0, kMax32},
+        {5e9, kMax32},
+        {kMin32, kMin32},
+        {-2147483648.9, kMin32},
+        {-5e9, kMin32},
+        {kInf, kMax32},
+        {-kInf, kMin32},
+        {kNaN, 0},
     };
     for (const Row& r : rows) EXPECT_EQ(plistDict::numberToInt32(r.value), r.expected) << r.value;
 }
@@ -541,8 +541,8 @@ TEST_F(Typed, GetDateReadsTheStoredText) {
 }
 
 TEST_F(Typed, GetDateOfTextTheParserRejectsRecordsItAndGivesTheCurrentDate) {
-    const char* texts[] = {"2013-02-29T10:00:00Z", "2013-13-01", "garbage", "", "0-01-01T00:00:00Z",
-                           "2013/05/07", "T10:00:00"};
+    const char* texts[] = {"2013-02-29T10:00:00Z", "2013-13-01", "garbage",  "",
+                           "0-01-01T00:00:00Z",    "2013/05/07", "T10:00:00"};
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         put(root(), "when", "date", text);
@@ -679,7 +679,7 @@ TEST_F(Typed, AppendsToADictionaryChangeNothing) {
     root().SetString("keep", "x");
     plistDict& prefs = root().child("Prefs");
     const std::vector<std::function<void(plistDict&)>> appends = {
-        [](plistDict& n) { n.AppendInteger(1); },   [](plistDict& n) { n.AppendDouble(1); },
+        [](plistDict& n) { n.AppendInteger(1); },    [](plistDict& n) { n.AppendDouble(1); },
         [](plistDict& n) { n.AppendBoolean(true); }, [](plistDict& n) { n.AppendString("s"); },
         [](plistDict& n) { n.AppendData("d"); },     [](plistDict& n) { n.AppendDate(plistDate::now()); },
         [](plistDict& n) { n.AppendDict(); },        [](plistDict& n) { n.AppendArray(); },
@@ -726,8 +726,8 @@ TEST_F(Typed, ErrorStateAfterEachOperation) {
     const std::vector<Row> rows = {
         {"CheckType, same type", [](plistDict& n, plistDict&) { Access::CheckType(n, "s", "string"); }, Cleared},
         {"CheckType, absent key", [](plistDict& n, plistDict&) { Access::CheckType(n, "zz", "string"); }, Cleared},
-        {"CheckType, other type", [](plistDict& n, plistDict&) { Access::CheckType(n, "s", "integer"); },
-         Recorded, "Type Mismatch: s is a string"},
+        {"CheckType, other type", [](plistDict& n, plistDict&) { Access::CheckType(n, "s", "integer"); }, Recorded,
+         "Type Mismatch: s is a string"},
         {"AddChild", [](plistDict& n, plistDict&) { n.AddChild("fresh"); }, Cleared},
         {"AddArray", [](plistDict& n, plistDict&) { n.AddArray("fresh"); }, Cleared},
         {"CheckArray on an array", [](plistDict&, plistDict& l) { l.CheckArray(); }, Cleared},
@@ -749,12 +749,10 @@ TEST_F(Typed, ErrorStateAfterEachOperation) {
         {"SetBoolean", [](plistDict& n, plistDict&) { n.SetBoolean("b", false); }, Cleared},
         {"SetData", [](plistDict& n, plistDict&) { n.SetData("s", "y"); }, Kept},
         {"Append to an array", [](plistDict&, plistDict& l) { l.AppendString("y"); }, Cleared},
-        {"Append to a dict", [](plistDict& n, plistDict&) { n.AppendString("y"); }, Recorded,
-         "root is not an array"},
+        {"Append to a dict", [](plistDict& n, plistDict&) { n.AppendString("y"); }, Recorded, "root is not an array"},
         {"child, existing", [](plistDict& n, plistDict&) { n.child("D"); }, Kept},
         {"child, new", [](plistDict& n, plistDict&) { n.child("fresh"); }, Cleared},
-        {"child, scalar", [](plistDict& n, plistDict&) { n.child("s"); }, Recorded,
-         "Child exists: s already exists"},
+        {"child, scalar", [](plistDict& n, plistDict&) { n.child("s"); }, Recorded, "Child exists: s already exists"},
         {"index", [](plistDict&, plistDict& l) { l.index(0); }, Kept},
         {"Exists, count, GetType",
          [](plistDict& n, plistDict&) {
@@ -773,8 +771,7 @@ TEST_F(Typed, ErrorStateAfterEachOperation) {
          Kept},
         {"GetInteger, dict", [](plistDict& n, plistDict&) { n.GetInteger("d"); }, Recorded,
          "Illegal Type: d is a dict"},
-        {"GetString, dict", [](plistDict& n, plistDict&) { n.GetString("d"); }, Recorded,
-         "Key d does not exist"},
+        {"GetString, dict", [](plistDict& n, plistDict&) { n.GetString("d"); }, Recorded, "Key d does not exist"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.label);

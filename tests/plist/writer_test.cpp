@@ -1,7 +1,7 @@
 // The writer: the line layout, escaping, containers found by name, and the round trip with the
 // reader.
-#include "plistDict.h"
 #include "TextStream.h"
+#include "plistDict.h"
 #include "plist_test_util.h"
 
 #include <gtest/gtest.h>
@@ -74,8 +74,7 @@ TEST(Writer, ArrayWritesNoKeyLines) {
     n.AppendString("y");
     n.AppendDict();
     n.AppendString("z");
-    EXPECT_EQ(writeText(n),
-              "\t<string>x</string>\n\t<string>y</string>\n\t<dict/>\n\t<string>z</string>\n");
+    EXPECT_EQ(writeText(n), "\t<string>x</string>\n\t<string>y</string>\n\t<dict/>\n\t<string>z</string>\n");
     EXPECT_EQ(writeText(plistDict()), "");
 }
 
@@ -112,7 +111,8 @@ TEST(Writer, RoundTripWithTheReader) {
         "\t<key>s</key>\n\t<string>a &lt;b&gt; &amp; c</string>\n"
         "\t<key>n</key>\n\t<dict>\n"
         "\t\t<key>arr</key>\n\t\t<array>\n"
-        "\t\t\t<integer>1</integer>\n\t\t\t<dict>\n\t\t\t\t<key>d</key>\n\t\t\t\t<date>2013-05-07T09:04:03Z</date>\n\t\t\t</dict>\n"
+        "\t\t\t<integer>1</integer>\n\t\t\t<dict>\n\t\t\t\t<key>d</key>\n\t\t\t\t<date>2013-05-07T09:04:03Z</"
+        "date>\n\t\t\t</dict>\n"
         "\t\t\t<array/>\n\t\t\t<true/>\n"
         "\t\t</array>\n"
         "\t\t<key>e</key>\n\t\t<dict/>\n"

@@ -146,9 +146,7 @@ TEST(AuthorizationShell, CancelAndRefusal) {
         FakeLauncher::Answer answer;
         int errorNumber;
     };
-    const Case cases[] = {{FakeLauncher::cancel(), 0},
-                          {FakeLauncher::refuse(127), 127},
-                          {FakeLauncher::refuse(1), 1}};
+    const Case cases[] = {{FakeLauncher::cancel(), 0}, {FakeLauncher::refuse(127), 127}, {FakeLauncher::refuse(1), 1}};
     for (const Case& c : cases) {
         FakeLauncher launcher;
         launcher.otherwise = c.answer;

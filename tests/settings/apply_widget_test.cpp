@@ -1,7 +1,7 @@
 // The apply command of the real window on a sample bundle: the outcome dialog for each case, and
 // the settings file written only after a patch that succeeded.
-#include "WindowRig.h"
 #include "QtTestMain.h"
+#include "WindowRig.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -17,12 +17,11 @@ class ApplyTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void successSavesTheSettingsAsShown()
-    {
+    void successSavesTheSettingsAsShown() {
         Rig rig;
         MainWindow& w = rig.open();
-        w.allFontName->setCurrentIndex(2);  // "Sample Sans Bold" (rows sort by PostScript line)
-        w.SmallFontSize->setCurrentIndex(4);  // "11"
+        w.allFontName->setCurrentIndex(2);        // "Sample Sans Bold" (rows sort by PostScript line)
+        w.SmallFontSize->setCurrentIndex(4);      // "11"
         w.coverFullFontSize->setCurrentIndex(9);  // "36"
         w.LanguageMenu->setCurrentIndex(0);
         w.backupOff->setChecked(true);
@@ -40,18 +39,20 @@ private Q_SLOTS:
         QVERIFY(file.find("AutomaticDeviceBackupsDisabled=1\n") != std::string::npos);
         QVERIFY(file.find("EnableShiftJISTag=1\n") != std::string::npos);
         QVERIFY(file.find("langageIndex=0\n") != std::string::npos);
-        QVERIFY2(file.find("SmallFont=" + w.SmallFontName->currentText().toStdString() + "/4\n") != std::string::npos, file.c_str());
-        QVERIFY(file.find("coverFullFont=" + w.coverFullFontName->currentText().toStdString() + "/9\n") != std::string::npos);
+        QVERIFY2(file.find("SmallFont=" + w.SmallFontName->currentText().toStdString() + "/4\n") != std::string::npos,
+                 file.c_str());
+        QVERIFY(file.find("coverFullFont=" + w.coverFullFontName->currentText().toStdString() + "/9\n") !=
+                std::string::npos);
         QVERIFY(file.find("SmallBoldFont=") != std::string::npos);
         QVERIFY(file.find("allFont=" + w.allFontName->currentText().toStdString() + "\n") != std::string::npos);
         QVERIFY(fs::exists(rig.japanese() / "backup_TextStyles1101.plist"));
     }
 
-    void failureLeavesTheSettingsFileAsItWas()
-    {
+    void failureLeavesTheSettingsFileAsItWas() {
         Rig rig;
-        writeFile(rig.settings(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                                  "\t<key>langageIndex</key>\n\t<integer>0</integer>\n</dict>\n</plist>\n");
+        writeFile(rig.settings(),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                  "\t<key>langageIndex</key>\n\t<integer>0</integer>\n</dict>\n</plist>\n");
         const std::string before = readFile(rig.settings());
         rig.f.launcher.otherwise = FakeLauncher::cancel();
         MainWindow& w = rig.open();
@@ -59,13 +60,13 @@ private Q_SLOTS:
         const platform::Alert& alert = rig.onlyAlert();
         QCOMPARE(int(alert.icon), int(platform::AlertIcon::Stop));
         QCOMPARE(QString::fromStdString(alert.message), QString("iTunes 言語リソースのパッチあてに失敗しました。"));
-        QCOMPARE(QString::fromStdString(alert.explanation), QString("パッチをあてるには管理者パスワードの入力が必要です。"));
+        QCOMPARE(QString::fromStdString(alert.explanation),
+                 QString("パッチをあてるには管理者パスワードの入力が必要です。"));
         QCOMPARE(readFile(rig.settings()), before);
         QCOMPARE(rig.f.preferences.written.size(), std::size_t(9));  // written before the password
     }
 
-    void missingLanguageFolderRunsNothing()
-    {
+    void missingLanguageFolderRunsNothing() {
         Rig rig;
         MainWindow& w = rig.open();
         w.LanguageMenu->setCurrentIndex(9);  // "韓国語": the sample has no "ko.lproj"
@@ -79,22 +80,21 @@ private Q_SLOTS:
         QVERIFY(!fs::exists(rig.settings()));
     }
 
-    void noBundleIsTheUnknownError()
-    {
+    void noBundleIsTheUnknownError() {
         Rig rig(false);
         MainWindow& w = rig.open();
         w.ApplyButton->click();
         const platform::Alert& alert = rig.onlyAlert();
         QCOMPARE(int(alert.icon), int(platform::AlertIcon::Caution));
         QCOMPARE(QString::fromStdString(alert.message), QString("不明なエラーです。"));
-        QCOMPARE(QString::fromStdString(alert.explanation), QString("iTunes が実行中の場合は終了させてから作業してください。"));
+        QCOMPARE(QString::fromStdString(alert.explanation),
+                 QString("iTunes が実行中の場合は終了させてから作業してください。"));
         QVERIFY(rig.f.preferences.written.empty());
     }
 
     // A settings file that is no property list is kept aside, never written over; the fresh
     // one opens with the choices saved.
-    void unreadableSettingsFileKeptAside()
-    {
+    void unreadableSettingsFileKeptAside() {
         Rig rig;
         writeFile(rig.settings(), "not a property list at all\n");
         MainWindow& w = rig.open();
@@ -106,22 +106,22 @@ private Q_SLOTS:
         QVERIFY(readFile(rig.settings()).rfind("<?xml", 0) == 0);
     }
 
-    void fontSettingsThatIsNoDictionaryKeptAside()
-    {
+    void fontSettingsThatIsNoDictionaryKeptAside() {
         Rig rig;
-        const std::string odd = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                                "\t<key>fontSettings</key>\n\t<string>odd</string>\n</dict>\n</plist>\n";
+        const std::string odd =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+            "\t<key>fontSettings</key>\n\t<string>odd</string>\n</dict>\n</plist>\n";
         writeFile(rig.settings(), odd);
         MainWindow& w = rig.open();
         w.ApplyButton->click();
         QCOMPARE(int(rig.onlyAlert().icon), int(platform::AlertIcon::Note));
         QCOMPARE(readFile(rig.settings().string() + ".unreadable"), odd);
-        QVERIFY(stored(rig.settings(), rig.f).find("SmallFont=" + w.SmallFontName->currentText().toStdString()) != std::string::npos);
+        QVERIFY(stored(rig.settings(), rig.f).find("SmallFont=" + w.SmallFontName->currentText().toStdString()) !=
+                std::string::npos);
     }
 
     // The patch went through but the settings could not be stored: the dialog says so.
-    void unsavedSettingsSaidSo()
-    {
+    void unsavedSettingsSaidSo() {
         Rig rig;
         MainWindow& w = rig.open();
         fs::remove_all(rig.f.folders.preferencesFolder);
@@ -134,8 +134,7 @@ private Q_SLOTS:
     }
 
     // While the patch waits for the password no second apply starts and the window stays.
-    void noSecondApplyAndNoCloseWhilePatching()
-    {
+    void noSecondApplyAndNoCloseWhilePatching() {
         Rig rig;
         MainWindow& w = rig.open();
         w.show();

@@ -27,15 +27,15 @@ std::vector<std::pair<std::string, std::string>> pairs(const std::vector<FontFac
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 TEST(FontReportCommand, IsTheSystemReportWithItsFilters) {
-    EXPECT_EQ(fontlist::kReportCommand,
-              R"(system_profiler SPFontsDataType | grep '\(:$\)\|\(Full Name:\)' | grep -v 'Typefaces:' | grep -v '^    \w')");
+    EXPECT_EQ(
+        fontlist::kReportCommand,
+        R"(system_profiler SPFontsDataType | grep '\(:$\)\|\(Full Name:\)' | grep -v 'Typefaces:' | grep -v '^    \w')");
 }
 
 TEST(FontReportJoin, JoinsTypefaceAndFullNameLinesIgnoringCase) {
     const std::string report = "Fonts:\n" + typeface("A", "Alpha") + typeface("B", "Beta", "FULL NAME: ") +
                                typeface("C", "Gamma", "full name: ");
-    EXPECT_EQ(fontlist::joinFullNameLines(report),
-              "Fonts:\n        A<>Alpha\n        B<>Beta\n        C<>Gamma\n");
+    EXPECT_EQ(fontlist::joinFullNameLines(report), "Fonts:\n        A<>Alpha\n        B<>Beta\n        C<>Gamma\n");
 }
 
 TEST(FontReportJoin, NeedsExactlyTenSpacesBeforeFullName) {
@@ -55,22 +55,30 @@ TEST(FontReportParse, Cases) {
         Pairs expected;
     };
     const Case cases[] = {
-        {"full names and PostScript names side by side", "Fonts:\n\n" + typeface("LucidaGrande", "Lucida Grande"),
+        {"full names and PostScript names side by side",
+         "Fonts:\n\n" + typeface("LucidaGrande", "Lucida Grande"),
          {{"Lucida Grande", "LucidaGrande"}}},
         // "-" sorts before "<", so the bold face comes before its regular sibling.
         {"ordered by whole line whatever the full names",
-         "Fonts:\n" + typeface("Zeta", "Aardvark") + typeface("Alpha", "Zebra") + typeface("DejaVuSans", "DejaVu Sans") +
-             typeface("DejaVuSans-Bold", "DejaVu Sans Bold"),
-         {{"Zebra", "Alpha"}, {"DejaVu Sans Bold", "DejaVuSans-Bold"}, {"DejaVu Sans", "DejaVuSans"}, {"Aardvark", "Zeta"}}},
-        {"letter case orders by byte value", typeface("abc", "small") + typeface("ABD", "capital") + typeface("Abc", "mixed"),
+         "Fonts:\n" + typeface("Zeta", "Aardvark") + typeface("Alpha", "Zebra") +
+             typeface("DejaVuSans", "DejaVu Sans") + typeface("DejaVuSans-Bold", "DejaVu Sans Bold"),
+         {{"Zebra", "Alpha"},
+          {"DejaVu Sans Bold", "DejaVuSans-Bold"},
+          {"DejaVu Sans", "DejaVuSans"},
+          {"Aardvark", "Zeta"}}},
+        {"letter case orders by byte value",
+         typeface("abc", "small") + typeface("ABD", "capital") + typeface("Abc", "mixed"),
          {{"capital", "ABD"}, {"mixed", "Abc"}, {"small", "abc"}}},
-        {"duplicates kept", typeface("Same", "Same Face") + typeface("Same", "Same Face"),
+        {"duplicates kept",
+         typeface("Same", "Same Face") + typeface("Same", "Same Face"),
          {{"Same Face", "Same"}, {"Same Face", "Same"}}},
         {"full names keep their spaces, PostScript names are trimmed",
-         "        \tPadded \t:\n          Full Name:  Spaced Name  \n", {{" Spaced Name  ", "Padded"}}},
+         "        \tPadded \t:\n          Full Name:  Spaced Name  \n",
+         {{" Spaced Name  ", "Padded"}}},
         {"an empty full name is listed", typeface("NoName", ""), {{"", "NoName"}}},
         {"lines without the separator skipped, the second field taken",
-         "Fonts:\n    Orphan:\n" + typeface("Odd", "First<>Second"), {{"First", "Odd"}}},
+         "Fonts:\n    Orphan:\n" + typeface("Odd", "First<>Second"),
+         {{"First", "Odd"}}},
         {"an empty report gives nothing", "", {}},
     };
     for (const Case& c : cases) {
@@ -92,8 +100,11 @@ TEST(FontMenuOrder, FacesFromAnotherSourceOrderLikeTheReport) {
     const std::string report = typeface("DejaVuSans", "DejaVu Sans") + typeface("IPAGothic", "IPAGothic") +
                                typeface("Spaced", " Spaced ") + typeface("DejaVuSans-Bold", "DejaVu Sans Bold") +
                                typeface("IPAGothic", "IPAGothic");
-    const Pairs expected{{"DejaVu Sans Bold", "DejaVuSans-Bold"}, {"DejaVu Sans", "DejaVuSans"},
-                         {"IPAGothic", "IPAGothic"}, {"IPAGothic", "IPAGothic"}, {" Spaced ", "Spaced"}};
+    const Pairs expected{{"DejaVu Sans Bold", "DejaVuSans-Bold"},
+                         {"DejaVu Sans", "DejaVuSans"},
+                         {"IPAGothic", "IPAGothic"},
+                         {"IPAGothic", "IPAGothic"},
+                         {" Spaced ", "Spaced"}};
     EXPECT_EQ(pairs(fontlist::typefacesInMenuOrder(faces)), expected);
     EXPECT_EQ(pairs(fontlist::typefacesFromReport(report)), expected);
 }

@@ -94,35 +94,27 @@ struct Harness {
     MainWindow& w() { return *window; }
 };
 
-QWidget* control(MainWindow& w, const char* name) {
-    return w.findChild<QWidget*>(QString::fromUtf8(name));
-}
+QWidget* control(MainWindow& w, const char* name) { return w.findChild<QWidget*>(QString::fromUtf8(name)); }
 
-QComboBox* menu(MainWindow& w, const char* name) {
-    return w.findChild<QComboBox*>(QString::fromUtf8(name));
-}
+QComboBox* menu(MainWindow& w, const char* name) { return w.findChild<QComboBox*>(QString::fromUtf8(name)); }
 
-QRect windowRect(MainWindow& w, QWidget* c) {
-    return QRect(c->mapTo(w.centralWidget(), QPoint(0, 0)), c->size());
-}
+QRect windowRect(MainWindow& w, QWidget* c) { return QRect(c->mapTo(w.centralWidget(), QPoint(0, 0)), c->size()); }
 
-const char* const kNameMenus[] = {
-    "allFontName",    "SmallFontName",  "LargeFontName",  "SmallBoldFontName", "LargeBoldFontName",
-    "lcdFontName",    "lcdFontLName",   "lcdFontBName",   "visualFontName",    "albumFontName",
-    "albumFontLName", "coverWinFontName", "coverFullFontName", "artistFontName", "artistFontLName"};
+const char* const kNameMenus[] = {"allFontName",       "SmallFontName",  "LargeFontName",  "SmallBoldFontName",
+                                  "LargeBoldFontName", "lcdFontName",    "lcdFontLName",   "lcdFontBName",
+                                  "visualFontName",    "albumFontName",  "albumFontLName", "coverWinFontName",
+                                  "coverFullFontName", "artistFontName", "artistFontLName"};
 
-const char* const kSizeMenus[] = {
-    "SmallFontSize", "LargeFontSize",  "SmallBoldFontSize", "LargeBoldFontSize", "lcdFontSize",
-    "lcdFontLSize",  "lcdFontBSize",   "visualFontSize",    "albumFontSize",     "albumFontLSize",
-    "coverWinFontSize", "coverFullFontSize", "artistFontSize", "artistFontLSize"};
+const char* const kSizeMenus[] = {"SmallFontSize",  "LargeFontSize",  "SmallBoldFontSize", "LargeBoldFontSize",
+                                  "lcdFontSize",    "lcdFontLSize",   "lcdFontBSize",      "visualFontSize",
+                                  "albumFontSize",  "albumFontLSize", "coverWinFontSize",  "coverFullFontSize",
+                                  "artistFontSize", "artistFontLSize"};
 
 // Every radio button and the selected row of every menu, as text, for before/after checks.
 QStringList snapshot(MainWindow& w) {
     QStringList out;
-    for (QRadioButton* r : w.findChildren<QRadioButton*>())
-        out << r->objectName() + "=" + (r->isChecked() ? "1" : "0");
-    for (QComboBox* c : w.findChildren<QComboBox*>())
-        out << c->objectName() + "=" + QString::number(c->currentIndex());
+    for (QRadioButton* r : w.findChildren<QRadioButton*>()) out << r->objectName() + "=" + (r->isChecked() ? "1" : "0");
+    for (QComboBox* c : w.findChildren<QComboBox*>()) out << c->objectName() + "=" + QString::number(c->currentIndex());
     return out;
 }
 
@@ -241,9 +233,12 @@ void MainWindowTest::builtControlsPlacesAndTexts() {
         QCOMPARE(windowRect(w, widget), c.at);
         if (!c.text) continue;
         QString shown;
-        if (auto* l = qobject_cast<QLabel*>(widget)) shown = l->text();
-        else if (auto* g = qobject_cast<QGroupBox*>(widget)) shown = g->title();
-        else if (auto* b = qobject_cast<QAbstractButton*>(widget)) shown = b->text();
+        if (auto* l = qobject_cast<QLabel*>(widget))
+            shown = l->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(widget))
+            shown = g->title();
+        else if (auto* b = qobject_cast<QAbstractButton*>(widget))
+            shown = b->text();
         QCOMPARE(shown, QString::fromUtf8(c.text));
     }
     // The named members are the named controls.
@@ -270,11 +265,11 @@ void MainWindowTest::builtControlsPlacesAndTexts() {
 void MainWindowTest::builtFontsBoldOnlyWhereDesigned() {
     Harness h;
     MainWindow& w = h.w();
-    const QStringList bold{
-        "StaticText9", "StaticText10", "GroupBox6", "GroupBox5", "GroupBox7", "GroupBox3",
-        "GroupBox8", "GroupBox9", "macItunesBtnGrp", "pingBtnGrp", "GroupBox4", "fontGroupBox",
-        "GroupBox2", "itsLinkOff", "genreOff", "newButtonTypeOff", "backupOff", "itsbutton",
-        "pingBtnOff", "playAtRipOn", "addTrackNoOff", "chgGnrbutton", "ShiftJisTag"};
+    const QStringList bold{"StaticText9",      "StaticText10", "GroupBox6",  "GroupBox5",       "GroupBox7",
+                           "GroupBox3",        "GroupBox8",    "GroupBox9",  "macItunesBtnGrp", "pingBtnGrp",
+                           "GroupBox4",        "fontGroupBox", "GroupBox2",  "itsLinkOff",      "genreOff",
+                           "newButtonTypeOff", "backupOff",    "itsbutton",  "pingBtnOff",      "playAtRipOn",
+                           "addTrackNoOff",    "chgGnrbutton", "ShiftJisTag"};
     int named = 0;
     for (QWidget* c : w.centralWidget()->findChildren<QWidget*>()) {
         // Only the designed controls; Qt's own inner widgets have no names.
@@ -318,11 +313,10 @@ void MainWindowTest::radioPairsAreExclusiveEachOnItsOwn() {
     Harness h;
     MainWindow& w = h.w();
     const std::pair<const char*, const char*> pairs[] = {
-        {"itsLinkOn", "itsLinkOff"},       {"genreOn", "genreOff"},
-        {"newButtonTypeOn", "newButtonTypeOff"}, {"backupOn", "backupOff"},
-        {"itsDefaultButton", "itsbutton"}, {"pingBtnOn", "pingBtnOff"},
-        {"playAtRipOff", "playAtRipOn"},   {"addTrackNoOn", "addTrackNoOff"},
-        {"chgGnrDefaultButton", "chgGnrbutton"}, {"Latin1Tag", "ShiftJisTag"}};
+        {"itsLinkOn", "itsLinkOff"},     {"genreOn", "genreOff"},           {"newButtonTypeOn", "newButtonTypeOff"},
+        {"backupOn", "backupOff"},       {"itsDefaultButton", "itsbutton"}, {"pingBtnOn", "pingBtnOff"},
+        {"playAtRipOff", "playAtRipOn"}, {"addTrackNoOn", "addTrackNoOff"}, {"chgGnrDefaultButton", "chgGnrbutton"},
+        {"Latin1Tag", "ShiftJisTag"}};
     for (const auto& [first, second] : pairs) {
         auto* a = qobject_cast<QRadioButton*>(control(w, first));
         auto* b = qobject_cast<QRadioButton*>(control(w, second));
@@ -344,17 +338,17 @@ void MainWindowTest::tabOrderFollowsTabIndexesAndSkipsHiddenGroup() {
     // Every control that takes focus once, by tab index per parent; containers' controls follow
     // them. (Of a radio pair Tab itself visits only the selected button, arrows the other.)
     const QStringList expected{
-        "itsLinkOn", "itsLinkOff", "genreOn", "genreOff", "backupOn", "backupOff",
-        "itsDefaultButton", "itsbutton", "playAtRipOff", "playAtRipOn", "addTrackNoOn",
-        "addTrackNoOff", "newButtonTypeOn", "newButtonTypeOff", "LanguageMenu",
-        "chgGnrDefaultButton", "chgGnrbutton", "allFontName", "SmallFontSize", "SmallFontName",
-        "LargeFontSize", "LargeFontName", "lcdFontSize", "lcdFontName", "lcdFontLSize",
-        "lcdFontLName", "lcdFontBSize", "lcdFontBName", "albumFontSize", "albumFontName",
-        "albumFontLSize", "albumFontLName", "visualFontSize", "visualFontName",
-        "coverWinFontSize", "coverWinFontName", "coverFullFontSize", "coverFullFontName",
-        "PushButton1", "artistFontLName", "artistFontLSize", "artistFontName", "artistFontSize",
-        "LargeBoldFontName", "LargeBoldFontSize", "SmallBoldFontName", "SmallBoldFontSize",
-        "ApplyButton", "CancelButton", "pingBtnOn", "pingBtnOff"};
+        "itsLinkOn",           "itsLinkOff",        "genreOn",           "genreOff",          "backupOn",
+        "backupOff",           "itsDefaultButton",  "itsbutton",         "playAtRipOff",      "playAtRipOn",
+        "addTrackNoOn",        "addTrackNoOff",     "newButtonTypeOn",   "newButtonTypeOff",  "LanguageMenu",
+        "chgGnrDefaultButton", "chgGnrbutton",      "allFontName",       "SmallFontSize",     "SmallFontName",
+        "LargeFontSize",       "LargeFontName",     "lcdFontSize",       "lcdFontName",       "lcdFontLSize",
+        "lcdFontLName",        "lcdFontBSize",      "lcdFontBName",      "albumFontSize",     "albumFontName",
+        "albumFontLSize",      "albumFontLName",    "visualFontSize",    "visualFontName",    "coverWinFontSize",
+        "coverWinFontName",    "coverFullFontSize", "coverFullFontName", "PushButton1",       "artistFontLName",
+        "artistFontLSize",     "artistFontName",    "artistFontSize",    "LargeBoldFontName", "LargeBoldFontSize",
+        "SmallBoldFontName",   "SmallBoldFontSize", "ApplyButton",       "CancelButton",      "pingBtnOn",
+        "pingBtnOff"};
     auto takesFocus = [](QWidget* c) {
         return c->isVisible() && (qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c));
     };
@@ -414,8 +408,8 @@ void MainWindowTest::openingWithoutSettingsFileShowsDefaults() {
     Harness h;
     MainWindow& w = h.w();
     w.Open();
-    const QStringList selected{"ShiftJisTag", "itsbutton", "chgGnrbutton", "itsLinkOn", "genreOn",
-                               "backupOn", "playAtRipOff", "addTrackNoOn", "newButtonTypeOn", "pingBtnOff"};
+    const QStringList selected{"ShiftJisTag", "itsbutton",    "chgGnrbutton", "itsLinkOn",       "genreOn",
+                               "backupOn",    "playAtRipOff", "addTrackNoOn", "newButtonTypeOn", "pingBtnOff"};
     for (QRadioButton* r : w.findChildren<QRadioButton*>())
         QVERIFY2(r->isChecked() == selected.contains(r->objectName()), qPrintable(r->objectName()));
     QCOMPARE(w.LanguageMenu->currentText(), QStringLiteral("日本語"));
@@ -471,10 +465,16 @@ void MainWindowTest::openingWithoutSettingsFileFillsDocument() {
     w.Open();
     QVERIFY(w.prefs);
     plistDict& root = *w.prefs->root;
-    const char* booleans[] = {"EnableShiftJISTag", "invertStoreLinks", "DisableGenreLocalize",
-                              "showStoreArrowLinks", "showGenreWhenBrowsing",
-                              "AutomaticDeviceBackupsDisabled", "playSongsWhileImporting",
-                              "createFilenamesWithTracknumber", "full-window", "hide-ping-dropdown"};
+    const char* booleans[] = {"EnableShiftJISTag",
+                              "invertStoreLinks",
+                              "DisableGenreLocalize",
+                              "showStoreArrowLinks",
+                              "showGenreWhenBrowsing",
+                              "AutomaticDeviceBackupsDisabled",
+                              "playSongsWhileImporting",
+                              "createFilenamesWithTracknumber",
+                              "full-window",
+                              "hide-ping-dropdown"};
     const bool defaults[] = {true, true, true, true, true, false, false, true, true, true};
     for (std::size_t i = 0; i < std::size(booleans); ++i) {
         QCOMPARE(QString::fromStdString(root.GetType(booleans[i])), QStringLiteral("boolean"));
@@ -493,13 +493,20 @@ void MainWindowTest::openingWithoutSettingsFileFillsDocument() {
         int size;  // -1: no "size"
     };
     const Style styles[] = {
-        {"allFont", "Lucida Grande", -1},         {"SmallFont", "Lucida Grande", 4},
-        {"LargeFont", "Lucida Grande", 6},        {"SmallBoldFont", "Lucida Grande Bold", 4},
-        {"LargeBoldFont", "Lucida Grande Bold", 6}, {"lcdFont", "Lucida Grande", 4},
-        {"lcdFontL", "Lucida Grande", 6},         {"lcdFontB", "Lucida Grande Bold", 4},
-        {"visualFont", "Lucida Grande Bold", 5},  {"albumFont", "Lucida Grande Bold", 4},
-        {"albumFontL", "Lucida Grande Bold", 6},  {"coverWinFont", "Helvetica Neue Bold", 6},
-        {"coverFullFont", "Helvetica Neue Bold", 9}, {"artistFont", "Lucida Grande", 4},
+        {"allFont", "Lucida Grande", -1},
+        {"SmallFont", "Lucida Grande", 4},
+        {"LargeFont", "Lucida Grande", 6},
+        {"SmallBoldFont", "Lucida Grande Bold", 4},
+        {"LargeBoldFont", "Lucida Grande Bold", 6},
+        {"lcdFont", "Lucida Grande", 4},
+        {"lcdFontL", "Lucida Grande", 6},
+        {"lcdFontB", "Lucida Grande Bold", 4},
+        {"visualFont", "Lucida Grande Bold", 5},
+        {"albumFont", "Lucida Grande Bold", 4},
+        {"albumFontL", "Lucida Grande Bold", 6},
+        {"coverWinFont", "Helvetica Neue Bold", 6},
+        {"coverFullFont", "Helvetica Neue Bold", 9},
+        {"artistFont", "Lucida Grande", 4},
         {"artistFontL", "Lucida Grande", 6},
     };
     for (const Style& s : styles) {
@@ -537,8 +544,8 @@ void MainWindowTest::openingYieldsToTheEventLoop() {
 
 void MainWindowTest::openingMatchesStoredNamesIgnoringCase() {
     Harness h;
-    h.writeSettings(plistText(fontSettings({{"SmallFont", str("lucida grande"), integer(2)},
-                                            {"coverWinFont", str("DEJAVU SANS"), ""}})));
+    h.writeSettings(plistText(
+        fontSettings({{"SmallFont", str("lucida grande"), integer(2)}, {"coverWinFont", str("DEJAVU SANS"), ""}})));
     h.w().Open();
     QCOMPARE(h.w().SmallFontName->currentText(), QStringLiteral("Lucida Grande"));
     QCOMPARE(h.w().SmallFontName->currentIndex(), 3);
@@ -559,14 +566,14 @@ void MainWindowTest::openingFallsBackToAllFontForUninstalledName() {
         // Styles without a stored name take their defaults in the second pass.
         QCOMPARE(h.w().lcdFontBName->currentText(), QStringLiteral("Lucida Grande Bold"));
         // The stored names are kept as they were.
-        QCOMPARE(QString::fromStdString(h.w().prefs->root->child("fontSettings").child("SmallFont").GetString("name", "")),
-                 QStringLiteral("Not Installed"));
+        QCOMPARE(
+            QString::fromStdString(h.w().prefs->root->child("fontSettings").child("SmallFont").GetString("name", "")),
+            QStringLiteral("Not Installed"));
     }
     {
         // Neither matches: the menu keeps no selection, and no menu selected a row by itself.
         Harness h;
-        h.writeSettings(plistText(fontSettings({{"allFont", str("Gone"), ""},
-                                                {"SmallFont", str("Also Gone"), ""}})));
+        h.writeSettings(plistText(fontSettings({{"allFont", str("Gone"), ""}, {"SmallFont", str("Also Gone"), ""}})));
         h.w().Open();
         QCOMPARE(h.w().allFontName->currentIndex(), -1);
         QCOMPARE(h.w().SmallFontName->currentIndex(), -1);
@@ -577,10 +584,9 @@ void MainWindowTest::openingFallsBackToAllFontForUninstalledName() {
 
 void MainWindowTest::openingLanguageAndSizeRows() {
     Harness h;
-    h.writeSettings(plistText(entry("langageIndex", integer(16)) +
-                              fontSettings({{"coverFullFont", "", integer(9)},
-                                            {"coverWinFont", "", integer(9)},
-                                            {"SmallFont", "", integer(10)}})));
+    h.writeSettings(plistText(entry("langageIndex", integer(16)) + fontSettings({{"coverFullFont", "", integer(9)},
+                                                                                 {"coverWinFont", "", integer(9)},
+                                                                                 {"SmallFont", "", integer(10)}})));
     h.w().Open();
     QCOMPARE(h.w().LanguageMenu->currentText(), QStringLiteral("中国語(繁体字)"));
     // Row 9 means 36 points in the full-screen list and 18 in every other.
@@ -591,35 +597,34 @@ void MainWindowTest::openingLanguageAndSizeRows() {
 
 void MainWindowTest::openingOddValues_data() {
     QTest::addColumn<QByteArray>("entries");
-    QTest::addColumn<QStringList>("checked");   // buttons that must be selected
+    QTest::addColumn<QStringList>("checked");      // buttons that must be selected
     QTest::addColumn<QStringList>("noSelection");  // menus that must have no row selected
-    QTest::addColumn<QStringList>("shown");     // menu=text pairs
+    QTest::addColumn<QStringList>("shown");        // menu=text pairs
 
     const QByteArray date = "<date>2013-05-07T09:04:03Z</date>";
     QTest::newRow("boolean keys of other types clear the driving button")
         << entry("showStoreArrowLinks", str("true")) + entry("invertStoreLinks", integer(1)) +
                entry("hide-ping-dropdown", "<dict/>")
-        << QStringList{"itsLinkOff", "itsDefaultButton", "pingBtnOn", "genreOn"} << QStringList{}
-        << QStringList{};
+        << QStringList{"itsLinkOff", "itsDefaultButton", "pingBtnOn", "genreOn"} << QStringList{} << QStringList{};
     QTest::newRow("stored false and true")
         << entry("EnableShiftJISTag", "<false/>") + entry("AutomaticDeviceBackupsDisabled", "<true/>") +
                entry("playSongsWhileImporting", "<true/>") + entry("full-window", "<false/>")
-        << QStringList{"Latin1Tag", "backupOff", "playAtRipOn", "newButtonTypeOff", "itsbutton"}
-        << QStringList{} << QStringList{};
+        << QStringList{"Latin1Tag", "backupOff", "playAtRipOn", "newButtonTypeOff", "itsbutton"} << QStringList{}
+        << QStringList{};
     QTest::newRow("a date where an index belongs")
-        << entry("langageIndex", date) + fontSettings({{"SmallFont", "", date}})
-        << QStringList{} << QStringList{"LanguageMenu", "SmallFontSize"}
-        << QStringList{"LargeFontSize=13"};
+        << entry("langageIndex", date) + fontSettings({{"SmallFont", "", date}}) << QStringList{}
+        << QStringList{"LanguageMenu", "SmallFontSize"} << QStringList{"LargeFontSize=13"};
     QTest::newRow("indexes out of range")
-        << entry("langageIndex", integer(99)) +
-               fontSettings({{"SmallFont", "", integer(40)}, {"LargeFont", "", integer(11)},
-                             {"lcdFont", "", integer(-3)}, {"coverFullFont", "", integer(11)},
-                             {"coverWinFont", "", integer(10)}})
+        << entry("langageIndex", integer(99)) + fontSettings({{"SmallFont", "", integer(40)},
+                                                              {"LargeFont", "", integer(11)},
+                                                              {"lcdFont", "", integer(-3)},
+                                                              {"coverFullFont", "", integer(11)},
+                                                              {"coverWinFont", "", integer(10)}})
         << QStringList{} << QStringList{"LanguageMenu", "SmallFontSize", "LargeFontSize", "lcdFontSize"}
         << QStringList{"coverFullFontSize=72", "coverWinFontSize=24"};
     QTest::newRow("full-screen size row 12 is past its last")
-        << entry("langageIndex", integer(-1)) + fontSettings({{"coverFullFont", "", integer(12)}})
-        << QStringList{} << QStringList{"LanguageMenu", "coverFullFontSize"} << QStringList{};
+        << entry("langageIndex", integer(-1)) + fontSettings({{"coverFullFont", "", integer(12)}}) << QStringList{}
+        << QStringList{"LanguageMenu", "coverFullFontSize"} << QStringList{};
 }
 
 void MainWindowTest::openingOddValues() {
@@ -726,8 +731,7 @@ void MainWindowTest::changeAllSetsEveryStyleName() {
     const QString language = w.LanguageMenu->currentText();
 
     w.allFontName->setCurrentIndex(w.allFontName->findText("Helvetica Neue Bold"));
-    for (const char* name : kNameMenus)
-        QCOMPARE(menu(w, name)->currentText(), QStringLiteral("Helvetica Neue Bold"));
+    for (const char* name : kNameMenus) QCOMPARE(menu(w, name)->currentText(), QStringLiteral("Helvetica Neue Bold"));
     QStringList sizesAfter;
     for (const char* name : kSizeMenus) sizesAfter << menu(w, name)->currentText();
     QCOMPARE(sizesAfter, sizesBefore);
@@ -753,13 +757,15 @@ void MainWindowTest::restoreDefaultsWithBoldDefaultMissing() {
     const int allRow = w.allFontName->currentIndex();
 
     w.PushButton1->click();
-    const QStringList regular{"SmallFontName", "LargeFontName", "lcdFontName", "lcdFontLName",
-                              "artistFontName", "artistFontLName"};
+    const QStringList regular{"SmallFontName", "LargeFontName",  "lcdFontName",
+                              "lcdFontLName",  "artistFontName", "artistFontLName"};
     const QStringList cover{"coverWinFontName", "coverFullFontName"};
     const QStringList bold{"SmallBoldFontName", "LargeBoldFontName", "lcdFontBName",
-                           "visualFontName", "albumFontName", "albumFontLName"};
-    for (const QString& n : regular) QCOMPARE(w.findChild<QComboBox*>(n)->currentText(), QStringLiteral("Lucida Grande"));
-    for (const QString& n : cover) QCOMPARE(w.findChild<QComboBox*>(n)->currentText(), QStringLiteral("Helvetica Neue Bold"));
+                           "visualFontName",    "albumFontName",     "albumFontLName"};
+    for (const QString& n : regular)
+        QCOMPARE(w.findChild<QComboBox*>(n)->currentText(), QStringLiteral("Lucida Grande"));
+    for (const QString& n : cover)
+        QCOMPARE(w.findChild<QComboBox*>(n)->currentText(), QStringLiteral("Helvetica Neue Bold"));
     for (const QString& n : bold) QCOMPARE(w.findChild<QComboBox*>(n)->currentIndex(), -1);
 
     const char* sizes[] = {"11", "13", "11", "13", "11", "13", "11", "12", "11", "13", "13", "36", "11", "13"};
@@ -794,15 +800,23 @@ void MainWindowTest::languageMenuChangesNothingElse() {
 
 void MainWindowTest::quittingRequestsExitZeroAndSavesNothing() {
     // Written in a layout the library's writer would not produce, so a save would show.
-    const QByteArray file = plistText(entry("langageIndex", integer(3)) + "\n\n" +
-                                      entry("showStoreArrowLinks", "<false/>"));
+    const QByteArray file =
+        plistText(entry("langageIndex", integer(3)) + "\n\n" + entry("showStoreArrowLinks", "<false/>"));
     struct Case {
         const char* name;
         std::function<void(MainWindow&)> changeThenQuit;
     };
     const Case cases[] = {
-        {"close button", [](MainWindow& w) { w.genreOff->setChecked(true); w.CancelButton->click(); }},
-        {"close box", [](MainWindow& w) { w.allFontName->setCurrentIndex(0); QVERIFY(w.close()); }},
+        {"close button",
+         [](MainWindow& w) {
+             w.genreOff->setChecked(true);
+             w.CancelButton->click();
+         }},
+        {"close box",
+         [](MainWindow& w) {
+             w.allFontName->setCurrentIndex(0);
+             QVERIFY(w.close());
+         }},
     };
     for (const Case& c : cases) {
         Harness h;
@@ -825,7 +839,7 @@ void MainWindowTest::tabLandsOnTheSelectedButtonOfEachPair() {
     // A change made with the mouse moves the pair's Tab stop with it.
     QTest::mouseClick(w.genreOff, Qt::LeftButton, {}, QPoint(6, w.genreOff->height() / 2));
     QVERIFY(w.genreOff->isChecked());
-    const QStringList expected{"itsLinkOn", "genreOff", "backupOn", "itsbutton", "playAtRipOff",
+    const QStringList expected{"itsLinkOn",    "genreOff",        "backupOn",     "itsbutton",   "playAtRipOff",
                                "addTrackNoOn", "newButtonTypeOn", "LanguageMenu", "chgGnrbutton"};
     w.itsLinkOn->setFocus();
     QStringList visited{"itsLinkOn"};
@@ -844,7 +858,8 @@ void MainWindowTest::tabLandsOnTheSelectedButtonOfEachPair() {
 
 void MainWindowTest::defaultFacesStandInWhereTheMacOnesAreMissing() {
     // A Linux machine: none of the Mac's faces, and fontconfig's substitutes among the rows.
-    Harness h(std::vector<platform::FontFace>{{"DejaVu Sans", "DejaVuSans"}, {"DejaVu Sans Bold", "DejaVuSans-Bold"}, {"IPAGothic", "IPAGothic"}});
+    Harness h(std::vector<platform::FontFace>{
+        {"DejaVu Sans", "DejaVuSans"}, {"DejaVu Sans Bold", "DejaVuSans-Bold"}, {"IPAGothic", "IPAGothic"}});
     h.f.fonts.substitutes = {{{"Lucida Grande", false}, {"DejaVu Sans", "DejaVuSans"}},
                              {{"Lucida Grande Bold", true}, {"DejaVu Sans Bold", "DejaVuSans-Bold"}},
                              {{"Helvetica Neue Bold", true}, {"DejaVu Sans Bold", "DejaVuSans-Bold"}}};
@@ -857,7 +872,8 @@ void MainWindowTest::defaultFacesStandInWhereTheMacOnesAreMissing() {
     QCOMPARE(w.visualFontName->currentText(), QStringLiteral("DejaVu Sans Bold"));
     // What a first save would write is the face shown.
     plistDict& fonts = w.prefs->root->child("fontSettings");
-    QCOMPARE(QString::fromStdString(fonts.child("coverWinFont").GetString("name", "")), QStringLiteral("DejaVu Sans Bold"));
+    QCOMPARE(QString::fromStdString(fonts.child("coverWinFont").GetString("name", "")),
+             QStringLiteral("DejaVu Sans Bold"));
 
     for (QComboBox* m : w.findChildren<QComboBox*>()) {
         if (m->objectName().endsWith("Name") && m != w.allFontName) m->setCurrentIndex(2);
@@ -870,8 +886,8 @@ void MainWindowTest::defaultFacesStandInWhereTheMacOnesAreMissing() {
     // A stored name that is not installed still leaves its menu without a selection.
     Harness stored(std::vector<platform::FontFace>{{"DejaVu Sans", "DejaVuSans"}});
     stored.f.fonts.substitutes = h.f.fonts.substitutes;
-    stored.writeSettings(plistText(fontSettings({{"allFont", str("Lucida Grande"), ""},
-                                                 {"SmallFont", str("Lucida Grande"), integer(4)}})));
+    stored.writeSettings(plistText(
+        fontSettings({{"allFont", str("Lucida Grande"), ""}, {"SmallFont", str("Lucida Grande"), integer(4)}})));
     stored.w().Open();
     QCOMPARE(stored.w().SmallFontName->currentIndex(), -1);
     QCOMPARE(stored.w().allFontName->currentIndex(), -1);

@@ -1,8 +1,8 @@
 // The preview and the restore of the real window on a sample bundle: what their dialogs say, that
 // the preview leaves everything as it was, and that a restore shows and saves the defaults only
 // when all of it worked.
-#include "WindowRig.h"
 #include "QtTestMain.h"
+#include "WindowRig.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -35,8 +35,7 @@ class PreviewRestoreTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void previewListsTheChangesAndTouchesNothing()
-    {
+    void previewListsTheChangesAndTouchesNothing() {
         Rig rig;
         MainWindow& w = rig.open();
         rig.f.preferences.stored["full-window"] = 0;
@@ -53,9 +52,11 @@ private Q_SLOTS:
         QVERIFY2(contains(alert.details, "  show-store-arrow-links： 未設定 → YES\n"), alert.details.c_str());
         QVERIFY2(contains(alert.details, "  full-window： 0 → -1\n"), alert.details.c_str());
         QVERIFY2(contains(alert.details, "  List Contents (Small)： "), alert.details.c_str());
-        QVERIFY2(contains(alert.details, " → " + w.InnerFontName[std::size_t(w.SmallFontName->currentIndex())] + " 11pt\n"),
+        QVERIFY2(
+            contains(alert.details, " → " + w.InnerFontName[std::size_t(w.SmallFontName->currentIndex())] + " 11pt\n"),
+            alert.details.c_str());
+        QVERIFY2(contains(alert.details, "  現在： 出荷時のまま\n  適用後： パッチ済み（genre.txt の名前）\n"),
                  alert.details.c_str());
-        QVERIFY2(contains(alert.details, "  現在： 出荷時のまま\n  適用後： パッチ済み（genre.txt の名前）\n"), alert.details.c_str());
 
         QVERIFY(rig.f.preferences.written.empty());
         QVERIFY(rig.f.launcher.calls.empty());
@@ -65,18 +66,17 @@ private Q_SLOTS:
         QVERIFY(!fs::exists(rig.japanese() / "backup_TextStyles1101.plist"));
     }
 
-    void previewOfAMissingLanguageFolder()
-    {
+    void previewOfAMissingLanguageFolder() {
         Rig rig;
         MainWindow& w = rig.open();
         w.LanguageMenu->setCurrentIndex(9);  // "韓国語": the sample has no "ko.lproj"
         w.previewCommand();
         QCOMPARE(int(rig.onlyAlert().icon), int(platform::AlertIcon::Stop));
-        QCOMPARE(QString::fromStdString(rig.onlyAlert().explanation), QString("iTunes あるいは 言語リソースが見つかりません。"));
+        QCOMPARE(QString::fromStdString(rig.onlyAlert().explanation),
+                 QString("iTunes あるいは 言語リソースが見つかりません。"));
     }
 
-    void restoreAfterApplyShowsAndSavesTheDefaults()
-    {
+    void restoreAfterApplyShowsAndSavesTheDefaults() {
         Rig rig;
         MainWindow& w = rig.open();
         const std::string styles = readFile(rig.japanese() / "TextStyles.plist");
@@ -95,7 +95,8 @@ private Q_SLOTS:
         const platform::Alert& alert = rig.onlyAlert();
         QCOMPARE(int(alert.icon), int(platform::AlertIcon::Note));
         QCOMPARE(QString::fromStdString(alert.message), QString("iTunes を出荷時の状態に戻しました。"));
-        QVERIFY2(contains(alert.explanation, "文字スタイル (TextStyles.plist)：バックアップから戻しました。"), alert.explanation.c_str());
+        QVERIFY2(contains(alert.explanation, "文字スタイル (TextStyles.plist)：バックアップから戻しました。"),
+                 alert.explanation.c_str());
         QCOMPARE(readFile(rig.japanese() / "TextStyles.plist"), styles);
         QCOMPARE(readFile(rig.japanese() / "Localizable.strings"), strings);
         QVERIFY(!fs::exists(rig.japanese() / "backup_TextStyles1101.plist"));
@@ -111,8 +112,7 @@ private Q_SLOTS:
         QVERIFY2(contains(file, "SmallFont=Sample Sans/4\n"), file.c_str());
     }
 
-    void declinedRestoreDoesNothing()
-    {
+    void declinedRestoreDoesNothing() {
         Rig rig;
         MainWindow& w = rig.open();
         w.ApplyButton->click();
@@ -131,8 +131,7 @@ private Q_SLOTS:
     }
 
     // A cancelled password changes nothing, neither the files nor the window nor its settings.
-    void cancelledPasswordChangesNothing()
-    {
+    void cancelledPasswordChangesNothing() {
         Rig rig;
         MainWindow& w = rig.open();
         w.ApplyButton->click();
@@ -151,8 +150,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(rig.settings()), settings);
     }
 
-    void noBackupsSaysSoAndAsksNoPassword()
-    {
+    void noBackupsSaysSoAndAsksNoPassword() {
         Rig rig;
         MainWindow& w = rig.open();
         w.restoreCommand();
@@ -160,8 +158,9 @@ private Q_SLOTS:
         QCOMPARE(int(alert.icon), int(platform::AlertIcon::Note));
         QVERIFY2(contains(alert.explanation, "文字スタイル (TextStyles.plist)：バックアップがないため、そのままです。"),
                  alert.explanation.c_str());
-        QVERIFY2(contains(alert.explanation, "ジャンル名 (Localizable.strings)：バックアップがないため、そのままです。"),
-                 alert.explanation.c_str());
+        QVERIFY2(
+            contains(alert.explanation, "ジャンル名 (Localizable.strings)：バックアップがないため、そのままです。"),
+            alert.explanation.c_str());
         QVERIFY(rig.f.launcher.calls.empty());
         QCOMPARE(rig.f.preferences.removed.size(), std::size_t(9));
     }

@@ -22,13 +22,10 @@ public:
     std::vector<platform::FolderChooserTexts> asked;
     std::function<void(int attempt)> onAsk;  // runs before answering, attempt counted from 1
 
-    std::optional<std::filesystem::path> choose(const platform::FolderChooserTexts& texts) override
-    {
+    std::optional<std::filesystem::path> choose(const platform::FolderChooserTexts& texts) override {
         asked.push_back(texts);
-        if (onAsk)
-            onAsk(int(asked.size()));
-        if (answers.empty())
-            return std::nullopt;
+        if (onAsk) onAsk(int(asked.size()));
+        if (answers.empty()) return std::nullopt;
         auto answer = answers.front();
         answers.pop_front();
         return answer;
@@ -50,8 +47,7 @@ public:
     std::vector<platform::Question> asked;
     bool answer = true;  // what every question is answered
     void show(const platform::Alert& alert) override { shown.push_back(alert); }
-    bool ask(const platform::Question& question) override
-    {
+    bool ask(const platform::Question& question) override {
         asked.push_back(question);
         return answer;
     }
@@ -63,11 +59,9 @@ public:
     // What the system would draw for a name that is not installed, by name and boldness.
     std::map<std::pair<std::string, bool>, platform::FontFace> substitutes;
     std::vector<platform::FontFace> installedFaces() override { return faces; }
-    std::optional<platform::FontFace> substitute(const std::string& name, bool bold) override
-    {
+    std::optional<platform::FontFace> substitute(const std::string& name, bool bold) override {
         const auto found = substitutes.find({name, bold});
-        if (found == substitutes.end())
-            return std::nullopt;
+        if (found == substitutes.end()) return std::nullopt;
         return found->second;
     }
 };
@@ -91,14 +85,12 @@ public:
     std::vector<std::pair<std::string, platform::PreferenceValue>> written;
     std::vector<std::string> removed;
     std::map<std::string, platform::PreferenceValue> stored;
-    bool write(const std::string& key, platform::PreferenceValue value) override
-    {
+    bool write(const std::string& key, platform::PreferenceValue value) override {
         written.emplace_back(key, value);
         stored[key] = value;
         return true;
     }
-    std::optional<std::vector<platform::PreferenceReading>> read(const std::vector<std::string>& keys) override
-    {
+    std::optional<std::vector<platform::PreferenceReading>> read(const std::vector<std::string>& keys) override {
         std::vector<platform::PreferenceReading> out;
         for (const std::string& key : keys) {
             const auto found = stored.find(key);
@@ -107,8 +99,7 @@ public:
         }
         return out;
     }
-    bool remove(const std::vector<std::string>& keys) override
-    {
+    bool remove(const std::vector<std::string>& keys) override {
         for (const std::string& key : keys) {
             removed.push_back(key);
             stored.erase(key);
@@ -128,12 +119,11 @@ struct FakePlatform {
     FakeClipboard clipboard;
     FakeLauncher launcher;
     FakePreferenceWriter preferences;
-    platform::PermissionScriptFiles scripts;  // real: files in the fake home
+    platform::PermissionScriptFiles scripts;    // real: files in the fake home
     platform::LibplistConverter realConverter;  // for tests that convert for real
     platform::Platform platform;
 
-    FakePlatform()
-    {
+    FakePlatform() {
         const std::filesystem::path home = root.path().toStdString();
         folders.homeFolder = home;
         folders.applicationsFolder = home / "Applications";

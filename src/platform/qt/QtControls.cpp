@@ -19,18 +19,14 @@ QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(
 
 std::string nameOf(const QObject& o) { return utf8(o.objectName()); }
 
-int groupIndexOf(const QObject& o)
-{
+int groupIndexOf(const QObject& o) {
     const QVariant v = o.property("controlIndex");
     return v.isValid() ? v.toInt() : 0;
 }
 
 }  // namespace
 
-Color fromQColor(const QColor& c)
-{
-    return {std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())};
-}
+Color fromQColor(const QColor& c) { return {std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())}; }
 
 QColor toQColor(const Color& c) { return QColor(c.red, c.green, c.blue); }
 
@@ -54,32 +50,26 @@ int QtListBox::index() const { return groupIndexOf(list_); }
 int QtListBox::columnCount() const { return list_.columnCount(); }
 int QtListBox::rowCount() const { return list_.topLevelItemCount(); }
 
-std::string QtListBox::cell(int row, int column) const
-{
+std::string QtListBox::cell(int row, int column) const {
     const QTreeWidgetItem* item = list_.topLevelItem(row);
     return item ? utf8(item->text(column)) : std::string();
 }
 
-std::string QtListBox::text() const
-{
+std::string QtListBox::text() const {
     const QList<QTreeWidgetItem*> selected = list_.selectedItems();
     return selected.isEmpty() ? std::string() : utf8(selected.front()->text(0));
 }
 
-void QtListBox::addRow(const std::string& text)
-{
+void QtListBox::addRow(const std::string& text) {
     auto* item = new QTreeWidgetItem(&list_);  // the widget owns it
     item->setText(0, qs(text));
 }
 
-void QtListBox::setCell(int row, int column, const std::string& text)
-{
-    if (QTreeWidgetItem* item = list_.topLevelItem(row))
-        item->setText(column, qs(text));
+void QtListBox::setCell(int row, int column, const std::string& text) {
+    if (QTreeWidgetItem* item = list_.topLevelItem(row)) item->setText(column, qs(text));
 }
 
-void QtListBox::selectRow(int row)
-{
+void QtListBox::selectRow(int row) {
     if (QTreeWidgetItem* item = list_.topLevelItem(row)) {
         list_.clearSelection();
         list_.setCurrentItem(item);
@@ -94,13 +84,11 @@ int QtPopupMenu::index() const { return groupIndexOf(menu_); }
 int QtPopupMenu::itemCount() const { return menu_.count(); }
 std::string QtPopupMenu::itemText(int item) const { return utf8(menu_.itemText(item)); }
 std::string QtPopupMenu::text() const { return menu_.currentIndex() < 0 ? std::string() : utf8(menu_.currentText()); }
-void QtPopupMenu::addItem(const std::string& text)
-{
+void QtPopupMenu::addItem(const std::string& text) {
     // A combo box selects the first item added to it; a menu without a selection keeps none.
     const bool none = menu_.currentIndex() < 0;
     menu_.addItem(qs(text));
-    if (none)
-        menu_.setCurrentIndex(-1);
+    if (none) menu_.setCurrentIndex(-1);
 }
 void QtPopupMenu::selectItem(int item) { menu_.setCurrentIndex(item); }
 
@@ -119,8 +107,7 @@ void QtLabel::setText(const std::string& text) { label_.setText(qs(text)); }
 std::string QtToggle::name() const { return nameOf(button_); }
 bool QtToggle::checked() const { return button_.isChecked(); }
 
-void QtToggle::setChecked(bool checked)
-{
+void QtToggle::setChecked(bool checked) {
     // Qt keeps the checked button of an exclusive group checked; a stored "off" is honoured.
     QButtonGroup* group = button_.group();
     const bool groupExclusive = group && group->exclusive();

@@ -3,17 +3,17 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
-#include <QHeaderView>
-#include <QTreeView>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
-#include <QGridLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace platform {
@@ -22,8 +22,7 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-QMessageBox::Icon qtIcon(AlertIcon icon)
-{
+QMessageBox::Icon qtIcon(AlertIcon icon) {
     switch (icon) {
     case AlertIcon::Note: return QMessageBox::Information;
     case AlertIcon::Caution: return QMessageBox::Warning;
@@ -34,14 +33,12 @@ QMessageBox::Icon qtIcon(AlertIcon icon)
 
 }  // namespace
 
-void QtMessageBoxes::show(const Alert& alert)
-{
+void QtMessageBoxes::show(const Alert& alert) {
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(qtIcon(alert.icon));
     box.setText(qs(alert.message));
     box.setInformativeText(qs(alert.explanation));
-    if (!alert.title.empty())
-        box.setWindowTitle(qs(alert.title));
+    if (!alert.title.empty()) box.setWindowTitle(qs(alert.title));
     QPushButton* button = box.addButton(qs(alert.button), QMessageBox::AcceptRole);
     box.setDefaultButton(button);
     box.setEscapeButton(button);
@@ -65,8 +62,7 @@ void QtMessageBoxes::show(const Alert& alert)
     box.exec();
 }
 
-bool QtMessageBoxes::ask(const Question& question)
-{
+bool QtMessageBoxes::ask(const Question& question) {
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(qtIcon(question.icon));
     box.setText(qs(question.message));
@@ -81,8 +77,7 @@ bool QtMessageBoxes::ask(const Question& question)
 }
 
 FolderChooserDialog::FolderChooserDialog(QWidget* parent)
-    : QDialog(parent), prompt_(new QLabel(this)), files_(new QFileDialog(this))
-{
+    : QDialog(parent), prompt_(new QLabel(this)), files_(new QFileDialog(this)) {
     setModal(true);
     prompt_->setObjectName("prompt");
     prompt_->setWordWrap(true);
@@ -119,31 +114,25 @@ FolderChooserDialog::FolderChooserDialog(QWidget* parent)
     resize(760, 460);
 }
 
-void FolderChooserDialog::setTexts(const FolderChooserTexts& texts)
-{
+void FolderChooserDialog::setTexts(const FolderChooserTexts& texts) {
     setWindowTitle(qs(texts.title));
     prompt_->setText(qs(texts.prompt));
     files_->setLabelText(QFileDialog::Accept, qs(texts.actionCaption));
 }
 
-std::optional<std::filesystem::path> FolderChooserDialog::choose()
-{
+std::optional<std::filesystem::path> FolderChooserDialog::choose() {
     // The embedded file dialog hides itself when it finishes; a new question shows it again.
     files_->setVisible(true);
-    if (exec() != QDialog::Accepted)
-        return std::nullopt;
+    if (exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = files_->selectedFiles();
-    if (chosen.isEmpty())
-        return std::nullopt;
+    if (chosen.isEmpty()) return std::nullopt;
     return std::filesystem::path(QFile::encodeName(chosen.front()).toStdString());
 }
 
 QtFolderChooser::~QtFolderChooser() { delete dialog_.data(); }
 
-std::optional<std::filesystem::path> QtFolderChooser::choose(const FolderChooserTexts& texts)
-{
-    if (!dialog_)
-        dialog_ = new FolderChooserDialog(QApplication::activeWindow());
+std::optional<std::filesystem::path> QtFolderChooser::choose(const FolderChooserTexts& texts) {
+    if (!dialog_) dialog_ = new FolderChooserDialog(QApplication::activeWindow());
     dialog_->setTexts(texts);
     return dialog_->choose();
 }

@@ -7,8 +7,8 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <QStandardPaths>
+#include <QTranslator>
 
 #include <system_error>
 
@@ -16,15 +16,13 @@ namespace platform {
 
 namespace {
 
-std::filesystem::path fsPath(const QString& path)
-{
+std::filesystem::path fsPath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
 }  // namespace
 
-bool installJapaneseTranslations(QCoreApplication& app)
-{
+bool installJapaneseTranslations(QCoreApplication& app) {
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     auto* translator = new QTranslator(&app);
     if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -34,43 +32,29 @@ bool installJapaneseTranslations(QCoreApplication& app)
     return QCoreApplication::installTranslator(translator);
 }
 
-void QtClipboard::setText(const std::string& text)
-{
+void QtClipboard::setText(const std::string& text) {
     QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
-std::string QtClipboard::text()
-{
-    return QGuiApplication::clipboard()->text().toStdString();
-}
+std::string QtClipboard::text() { return QGuiApplication::clipboard()->text().toStdString(); }
 
 QtSpecialFolders::QtSpecialFolders(std::filesystem::path resources) : resources_(std::move(resources)) {}
 
-std::filesystem::path QtSpecialFolders::applications()
-{
-    return home() / "Applications";
-}
+std::filesystem::path QtSpecialFolders::applications() { return home() / "Applications"; }
 
-std::filesystem::path QtSpecialFolders::preferences()
-{
+std::filesystem::path QtSpecialFolders::preferences() {
     const std::filesystem::path folder =
         fsPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-    if (folder.empty())
-        return folder;
+    if (folder.empty()) return folder;
     std::error_code ignored;  // a folder that cannot be made shows up when it is written to
     std::filesystem::create_directories(folder, ignored);
     return folder;
 }
 
-std::filesystem::path QtSpecialFolders::home()
-{
-    return fsPath(QDir::homePath());
-}
+std::filesystem::path QtSpecialFolders::home() { return fsPath(QDir::homePath()); }
 
-std::filesystem::path QtSpecialFolders::resources()
-{
-    if (!resources_.empty())
-        return resources_;
+std::filesystem::path QtSpecialFolders::resources() {
+    if (!resources_.empty()) return resources_;
     return (fsPath(QCoreApplication::applicationDirPath()) / ".." / "share" / "velarion").lexically_normal();
 }
 

@@ -2,8 +2,7 @@
 
 namespace platform {
 
-RealPlatform::RealPlatform()
-{
+RealPlatform::RealPlatform() {
     platform_.messages = &messages_;
     platform_.folderChooser = &folderChooser_;
     platform_.fonts = &fonts_;
