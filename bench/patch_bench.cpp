@@ -6,6 +6,7 @@
 // runs and where the time goes; the last line, "patch ms T", is the in-process figure. The sample
 // lives under the temporary folder (TMPDIR): on a disk every atomic replacement waits for its
 // flush, on tmpfs (TMPDIR=/dev/shm) only the work itself is timed.
+#include "model/Bundle.h"
 #include "patcher/GenrePatch.h"
 #include "patcher/TextStyles.h"
 #include "platform/AtomicFile.h"
@@ -90,7 +91,7 @@ private:
 
 // Both steps, kRuns times; prints the split and returns the median total (negative on failure).
 double timeSteps(const fs::path& folder, const fs::path& genreList, platform::PlistConverter& real) {
-    const fs::path strings = folder / patcher::kLocalizableFile;
+    const fs::path strings = folder / model::kLocalizableFile;
     model::Choices choices;
     std::vector<std::string> faces;
     for (std::size_t i = 0; i < model::kStyles.size(); ++i) {
@@ -131,7 +132,7 @@ int main() {
     const fs::path dir =
         fs::temp_directory_path() / ("velarion-patch-bench-" + number(static_cast<std::size_t>(::getpid())));
     fs::remove_all(dir);
-    const fs::path genreList = dir / "genre.txt";
+    const fs::path genreList = dir / model::kGenreListFile;
     fs::create_directories(dir);
     writeGenreList(genreList);
     samplebundle::Options options;
@@ -144,7 +145,7 @@ int main() {
         return 1;
     }
     const fs::path folder = samplebundle::languageFolder(dir, "Japanese");
-    const fs::path strings = folder / patcher::kLocalizableFile;
+    const fs::path strings = folder / model::kLocalizableFile;
 
     platform::LibplistConverter forked;
     platform::LibplistConverter inProcess(platform::LibplistConverter::Isolation::InProcess);

@@ -1,5 +1,6 @@
 #include "SampleBundle.h"
 
+#include "model/Bundle.h"
 #include "patcher/GenrePatch.h"
 #include "platform/AtomicFile.h"
 
@@ -236,7 +237,7 @@ bool writeLocalizable(const std::filesystem::path& file, std::string_view folder
 }
 
 std::filesystem::path languageFolder(const std::filesystem::path& applications, std::string_view folder) {
-    return applications / "iTunes.app" / "Contents" / "Resources" / (std::string(folder) + ".lproj");
+    return model::languageFolder(applications / model::kBundleName, folder);
 }
 
 bool makeSampleBundle(const std::filesystem::path& applications, const Options& options, std::string* error) {
@@ -245,10 +246,10 @@ bool makeSampleBundle(const std::filesystem::path& applications, const Options& 
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         if (ec) return fail(error, "cannot make " + dir.string() + ": " + ec.message());
-        if (!platform::replaceFileAtomically(dir / "TextStyles.plist", textStyles(folder), error)) {
+        if (!platform::replaceFileAtomically(dir / model::kTextStylesFile, textStyles(folder), error)) {
             return false;
         }
-        if (!writeLocalizable(dir / patcher::kLocalizableFile, folder, options.strings, options.genreList, error)) {
+        if (!writeLocalizable(dir / model::kLocalizableFile, folder, options.strings, options.genreList, error)) {
             return false;
         }
     }

@@ -1,12 +1,12 @@
 #include "app/App.h"
 
+#include "model/Bundle.h"
+
 #include <QEventLoop>
 
 #include <system_error>
 
 namespace {
-
-const char* const bundleName = "iTunes.app";
 
 // Without type and creator codes, a bundle is a folder.
 bool isBundle(const std::filesystem::path& item) {
@@ -29,7 +29,7 @@ bool App::Open(platform::Platform& platform) {
     // An Applications folder that cannot be determined leaves only the chooser.
     const std::filesystem::path applications = platform.folders->applications();
     if (!applications.empty()) {
-        const std::filesystem::path candidate = applications / bundleName;
+        const std::filesystem::path candidate = applications / model::kBundleName;
         if (isBundle(candidate)) {
             applFile = candidate;
             return true;
@@ -45,7 +45,7 @@ bool App::Open(platform::Platform& platform) {
         const std::optional<std::filesystem::path> folder = platform.folderChooser->choose(texts);
         if (!folder) return false;
         // A chosen folder only needs to hold something of that name.
-        const std::filesystem::path candidate = *folder / bundleName;
+        const std::filesystem::path candidate = *folder / model::kBundleName;
         if (itemExists(candidate)) {
             applFile = candidate;
             return true;

@@ -1,5 +1,7 @@
 #include "app/SheetWindow.h"
 
+#include "model/Bundle.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -39,7 +41,7 @@ const QPixmap* SheetWindow::Velarion11(const std::filesystem::path& resources) {
     std::error_code error;
     if (resources.empty() || !std::filesystem::is_directory(resources, error)) return nullptr;
     QPixmap picture;
-    if (!picture.load(QFile::decodeName((resources / "Velarion11.png").c_str())))
+    if (!picture.load(QFile::decodeName((resources / model::kLogoFile).c_str())))
         return nullptr;  // missing or unreadable: the next request tries again
     slot = std::make_unique<QPixmap>(std::move(picture));
     // A pixmap must not outlive the application object.

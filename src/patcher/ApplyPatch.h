@@ -3,7 +3,7 @@
 #pragma once
 
 #include "patcher/PatchServices.h"
-#include "patcher/SettingsModel.h"
+#include "model/SettingsModel.h"
 
 #include <filesystem>
 #include <string>

@@ -107,7 +107,7 @@ std::vector<std::optional<std::string>> genreNames(std::string_view xml, const s
 
 std::optional<std::string> xmlForm(std::string_view bytes, const std::filesystem::path& scratchFolder,
                                    platform::PlistConverter& converter) {
-    const ScratchFile scratch(scratchFolder / kLocalizableFile);
+    const ScratchFile scratch(scratchFolder / model::kLocalizableFile);
     std::string text;
     if (!scratch.write(bytes) || !converter.toXml(scratch.path()) || !platform::readRegularFile(scratch.path(), text)) {
         return std::nullopt;
@@ -120,7 +120,7 @@ std::optional<GenrePlan> planGenreStep(const std::filesystem::path& localizableS
                                        const std::filesystem::path& scratchFolder) {
     GenrePlan plan;
     if (localize) {
-        if (somethingAt(localizableStrings.parent_path() / kLocalizableBackup))
+        if (somethingAt(localizableStrings.parent_path() / model::kLocalizableBackup))
             plan.action = GenrePlan::Action::PutBackBackup;
         return plan;
     }
@@ -131,7 +131,7 @@ std::optional<GenrePlan> planGenreStep(const std::filesystem::path& localizableS
     // the XML form and a failed conversion leaves it untouched.
     const std::optional<std::string> xml = xmlForm(plan.original, scratchFolder, converter);
     if (!xml) return std::nullopt;
-    const ScratchFile scratch(scratchFolder / kLocalizableFile);
+    const ScratchFile scratch(scratchFolder / model::kLocalizableFile);
     if (!scratch.write(replaceGenres(*xml, parseGenreList(list))) || !converter.toBinary(scratch.path()) ||
         !platform::readRegularFile(scratch.path(), plan.patched)) {
         return std::nullopt;
@@ -149,9 +149,9 @@ bool patchGenres(const std::filesystem::path& localizableStrings, bool localize,
         switch (plan->action) {
         case GenrePlan::Action::Keep: return true;
         case GenrePlan::Action::PutBackBackup:
-            return putBackupBack(folder / kLocalizableBackup, localizableStrings) != PutBack::Failed;
+            return putBackupBack(folder / model::kLocalizableBackup, localizableStrings) != PutBack::Failed;
         case GenrePlan::Action::Replace:
-            return backupOnce(folder / kLocalizableBackup, plan->original) &&
+            return backupOnce(folder / model::kLocalizableBackup, plan->original) &&
                    platform::replaceFileAtomically(localizableStrings, plan->patched);
         }
         return false;

@@ -2,6 +2,7 @@
 // "Localizable.strings") or on again (the file's backup put back).
 #pragma once
 
+#include "model/Bundle.h"
 #include "platform/Platform.h"
 
 #include <filesystem>
@@ -11,10 +12,6 @@
 #include <vector>
 
 namespace patcher {
-
-inline constexpr const char* kLocalizableFile = "Localizable.strings";
-inline constexpr const char* kLocalizableBackup = "backup_Localizable1101.strings";
-inline constexpr const char* kGenreListFile = "genre.txt";
 
 // One line of the genre list: the text before "</key>" of a genre entry (used as a pattern) and
 // the name its string is to become, already escaped for XML.

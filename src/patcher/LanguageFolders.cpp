@@ -1,6 +1,6 @@
 #include "patcher/LanguageFolders.h"
 
-#include "patcher/SettingsModel.h"
+#include "model/SettingsModel.h"
 
 namespace patcher {
 

@@ -27,7 +27,7 @@ void previewPreferences(const model::Choices& choices, const PreviewServices& se
 void previewStyles(const fs::path& folder, const model::Choices& choices, const std::vector<std::string>& innerFontName,
                    PatchPreview& out) {
     std::string text;
-    const bool readable = platform::readRegularFile(folder / kTextStylesFile, text);
+    const bool readable = platform::readRegularFile(folder / model::kTextStylesFile, text);
     std::optional<std::string> after;
     if (readable) {
         try {
@@ -55,7 +55,7 @@ std::optional<std::vector<std::optional<std::string>>> namesIn(std::string_view 
 
 void previewGenres(const fs::path& strings, const model::Choices& choices, const PreviewServices& services,
                    PatchPreview& out) {
-    const fs::path backup = strings.parent_path() / kLocalizableBackup;
+    const fs::path backup = strings.parent_path() / model::kLocalizableBackup;
     out.genresPatchedNow = somethingAt(backup);
     const bool localize = choices.selected("chgGnrDefaultButton");
     const std::optional<GenrePlan> plan =

@@ -3,7 +3,7 @@
 // file is converted in place and no password is asked.
 #pragma once
 
-#include "patcher/SettingsModel.h"
+#include "model/SettingsModel.h"
 #include "patcher/TextStyles.h"
 #include "platform/Platform.h"
 

@@ -2,7 +2,7 @@
 // flags that disable or hide, so their "on" button writes NO; row 1 writes two keys.
 #pragma once
 
-#include "patcher/SettingsModel.h"
+#include "model/SettingsModel.h"
 #include "platform/Platform.h"
 
 #include <array>

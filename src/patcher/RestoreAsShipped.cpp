@@ -30,8 +30,8 @@ struct BackedUpFile {
 };
 
 constexpr BackedUpFile kBackedUp[] = {
-    {kTextStylesFile, kTextStylesBackup, &RestoreReport::textStyles},
-    {kLocalizableFile, kLocalizableBackup, &RestoreReport::genres},
+    {model::kTextStylesFile, model::kTextStylesBackup, &RestoreReport::textStyles},
+    {model::kLocalizableFile, model::kLocalizableBackup, &RestoreReport::genres},
 };
 
 void restore(const fs::path& strings, const PatchServices& services, RestoreReport& report) {

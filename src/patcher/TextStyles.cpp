@@ -137,11 +137,11 @@ std::string replaceFont(std::string_view text, std::string_view stylePattern, in
 bool rewriteTextStyles(const std::filesystem::path& languageFolder, const model::Choices& choices,
                        const std::vector<std::string>& innerFontName) {
     try {
-        const std::filesystem::path file = languageFolder / kTextStylesFile;
+        const std::filesystem::path file = languageFolder / model::kTextStylesFile;
         std::string original;
         if (!platform::readRegularFile(file, original)) return false;
         const std::string text = textStylesAfter(original, choices, innerFontName);
-        if (!backupOnce(languageFolder / kTextStylesBackup, original)) return false;
+        if (!backupOnce(languageFolder / model::kTextStylesBackup, original)) return false;
         return platform::replaceFileAtomically(file, text);
     } catch (const std::exception&) {
         return false;

@@ -3,7 +3,8 @@
 // byte as iTunes wrote it.
 #pragma once
 
-#include "patcher/SettingsModel.h"
+#include "model/Bundle.h"
+#include "model/SettingsModel.h"
 
 #include <array>
 #include <filesystem>
@@ -20,9 +21,6 @@ class PatchError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-inline constexpr const char* kTextStylesFile = "TextStyles.plist";
-inline constexpr const char* kTextStylesBackup = "backup_TextStyles1101.plist";
 
 // An iTunes style (its name as a pattern) and the settings style whose menus feed it.
 struct StyleRow {

@@ -2,7 +2,7 @@
 // command writes into it and how it is saved. Plain C++ over the property-list library.
 #pragma once
 
-#include "patcher/SettingsModel.h"
+#include "model/SettingsModel.h"
 
 #include <filesystem>
 #include <functional>

@@ -2,7 +2,7 @@
 // and tab index. What the controls mean (keys, defaults, rows) is the settings model's.
 #pragma once
 
-#include "patcher/SettingsModel.h"
+#include "model/SettingsModel.h"
 
 #include <array>
 #include <cstddef>

@@ -114,8 +114,8 @@ struct GenreFixture {
         EXPECT_TRUE(samplebundle::makeSampleBundle(dir / "Applications", options));
         folder = samplebundle::languageFolder(dir / "Applications", language);
     }
-    fs::path strings() const { return folder / patcher::kLocalizableFile; }
-    fs::path backup() const { return folder / patcher::kLocalizableBackup; }
+    fs::path strings() const { return folder / model::kLocalizableFile; }
+    fs::path backup() const { return folder / model::kLocalizableBackup; }
     bool patch(bool localize) { return patcher::patchGenres(strings(), localize, genreList, converter); }
 
     // The XML form of a binary strings file, from a copy.

@@ -135,8 +135,8 @@ struct StepFixture {
             choices.styles[i].sizeText = std::to_string(30 + i);
         }
     }
-    fs::path file() const { return folder / patcher::kTextStylesFile; }
-    fs::path backup() const { return folder / patcher::kTextStylesBackup; }
+    fs::path file() const { return folder / model::kTextStylesFile; }
+    fs::path backup() const { return folder / model::kTextStylesBackup; }
 };
 
 }  // namespace

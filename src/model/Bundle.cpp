@@ -1,0 +1,15 @@
+#include "model/Bundle.h"
+
+#include <string>
+
+namespace model {
+
+std::filesystem::path bundleResources(const std::filesystem::path& bundle) { return bundle / "Contents" / "Resources"; }
+
+std::filesystem::path languageFolder(const std::filesystem::path& bundle, std::string_view folderName) {
+    std::string name(folderName);
+    name += kLanguageFolderSuffix;
+    return bundleResources(bundle) / name;
+}
+
+}  // namespace model
