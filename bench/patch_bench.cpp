@@ -103,11 +103,11 @@ double timeSteps(const fs::path& folder, const fs::path& genreList, platform::Pl
     for (int run = 0; run < kRuns; ++run) {
         TimedConverter converter(real);
         const auto t0 = Clock::now();
-        const bool okStyles = patcher::rewriteTextStyles(folder, choices, faces);
+        const bool okStyles = patcher::rewriteTextStyles(folder, choices, faces).ok();
         const auto t1 = Clock::now();
-        const bool okOff = patcher::patchGenres(strings, false, genreList, converter);
+        const bool okOff = patcher::patchGenres(strings, false, genreList, converter).ok();
         const auto t2 = Clock::now();
-        const bool okOn = patcher::patchGenres(strings, true, genreList, converter);
+        const bool okOn = patcher::patchGenres(strings, true, genreList, converter).ok();
         const auto t3 = Clock::now();
         if (!okStyles || !okOff || !okOn) {
             std::fprintf(stderr, "a step failed\n");

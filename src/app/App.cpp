@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "model/Bundle.h"
+#include "settings/DialogTexts.h"
 
 #include <QEventLoop>
 
@@ -27,7 +28,7 @@ App* App::current() { return qobject_cast<App*>(QCoreApplication::instance()); }
 
 bool App::Open(platform::Platform& platform) {
     // An Applications folder that cannot be determined leaves only the chooser.
-    const std::filesystem::path applications = platform.folders->applications();
+    const std::filesystem::path applications = platform.folders.applications();
     if (!applications.empty()) {
         const std::filesystem::path candidate = applications / model::kBundleName;
         if (isBundle(candidate)) {
@@ -36,13 +37,9 @@ bool App::Open(platform::Platform& platform) {
         }
     }
 
-    const platform::FolderChooserTexts texts{
-        "iTunes.app が見つかりません",
-        "iTunes.app が存在しているフォルダを選択してください",
-        "選択",
-    };
+    const platform::FolderChooserTexts texts = dialogtexts::bundleChooser();
     for (;;) {
-        const std::optional<std::filesystem::path> folder = platform.folderChooser->choose(texts);
+        const std::optional<std::filesystem::path> folder = platform.folderChooser.choose(texts);
         if (!folder) return false;
         // A chosen folder only needs to hold something of that name.
         const std::filesystem::path candidate = *folder / model::kBundleName;

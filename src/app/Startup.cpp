@@ -11,7 +11,7 @@ void attachMenu(MainWindow& window, platform::Platform& platform) {
     auto* menu = new Menu(&window);
     window.setMenuBar(menu);
     QObject::connect(menu->AboutMenu, &QAction::triggered, &window, [&window, &platform] {
-        SheetWindow::showAbout(&window, platform.folders ? platform.folders->resources() : std::filesystem::path());
+        SheetWindow::showAbout(&window, platform.folders.resources());
     });
     QObject::connect(menu->PreviewMenu, &QAction::triggered, &window, &MainWindow::previewCommand);
     QObject::connect(menu->RestoreMenu, &QAction::triggered, &window, &MainWindow::restoreCommand);

@@ -11,9 +11,10 @@
 
 namespace patcher {
 
-// Given "Localizable.strings" of the chosen language folder. True when every part ran; false at
-// the first failure, what was done before it staying done. The preferences are always written.
-bool ApplyPatch(const std::filesystem::path& localizableStrings, const model::Choices& choices,
-                const std::vector<std::string>& innerFontName, const PatchServices& services);
+// Given "Localizable.strings" of the chosen language folder. Success when every part ran; the
+// first failure otherwise, what was done before it staying done. The preferences are always
+// written.
+platform::Outcome<> ApplyPatch(const std::filesystem::path& localizableStrings, const model::Choices& choices,
+                               const std::vector<std::string>& innerFontName, const PatchServices& services);
 
 }  // namespace patcher

@@ -105,59 +105,74 @@ std::vector<std::optional<std::string>> genreNames(std::string_view xml, const s
     return names;
 }
 
-std::optional<std::string> xmlForm(std::string_view bytes, const std::filesystem::path& scratchFolder,
-                                   platform::PlistConverter& converter) {
-    const ScratchFile scratch(scratchFolder / model::kLocalizableFile);
-    std::string text;
-    if (!scratch.write(bytes) || !converter.toXml(scratch.path()) || !platform::readRegularFile(scratch.path(), text)) {
-        return std::nullopt;
-    }
-    return text;
+platform::Outcome<std::string> xmlForm(std::string_view bytes, const std::filesystem::path& item,
+                                       const std::filesystem::path& scratchFolder,
+                                       platform::PlistConverter& converter) {
+    platform::TemporaryFile scratch(scratchFolder / model::kLocalizableFile);
+    if (auto written = scratch.write(bytes); !written) return written.failure();
+    if (!converter.toXml(scratch.path())) return platform::failure(platform::FailureKind::NotAPropertyList, item);
+    return platform::readFile(scratch.path());
 }
 
-std::optional<GenrePlan> planGenreStep(const std::filesystem::path& localizableStrings, bool localize,
-                                       const std::filesystem::path& genreList, platform::PlistConverter& converter,
-                                       const std::filesystem::path& scratchFolder) {
+namespace {
+
+// The binary form of the edited XML, converted on a scratch copy.
+platform::Outcome<std::string> binaryForm(std::string_view xml, const std::filesystem::path& item,
+                                          const std::filesystem::path& scratchFolder,
+                                          platform::PlistConverter& converter) {
+    platform::TemporaryFile scratch(scratchFolder / model::kLocalizableFile);
+    if (auto written = scratch.write(xml); !written) return written.failure();
+    if (!converter.toBinary(scratch.path())) return platform::failure(platform::FailureKind::NotAPropertyList, item);
+    return platform::readFile(scratch.path());
+}
+
+}  // namespace
+
+platform::Outcome<GenrePlan> planGenreStep(const std::filesystem::path& localizableStrings, bool localize,
+                                           const std::filesystem::path& genreList,
+                                           platform::PlistConverter& converter,
+                                           const std::filesystem::path& scratchFolder) {
     GenrePlan plan;
     if (localize) {
         if (somethingAt(localizableStrings.parent_path() / model::kLocalizableBackup))
             plan.action = GenrePlan::Action::PutBackBackup;
         return plan;
     }
-    std::string list;
-    if (!platform::readRegularFile(genreList, list)) return std::nullopt;
-    if (!platform::readRegularFile(localizableStrings, plan.original)) return std::nullopt;
-    // Binary -> XML -> edited -> binary on a scratch copy, so that the file itself never holds
+    const platform::Outcome<std::string> list = platform::readFile(genreList);
+    if (!list) return list.failure();
+    const platform::Outcome<mode_t> mode = fileMode(localizableStrings);
+    if (!mode) return mode.failure();
+    platform::Outcome<std::string> original = platform::readFile(localizableStrings);
+    if (!original) return original.failure();
+    // Binary -> XML -> edited -> binary on scratch copies, so that the file itself never holds
     // the XML form and a failed conversion leaves it untouched.
-    const std::optional<std::string> xml = xmlForm(plan.original, scratchFolder, converter);
-    if (!xml) return std::nullopt;
-    const ScratchFile scratch(scratchFolder / model::kLocalizableFile);
-    if (!scratch.write(replaceGenres(*xml, parseGenreList(list))) || !converter.toBinary(scratch.path()) ||
-        !platform::readRegularFile(scratch.path(), plan.patched)) {
-        return std::nullopt;
-    }
+    const platform::Outcome<std::string> xml = xmlForm(*original, localizableStrings, scratchFolder, converter);
+    if (!xml) return xml.failure();
+    platform::Outcome<std::string> patched =
+        binaryForm(replaceGenres(*xml, parseGenreList(*list)), localizableStrings, scratchFolder, converter);
+    if (!patched) return patched.failure();
     plan.action = GenrePlan::Action::Replace;
+    plan.original = std::move(*original);
+    plan.mode = *mode;
+    plan.patched = std::move(*patched);
     return plan;
 }
 
-bool patchGenres(const std::filesystem::path& localizableStrings, bool localize, const std::filesystem::path& genreList,
-                 platform::PlistConverter& converter) {
-    try {
-        const std::filesystem::path folder = localizableStrings.parent_path();
-        const std::optional<GenrePlan> plan = planGenreStep(localizableStrings, localize, genreList, converter, folder);
-        if (!plan) return false;
-        switch (plan->action) {
-        case GenrePlan::Action::Keep: return true;
-        case GenrePlan::Action::PutBackBackup:
-            return putBackupBack(folder / model::kLocalizableBackup, localizableStrings) != PutBack::Failed;
-        case GenrePlan::Action::Replace:
-            return backupOnce(folder / model::kLocalizableBackup, plan->original) &&
-                   platform::replaceFileAtomically(localizableStrings, plan->patched);
-        }
-        return false;
-    } catch (const std::exception&) {
-        return false;
+platform::Outcome<> patchGenres(const std::filesystem::path& localizableStrings, bool localize,
+                                const std::filesystem::path& genreList, platform::PlistConverter& converter) {
+    const std::filesystem::path folder = localizableStrings.parent_path();
+    const platform::Outcome<GenrePlan> plan = planGenreStep(localizableStrings, localize, genreList, converter, folder);
+    if (!plan) return plan;
+    switch (plan->action) {
+    case GenrePlan::Action::Keep: return {};
+    case GenrePlan::Action::PutBackBackup:
+        return platform::Outcome<>(putBackupBack(folder / model::kLocalizableBackup, localizableStrings));
+    case GenrePlan::Action::Replace:
+        if (auto backedUp = backupOnce(folder / model::kLocalizableBackup, plan->original, plan->mode); !backedUp)
+            return backedUp;
+        return platform::replaceFile(localizableStrings, plan->patched);
     }
+    return platform::failure(platform::FailureKind::Internal, localizableStrings);
 }
 
 }  // namespace patcher

@@ -3,7 +3,10 @@
 #pragma once
 
 #include "model/Bundle.h"
+#include "platform/Outcome.h"
 #include "platform/Platform.h"
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <optional>
@@ -35,29 +38,33 @@ std::string replaceGenres(std::string_view xml, const std::vector<GenreEntry>& e
 std::vector<std::optional<std::string>> genreNames(std::string_view xml, const std::vector<GenreEntry>& entries);
 
 // The XML form of a binary (or XML) property list, converted on a scratch copy in
-// `scratchFolder` that is gone afterwards; nothing when it could not be converted.
-std::optional<std::string> xmlForm(std::string_view bytes, const std::filesystem::path& scratchFolder,
-                                   platform::PlistConverter& converter);
+// `scratchFolder` that is gone afterwards. `item` is the file the bytes came from, for the
+// failure (NotAPropertyList when they could not be converted).
+platform::Outcome<std::string> xmlForm(std::string_view bytes, const std::filesystem::path& item,
+                                       const std::filesystem::path& scratchFolder,
+                                       platform::PlistConverter& converter);
 
 // What the genre step does to "Localizable.strings", worked out without touching it.
 struct GenrePlan {
     enum class Action { Keep, PutBackBackup, Replace };
     Action action = Action::Keep;
     std::string original;  // Replace: the file as it is now, for the backup made once
+    mode_t mode = 0644;    // Replace: the file's permission bits, kept by its backup
     std::string patched;   // Replace: the binary file the step writes
 };
 
 // Reads the file and, for localize false, the genre list, and edits a converted copy made in
-// `scratchFolder`. Nothing when something could not be read or converted.
-std::optional<GenrePlan> planGenreStep(const std::filesystem::path& localizableStrings, bool localize,
-                                       const std::filesystem::path& genreList, platform::PlistConverter& converter,
-                                       const std::filesystem::path& scratchFolder);
+// `scratchFolder`. The failure names what could not be read or converted.
+platform::Outcome<GenrePlan> planGenreStep(const std::filesystem::path& localizableStrings, bool localize,
+                                           const std::filesystem::path& genreList,
+                                           platform::PlistConverter& converter,
+                                           const std::filesystem::path& scratchFolder);
 
 // The genre step on `localizableStrings`. localize false: the backup made once, then the file
 // converted, edited and converted back on a scratch copy and replaced atomically. localize true:
-// the backup, if any, renamed over the file. False for any failure (a missing or unreadable
-// `genreList` included), and then the file is as it was before the step.
-bool patchGenres(const std::filesystem::path& localizableStrings, bool localize, const std::filesystem::path& genreList,
-                 platform::PlistConverter& converter);
+// the backup, if any, renamed over the file. On failure (a missing or unreadable `genreList`
+// included) the file is as it was before the step.
+platform::Outcome<> patchGenres(const std::filesystem::path& localizableStrings, bool localize,
+                                const std::filesystem::path& genreList, platform::PlistConverter& converter);
 
 }  // namespace patcher

@@ -2,10 +2,10 @@
 
 #include "platform/AtomicFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
+
 #include <cerrno>
-#include <vector>
+#include <cstdio>
 
 namespace patcher {
 
@@ -17,47 +17,25 @@ bool somethingAt(const std::filesystem::path& path) {
     return status.type() != std::filesystem::file_type::not_found;
 }
 
-bool backupOnce(const std::filesystem::path& backup, std::string_view original) {
-    if (somethingAt(backup)) return true;
-    return platform::replaceFileAtomically(backup, original);
+platform::Outcome<> backupOnce(const std::filesystem::path& backup, std::string_view original, mode_t mode) {
+    if (somethingAt(backup)) return {};
+    return platform::replaceFile(backup, original, {.mode = mode});
 }
 
-PutBack putBackupBack(const std::filesystem::path& backup, const std::filesystem::path& file) {
+platform::Outcome<PutBack> putBackupBack(const std::filesystem::path& backup, const std::filesystem::path& file) {
     if (!somethingAt(backup)) return PutBack::NoBackup;
-    std::error_code ec;
-    std::filesystem::rename(backup, file, ec);
-    return ec ? PutBack::Failed : PutBack::Done;
+    if (std::rename(backup.c_str(), file.c_str()) != 0)
+        return platform::systemFailure(platform::FailureKind::WriteFailed, file, errno);
+    return PutBack::Done;
 }
 
-ScratchFile::ScratchFile(const std::filesystem::path& beside) {
-    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "." + std::string.
-    std::string hidden(".");
-    hidden.append(beside.filename().string()).append(".edit-XXXXXX");
-    const std::string pattern = (beside.parent_path() / hidden).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return;
-    ::close(fd);
-    path_ = name.data();
-}
-
-ScratchFile::~ScratchFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-}
-
-bool ScratchFile::write(std::string_view bytes) const {
-    if (path_.empty()) return false;
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return ::close(fd) == 0 && done == bytes.size();
+platform::Outcome<mode_t> fileMode(const std::filesystem::path& file) {
+    struct stat st{};
+    if (::lstat(file.c_str(), &st) != 0)
+        return platform::systemFailure(
+            errno == ENOENT ? platform::FailureKind::NotFound : platform::FailureKind::ReadFailed, file, errno);
+    if (!S_ISREG(st.st_mode)) return platform::failure(platform::FailureKind::NotARegularItem, file);
+    return static_cast<mode_t>(st.st_mode & 07777);
 }
 
 }  // namespace patcher

@@ -1,8 +1,11 @@
-// File chores shared by the text-style step and the genre step.
+// File chores shared by the text-style step, the genre step and the restore.
 #pragma once
 
+#include "platform/Outcome.h"
+
+#include <sys/types.h>
+
 #include <filesystem>
-#include <string>
 #include <string_view>
 
 namespace patcher {
@@ -11,31 +14,17 @@ namespace patcher {
 // there in any form is never replaced.
 bool somethingAt(const std::filesystem::path& path);
 
-// Writes `original` as the backup unless one exists. The backup appears whole or not at all, as
-// it is kept for good once it is there.
-bool backupOnce(const std::filesystem::path& backup, std::string_view original);
+// Writes `original` as the backup, with the original's permission bits `mode`, unless one
+// exists. The backup appears whole or not at all, as it is kept for good once it is there.
+platform::Outcome<> backupOnce(const std::filesystem::path& backup, std::string_view original, mode_t mode);
 
-enum class PutBack { Done, NoBackup, Failed };
+enum class PutBack { Done, NoBackup };
 
 // Renames `backup` over `file`: one rename, so `file` is either as it was or the backup, and
 // the backup is gone. NoBackup, and nothing touched, when there is none.
-PutBack putBackupBack(const std::filesystem::path& backup, const std::filesystem::path& file);
+platform::Outcome<PutBack> putBackupBack(const std::filesystem::path& backup, const std::filesystem::path& file);
 
-// A scratch file beside `file`, removed when this goes out of scope.
-class ScratchFile {
-public:
-    explicit ScratchFile(const std::filesystem::path& beside);
-    ~ScratchFile();
-    ScratchFile(const ScratchFile&) = delete;
-    ScratchFile& operator=(const ScratchFile&) = delete;
-
-    // Empty when it could not be created.
-    const std::filesystem::path& path() const { return path_; }
-    // Replaces its whole content; no flush, as it never outlives the step.
-    bool write(std::string_view bytes) const;
-
-private:
-    std::filesystem::path path_;
-};
+// The permission bits of a regular file, for its backup.
+platform::Outcome<mode_t> fileMode(const std::filesystem::path& file);
 
 }  // namespace patcher

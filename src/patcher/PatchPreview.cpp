@@ -26,57 +26,62 @@ void previewPreferences(const model::Choices& choices, const PreviewServices& se
 
 void previewStyles(const fs::path& folder, const model::Choices& choices, const std::vector<std::string>& innerFontName,
                    PatchPreview& out) {
-    std::string text;
-    const bool readable = platform::readRegularFile(folder / model::kTextStylesFile, text);
-    std::optional<std::string> after;
-    if (readable) {
-        try {
-            after = textStylesAfter(text, choices, innerFontName);
-        } catch (const std::exception&) {
-        }
-    }
-    out.stylesApply = after.has_value();
+    const platform::Outcome<std::string> text = platform::readFile(folder / model::kTextStylesFile);
+    const platform::Outcome<std::string> after =
+        text ? textStylesAfter(*text, choices, innerFontName) : platform::Outcome<std::string>(text.failure());
+    out.stylesStep = after;
     for (const StyleRow& row : kStyleRows) {
         StylePreview& s = out.styles.emplace_back();
         s.style = styleName(row);
-        if (readable) s.now = styleEntries(text, row.pattern);
+        if (text) s.now = styleEntries(*text, row.pattern);
         if (after) s.after = styleEntries(*after, row.pattern);
     }
 }
 
+using GenreNames = std::vector<std::optional<std::string>>;
+
 // The names of every entry in a strings file's bytes; nothing when they cannot be converted.
-std::optional<std::vector<std::optional<std::string>>> namesIn(std::string_view bytes,
-                                                               const std::vector<GenreEntry>& entries,
-                                                               const PreviewServices& services) {
-    const std::optional<std::string> xml = xmlForm(bytes, services.scratchFolder, services.converter);
+std::optional<GenreNames> namesIn(std::string_view bytes, const fs::path& item, const std::vector<GenreEntry>& entries,
+                                  const PreviewServices& services) {
+    const platform::Outcome<std::string> xml = xmlForm(bytes, item, services.scratchFolder, services.converter);
     if (!xml) return std::nullopt;
     return genreNames(*xml, entries);
 }
 
+// The names after the step: as they are when it keeps the file, the backup's when it puts that
+// back, the patched file's when it replaces it.
+std::optional<GenreNames> namesAfter(const platform::Outcome<GenrePlan>& plan, const std::optional<GenreNames>& now,
+                                     const fs::path& strings, const std::vector<GenreEntry>& entries,
+                                     const PreviewServices& services) {
+    if (!plan) return std::nullopt;
+    const fs::path backup = strings.parent_path() / model::kLocalizableBackup;
+    switch (plan->action) {
+    case GenrePlan::Action::Keep: return now;
+    case GenrePlan::Action::PutBackBackup: {
+        const platform::Outcome<std::string> shipped = platform::readFile(backup);
+        return shipped ? namesIn(*shipped, backup, entries, services) : std::nullopt;
+    }
+    case GenrePlan::Action::Replace: return namesIn(plan->patched, strings, entries, services);
+    }
+    return std::nullopt;
+}
+
 void previewGenres(const fs::path& strings, const model::Choices& choices, const PreviewServices& services,
                    PatchPreview& out) {
-    const fs::path backup = strings.parent_path() / model::kLocalizableBackup;
-    out.genresPatchedNow = somethingAt(backup);
+    out.genresPatchedNow = somethingAt(strings.parent_path() / model::kLocalizableBackup);
     const bool localize = choices.selected("chgGnrDefaultButton");
-    const std::optional<GenrePlan> plan =
+    const platform::Outcome<GenrePlan> plan =
         planGenreStep(strings, localize, services.genreList, services.converter, services.scratchFolder);
-    out.genresApply = plan.has_value();
+    out.genresStep = plan;
     out.genresPatchedAfter = plan ? !localize : out.genresPatchedNow;
 
-    std::string list, current;
-    if (!platform::readRegularFile(services.genreList, list) || !platform::readRegularFile(strings, current)) return;
-    const std::vector<GenreEntry> entries = parseGenreList(list);
-    const auto now = namesIn(current, entries, services);
+    const platform::Outcome<std::string> list = platform::readFile(services.genreList);
+    const platform::Outcome<std::string> current = platform::readFile(strings);
+    if (!list || !current) return;
+    const std::vector<GenreEntry> entries = parseGenreList(*list);
+    const std::optional<GenreNames> now = namesIn(*current, strings, entries, services);
     if (!now) return;
-    std::optional<std::vector<std::optional<std::string>>> after;
-    if (!plan || plan->action == GenrePlan::Action::Keep) {
-        after = plan ? now : std::nullopt;
-    } else if (plan->action == GenrePlan::Action::PutBackBackup) {
-        std::string shipped;
-        if (platform::readRegularFile(backup, shipped)) after = namesIn(shipped, entries, services);
-    } else {
-        after = namesIn(plan->patched, entries, services);
-    }
+    const std::optional<GenreNames> after = namesAfter(plan, now, strings, entries, services);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         GenrePreview& g = out.genres.emplace_back(GenrePreview{entries[i].key, (*now)[i], std::nullopt});
         if (after) g.after = (*after)[i];
@@ -90,11 +95,7 @@ PatchPreview PreviewPatch(const fs::path& localizableStrings, const model::Choic
     PatchPreview out;
     previewPreferences(choices, services, out);
     previewStyles(localizableStrings.parent_path(), choices, innerFontName, out);
-    try {
-        previewGenres(localizableStrings, choices, services, out);
-    } catch (const std::exception&) {
-        out.genresApply = false;
-    }
+    previewGenres(localizableStrings, choices, services, out);
     return out;
 }
 

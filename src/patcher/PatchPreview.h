@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/SettingsModel.h"
+#include "patcher/PatchServices.h"
 #include "patcher/TextStyles.h"
 #include "platform/Platform.h"
 
@@ -13,14 +14,6 @@
 #include <vector>
 
 namespace patcher {
-
-// Only what reads: the preview has no launcher and no script to run.
-struct PreviewServices {
-    platform::PreferenceWriter& preferences;
-    platform::PlistConverter& converter;
-    std::filesystem::path genreList;      // the program's "genre.txt"
-    std::filesystem::path scratchFolder;  // where copies are converted, outside the bundle
-};
 
 struct PreferencePreview {
     std::string key;
@@ -43,10 +36,10 @@ struct GenrePreview {
 struct PatchPreview {
     std::vector<PreferencePreview> preferences;  // the nine, in the order they are written
     std::vector<StylePreview> styles;            // the twelve, in the order they are rewritten
-    bool stylesApply = false;                    // false: the text-style step would fail
+    platform::Outcome<> stylesStep;              // why the text-style step would fail, if it would
     bool genresPatchedNow = false;               // the genre backup is there
     bool genresPatchedAfter = false;
-    bool genresApply = false;          // false: the genre step would fail
+    platform::Outcome<> genresStep;    // why the genre step would fail, if it would
     std::vector<GenrePreview> genres;  // each entry of the genre list, when readable
 };
 

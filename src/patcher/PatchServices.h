@@ -1,4 +1,4 @@
-// What the patch and the restore reach outside their process through.
+// What the patch, its preview and the restore reach outside their process through.
 #pragma once
 
 #include "platform/Platform.h"
@@ -22,5 +22,17 @@ struct PatchServices {
     // window painted and serves no input.
     std::function<void()> whileWaiting;
 };
+
+// Only what reads: the preview has no launcher and no script to run.
+struct PreviewServices {
+    platform::PreferenceWriter& preferences;
+    platform::PlistConverter& converter;
+    std::filesystem::path genreList;      // the program's "genre.txt"
+    std::filesystem::path scratchFolder;  // where copies are converted, outside the bundle
+};
+
+// The services of the running program: its platform, its resources and its user.
+PatchServices patchServices(platform::Platform& platform, std::function<void()> whileWaiting);
+PreviewServices previewServices(platform::Platform& platform);
 
 }  // namespace patcher

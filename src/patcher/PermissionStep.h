@@ -9,9 +9,9 @@
 namespace patcher {
 
 // Writes ".velarion.sh" for the folder of `localizableStrings` (an absolute path), runs it with
-// administrator rights and waits for it to end; the script is gone afterwards. False when it
+// administrator rights and waits for it to end; the script is gone afterwards. A failure when it
 // could not be written or the password request was cancelled or refused: then nothing
 // privileged has run.
-bool openPermissions(const std::filesystem::path& localizableStrings, const PatchServices& services);
+platform::Outcome<> openPermissions(const std::filesystem::path& localizableStrings, const PatchServices& services);
 
 }  // namespace patcher

@@ -13,20 +13,16 @@ namespace fs = std::filesystem;
 namespace patcher {
 namespace {
 
-PartOutcome outcomeOf(PutBack put) {
-    switch (put) {
-    case PutBack::Done: return PartOutcome::Restored;
-    case PutBack::NoBackup: return PartOutcome::NoBackup;
-    case PutBack::Failed: return PartOutcome::Failed;
-    }
-    return PartOutcome::Failed;
+platform::Outcome<PartOutcome> partOutcome(const platform::Outcome<PutBack>& put) {
+    if (!put) return put.failure();
+    return *put == PutBack::Done ? PartOutcome::Restored : PartOutcome::NoBackup;
 }
 
 // A file and the backup that holds it as shipped.
 struct BackedUpFile {
     const char* file;
     const char* backup;
-    PartOutcome RestoreReport::*outcome;
+    platform::Outcome<PartOutcome> RestoreReport::*outcome;
 };
 
 constexpr BackedUpFile kBackedUp[] = {
@@ -39,28 +35,42 @@ void restore(const fs::path& strings, const PatchServices& services, RestoreRepo
     bool anyBackup = false;
     for (const BackedUpFile& f : kBackedUp) anyBackup |= somethingAt(folder / f.backup);
     // Without a backup no resource file changes, so there is nothing to ask the password for.
-    if (anyBackup && !openPermissions(strings, services)) return;
-    report.permitted = true;
+    if (anyBackup) report.permission = openPermissions(strings, services);
+    if (!report.permission) return;
     // Each part on its own: one that fails leaves its file as it was and the others still go back.
     for (const BackedUpFile& f : kBackedUp)
-        report.*f.outcome = outcomeOf(putBackupBack(folder / f.backup, folder / f.file));
-    report.preferences = services.preferences.remove(preferenceKeys()) ? PartOutcome::Restored : PartOutcome::Failed;
+        report.*f.outcome = partOutcome(putBackupBack(folder / f.backup, folder / f.file));
+    const platform::Outcome<> removed = services.preferences.remove(preferenceKeys());
+    report.preferences = removed ? platform::Outcome<PartOutcome>(PartOutcome::Restored) : removed.failure();
+}
+
+bool done(const platform::Outcome<PartOutcome>& part) {
+    return part && (*part == PartOutcome::Restored || *part == PartOutcome::NoBackup);
 }
 
 }  // namespace
 
 bool RestoreReport::complete() const {
-    auto done = [](PartOutcome o) { return o == PartOutcome::Restored || o == PartOutcome::NoBackup; };
-    return permitted && done(textStyles) && done(genres) && done(preferences);
+    return permission && done(textStyles) && done(genres) && done(preferences);
 }
 
 RestoreReport RestoreAsShipped(const fs::path& localizableStrings, const PatchServices& services) {
     RestoreReport report;
     try {
-        // The script names the folder for a shell that may start anywhere.
+        // The helper is given the folder as an absolute path, whatever the current folder is.
         restore(fs::absolute(localizableStrings), services, report);
-    } catch (const std::exception&) {
-        // What was not reached stays NotRun, and as it was.
+    } catch (const std::exception& e) {
+        // The failure goes to the part it stopped; what was not reached stays NotRun, and as it was.
+        const platform::Failure escaped = platform::failure(platform::FailureKind::Internal, localizableStrings, e.what());
+        if (!report.permission) return report;
+        bool placed = false;
+        for (auto part : {&RestoreReport::textStyles, &RestoreReport::genres, &RestoreReport::preferences}) {
+            platform::Outcome<PartOutcome>& outcome = report.*part;
+            if (placed || !outcome || *outcome != PartOutcome::NotRun) continue;
+            outcome = escaped;
+            placed = true;
+        }
+        if (!placed) report.permission = escaped;
     }
     return report;
 }

@@ -8,15 +8,17 @@
 
 namespace patcher {
 
-enum class PartOutcome { NotRun, Restored, NoBackup, Failed };
+enum class PartOutcome { NotRun, Restored, NoBackup };
 
 struct RestoreReport {
-    // False: the password request was cancelled or refused (or the script could not be
-    // written), and nothing at all was changed.
-    bool permitted = false;
-    PartOutcome textStyles = PartOutcome::NotRun;
-    PartOutcome genres = PartOutcome::NotRun;
-    PartOutcome preferences = PartOutcome::NotRun;  // Restored: the keys are gone
+    // A failure: the password request was cancelled or refused (or the permission step failed
+    // otherwise), and nothing at all was changed.
+    platform::Outcome<> permission;
+    // Each part: not run, put back, nothing to put back, or the failure that left its file as
+    // it was.
+    platform::Outcome<PartOutcome> textStyles = PartOutcome::NotRun;
+    platform::Outcome<PartOutcome> genres = PartOutcome::NotRun;
+    platform::Outcome<PartOutcome> preferences = PartOutcome::NotRun;  // Restored: the keys are gone
 
     // Every part done or with nothing to put back.
     bool complete() const;

@@ -66,14 +66,16 @@ Regex blockRegex(std::string_view stylePattern) {
     return Regex(pattern, kDotAll);
 }
 
-std::string rewriteBlock(std::string_view text, const Regex& block, int fontIndex, std::string_view size,
-                         const std::vector<std::string>& innerFontName) {
-    if (fontIndex < 0 || static_cast<std::size_t>(fontIndex) >= innerFontName.size()) {
-        throw PatchError("no typeface at that index");
-    }
+bool validFontIndex(int fontIndex, const std::vector<std::string>& innerFontName) {
+    return fontIndex >= 0 && static_cast<std::size_t>(fontIndex) < innerFontName.size();
+}
+
+// The text with the style's block rewritten; nothing when no style matches. fontIndex is valid.
+std::optional<std::string> rewriteBlock(std::string_view text, const Regex& block, int fontIndex,
+                                        std::string_view size, const std::vector<std::string>& innerFontName) {
     const std::string name = escapeXml(innerFontName[static_cast<std::size_t>(fontIndex)]);
     const std::optional<MatchSpan> found = block.find(text);
-    if (!found) throw PatchError("style not found");
+    if (!found) return std::nullopt;
 
     std::string rewritten(text.substr(found->begin, found->end - found->begin));
     const auto& regexes = entryRegexes();
@@ -119,33 +121,46 @@ std::optional<StyleEntries> styleEntries(std::string_view text, std::string_view
     return StyleEntries{entryValue(block, 0), entryValue(block, 1)};
 }
 
-std::string textStylesAfter(std::string_view text, const model::Choices& choices,
-                            const std::vector<std::string>& innerFontName) {
+platform::Outcome<std::string> textStylesAfter(std::string_view text, const model::Choices& choices,
+                                               const std::vector<std::string>& innerFontName) {
+    using platform::FailureKind;
     std::string out(text);
     for (const StyleRow& row : kStyleRows) {
         const model::StyleChoice& choice = choices.style(row.styleKey);
-        out = replaceFont(out, row.pattern, choice.nameRow, choice.sizeText, innerFontName);
+        if (!validFontIndex(choice.nameRow, innerFontName))
+            return platform::failure(FailureKind::NoSelection, styleName(row));
+        try {
+            std::optional<std::string> next =
+                rewriteBlock(out, blockRegex(row.pattern), choice.nameRow, choice.sizeText, innerFontName);
+            if (!next) return platform::failure(FailureKind::StyleNotFound, styleName(row));
+            out = std::move(*next);
+        } catch (const RegexError& e) {
+            return platform::failure(FailureKind::Internal, styleName(row), e.what());
+        }
     }
     return out;
 }
 
 std::string replaceFont(std::string_view text, std::string_view stylePattern, int fontIndex, std::string_view size,
                         const std::vector<std::string>& innerFontName) {
-    return rewriteBlock(text, blockRegex(stylePattern), fontIndex, size, innerFontName);
+    if (!validFontIndex(fontIndex, innerFontName)) throw PatchError("no typeface at that index");
+    std::optional<std::string> out = rewriteBlock(text, blockRegex(stylePattern), fontIndex, size, innerFontName);
+    if (!out) throw PatchError("style not found");
+    return std::move(*out);
 }
 
-bool rewriteTextStyles(const std::filesystem::path& languageFolder, const model::Choices& choices,
-                       const std::vector<std::string>& innerFontName) {
-    try {
-        const std::filesystem::path file = languageFolder / model::kTextStylesFile;
-        std::string original;
-        if (!platform::readRegularFile(file, original)) return false;
-        const std::string text = textStylesAfter(original, choices, innerFontName);
-        if (!backupOnce(languageFolder / model::kTextStylesBackup, original)) return false;
-        return platform::replaceFileAtomically(file, text);
-    } catch (const std::exception&) {
-        return false;
-    }
+platform::Outcome<> rewriteTextStyles(const std::filesystem::path& languageFolder, const model::Choices& choices,
+                                      const std::vector<std::string>& innerFontName) {
+    const std::filesystem::path file = languageFolder / model::kTextStylesFile;
+    const platform::Outcome<mode_t> mode = fileMode(file);
+    if (!mode) return mode;
+    const platform::Outcome<std::string> original = platform::readFile(file);
+    if (!original) return original;
+    const platform::Outcome<std::string> text = textStylesAfter(*original, choices, innerFontName);
+    if (!text) return text;
+    if (auto backedUp = backupOnce(languageFolder / model::kTextStylesBackup, *original, *mode); !backedUp)
+        return backedUp;
+    return platform::replaceFile(file, *text);
 }
 
 }  // namespace patcher

@@ -5,6 +5,7 @@
 
 #include "model/Bundle.h"
 #include "model/SettingsModel.h"
+#include "platform/Outcome.h"
 
 #include <array>
 #include <filesystem>
@@ -64,15 +65,15 @@ struct StyleEntries {
 };
 std::optional<StyleEntries> styleEntries(std::string_view text, std::string_view stylePattern);
 
-// The whole text after the twelve rows are rewritten, as the step writes it. Throws as
-// replaceFont does.
-std::string textStylesAfter(std::string_view text, const model::Choices& choices,
-                            const std::vector<std::string>& innerFontName);
+// The whole text after the twelve rows are rewritten, as the step writes it; the failure names
+// the style that is not in the text (StyleNotFound) or has no typeface chosen (NoSelection).
+platform::Outcome<std::string> textStylesAfter(std::string_view text, const model::Choices& choices,
+                                               const std::vector<std::string>& innerFontName);
 
 // The text-style step on "TextStyles.plist" in `languageFolder`: all twelve rows rewritten in
-// memory, the one-time backup, then the file replaced atomically. False for any failure, and
-// then the file is as it was.
-bool rewriteTextStyles(const std::filesystem::path& languageFolder, const model::Choices& choices,
-                       const std::vector<std::string>& innerFontName);
+// memory, the one-time backup, then the file replaced atomically. On failure the file is as it
+// was.
+platform::Outcome<> rewriteTextStyles(const std::filesystem::path& languageFolder, const model::Choices& choices,
+                                      const std::vector<std::string>& innerFontName);
 
 }  // namespace patcher

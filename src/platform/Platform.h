@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ChildProcess.h"
+#include "platform/Outcome.h"
 
 #include <filesystem>
 #include <functional>
@@ -101,6 +102,8 @@ public:
     virtual std::filesystem::path home() = 0;
     // The program's resources folder (genre.txt, the logo).
     virtual std::filesystem::path resources() = 0;
+    // Where scratch copies go that must not lie beside the user's files.
+    virtual std::filesystem::path temporary() = 0;
 };
 
 class Clipboard {
@@ -146,14 +149,13 @@ struct PreferenceReading {
 class PreferenceWriter {
 public:
     virtual ~PreferenceWriter() = default;
-    // False when the value could not be stored.
-    virtual bool write(const std::string& key, PreferenceValue value) = 0;
-    // The keys as they stand, in the order asked; nothing when the domain cannot be read. Reads
-    // only: a missing or damaged file is reported, never created or moved.
-    virtual std::optional<std::vector<PreferenceReading>> read(const std::vector<std::string>& keys) = 0;
+    virtual Outcome<> write(const std::string& key, PreferenceValue value) = 0;
+    // The keys as they stand, in the order asked. Reads only: a missing or damaged file is
+    // reported, never created or moved.
+    virtual Outcome<std::vector<PreferenceReading>> read(const std::vector<std::string>& keys) = 0;
     // Removes the keys in one replacement of the domain: all of them go, or none. A domain
     // without them (no file, or a file that is no property list) is left as it is.
-    virtual bool remove(const std::vector<std::string>& keys) = 0;
+    virtual Outcome<> remove(const std::vector<std::string>& keys) = 0;
 };
 
 // The permission script ".velarion.sh", present only while a patch runs.
@@ -169,17 +171,18 @@ public:
     virtual bool remove(const std::filesystem::path& script) = 0;
 };
 
-// Every outside effect the program has, in one place. Not owning.
+// Every outside effect the program has, in one place, fixed at start-up: main() wires the real
+// ones, tests the fakes. Not owning.
 struct Platform {
-    MessageBoxes* messages = nullptr;
-    FolderChooser* folderChooser = nullptr;
-    FontReport* fonts = nullptr;
-    PlistConverter* plistConverter = nullptr;
-    SpecialFolders* folders = nullptr;
-    Clipboard* clipboard = nullptr;
-    ElevatedLauncher* launcher = nullptr;
-    PreferenceWriter* preferences = nullptr;
-    PermissionScripts* scripts = nullptr;
+    MessageBoxes& messages;
+    FolderChooser& folderChooser;
+    FontReport& fonts;
+    PlistConverter& plistConverter;
+    SpecialFolders& folders;
+    Clipboard& clipboard;
+    ElevatedLauncher& launcher;
+    PreferenceWriter& preferences;
+    PermissionScripts& scripts;
 };
 
 }  // namespace platform

@@ -43,7 +43,9 @@ Update readDomain(const std::filesystem::path& file, plist_t& root) {
         return Written;
     }
     std::string bytes;
-    if (!readRegularFile(file, bytes)) return Unreadable;
+    Outcome<std::string> content = readFile(file, std::string::npos);
+    if (!content) return Unreadable;
+    bytes = std::move(*content);
     if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) return Unreadable;
     root = nullptr;
     plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
@@ -64,7 +66,7 @@ Update writeDomain(const std::filesystem::path& file, plist_t root) {
     plist_to_bin(root, &out, &length);
     plist_free(root);
     if (!out) return NotWritten;
-    const bool ok = replaceFileAtomically(file, std::string_view(out, length));
+    const bool ok = replaceFile(file, std::string_view(out, length), {.throughLink = true}).ok();
     plist_to_bin_free(out);
     return ok ? Written : NotWritten;
 }
@@ -133,14 +135,7 @@ Update readKeys(const std::filesystem::path& file, const std::vector<std::string
     std::string out;
     for (const std::string& key : keys) describe(plist_dict_get_item(root, key.c_str()), out);
     plist_free(root);
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return NotWritten;
-        done += static_cast<std::size_t>(n);
-    }
-    return Written;
+    return writeAll(fd, out) ? Written : NotWritten;
 }
 
 std::optional<PreferenceReading> parseReading(std::string_view line) {
@@ -190,30 +185,43 @@ std::filesystem::path PlistPreferenceWriter::file() const {
     return folder_() / (std::string(kITunesDomain) + ".plist");
 }
 
-bool PlistPreferenceWriter::write(const std::string& key, PreferenceValue value) {
+namespace {
+
+// What a child's status says about the domain's file.
+Outcome<> outcomeOf(const ExitStatus& status, const std::filesystem::path& file) {
+    if (status.succeeded()) return {};
+    if (status.exited(Unreadable)) return failure(FailureKind::ReadFailed, file);
+    if (status.exited(NotAPreferenceFile)) return failure(FailureKind::NotAPropertyList, file);
+    return failure(FailureKind::WriteFailed, file);
+}
+
+}  // namespace
+
+Outcome<> PlistPreferenceWriter::write(const std::string& key, PreferenceValue value) {
     const std::filesystem::path target = file();
-    if (target.parent_path().empty()) return false;  // no Preferences folder known
+    if (target.parent_path().empty()) return failure(FailureKind::NotFound, target);  // no Preferences folder known
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);  // it always exists on the Mac
-    if (ec) return false;
+    if (ec) return systemFailure(FailureKind::WriteFailed, target.parent_path(), ec.value());
     auto run = [&] { return runInChild([&] { return int(update(target, key, value)); }, kTimeLimit); };
     ExitStatus status = run();
     if (status.exited(NotAPreferenceFile)) {
-        if (!moveAside(target)) return false;
+        if (!moveAside(target)) return systemFailure(FailureKind::WriteFailed, target, errno);
         status = run();
     }
-    return status.succeeded();
+    return outcomeOf(status, target);
 }
 
 }  // namespace platform
 
 namespace platform {
 
-std::optional<std::vector<PreferenceReading>> PlistPreferenceWriter::read(const std::vector<std::string>& keys) {
+Outcome<std::vector<PreferenceReading>> PlistPreferenceWriter::read(const std::vector<std::string>& keys) {
     const std::filesystem::path target = file();
-    if (target.parent_path().empty()) return std::nullopt;
+    const Failure unreadable = failure(FailureKind::ReadFailed, target);
+    if (target.parent_path().empty()) return unreadable;
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+    if (::pipe2(fds, O_CLOEXEC) != 0) return systemFailure(FailureKind::ReadFailed, target, errno);
     // The answer is a few bytes a key, well within what the pipe holds while the child runs.
     const ExitStatus status = runInChild(
         [&] {
@@ -231,26 +239,26 @@ std::optional<std::vector<PreferenceReading>> PlistPreferenceWriter::read(const 
         answer.append(chunk, static_cast<std::size_t>(n));
     }
     ::close(fds[0]);
-    if (!status.succeeded()) return std::nullopt;
+    if (Outcome<> ran = outcomeOf(status, target); !ran) return ran.failure();
 
     std::vector<PreferenceReading> readings;
     std::string_view rest(answer);
     while (!rest.empty()) {
         const std::size_t eol = rest.find('\n');
-        if (eol == std::string_view::npos) return std::nullopt;
+        if (eol == std::string_view::npos) return unreadable;
         const std::optional<PreferenceReading> reading = parseReading(rest.substr(0, eol));
-        if (!reading) return std::nullopt;
+        if (!reading) return unreadable;
         readings.push_back(*reading);
         rest.remove_prefix(eol + 1);
     }
-    if (readings.size() != keys.size()) return std::nullopt;
+    if (readings.size() != keys.size()) return unreadable;
     return readings;
 }
 
-bool PlistPreferenceWriter::remove(const std::vector<std::string>& keys) {
+Outcome<> PlistPreferenceWriter::remove(const std::vector<std::string>& keys) {
     const std::filesystem::path target = file();
-    if (target.parent_path().empty()) return false;
-    return runInChild([&] { return int(removeKeys(target, keys)); }, kTimeLimit).succeeded();
+    if (target.parent_path().empty()) return failure(FailureKind::NotFound, target);
+    return outcomeOf(runInChild([&] { return int(removeKeys(target, keys)); }, kTimeLimit), target);
 }
 
 }  // namespace platform

@@ -26,9 +26,9 @@ public:
     explicit PlistPreferenceWriter(std::filesystem::path preferencesFolder);
     // The folder asked for at each write, so that wiring the writer touches nothing on disk.
     explicit PlistPreferenceWriter(SpecialFolders& folders);
-    bool write(const std::string& key, PreferenceValue value) override;
-    std::optional<std::vector<PreferenceReading>> read(const std::vector<std::string>& keys) override;
-    bool remove(const std::vector<std::string>& keys) override;
+    Outcome<> write(const std::string& key, PreferenceValue value) override;
+    Outcome<std::vector<PreferenceReading>> read(const std::vector<std::string>& keys) override;
+    Outcome<> remove(const std::vector<std::string>& keys) override;
     std::filesystem::path file() const;
 
 private:

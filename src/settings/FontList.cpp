@@ -98,4 +98,65 @@ std::vector<platform::FontFace> typefacesInMenuOrder(const std::vector<platform:
     return splitAll(lines);
 }
 
+namespace {
+
+QString folded(std::string_view name) {
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toCaseFolded();
+}
+
+}  // namespace
+
+FontRows::FontRows(std::vector<std::string> fullNames) : names_(std::move(fullNames)) {
+    folded_.reserve(names_.size());
+    for (const std::string& name : names_) folded_.push_back(folded(name));
+}
+
+std::string FontRows::nameAt(int row) const {
+    return row >= 0 && row < count() ? names_[static_cast<std::size_t>(row)] : std::string();
+}
+
+int FontRows::first(std::string_view name) const {
+    const QString wanted = folded(name);
+    for (std::size_t i = 0; i < folded_.size(); ++i)
+        if (folded_[i] == wanted) return static_cast<int>(i);
+    return -1;
+}
+
+int FontRows::last(std::string_view name) const {
+    const QString wanted = folded(name);
+    for (std::size_t i = folded_.size(); i-- > 0;)
+        if (folded_[i] == wanted) return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<int> FontRows::lastOfEach(const std::vector<std::string>& names,
+                                      const std::function<void()>& eachRow) const {
+    std::vector<QString> wanted;
+    wanted.reserve(names.size());
+    for (const std::string& name : names) wanted.push_back(folded(name));
+    std::vector<int> rows(names.size(), -1);
+    for (std::size_t i = 0; i < folded_.size(); ++i) {
+        for (std::size_t n = 0; n < wanted.size(); ++n)
+            if (folded_[i] == wanted[n]) rows[n] = static_cast<int>(i);
+        if (eachRow) eachRow();
+    }
+    return rows;
+}
+
+std::array<std::string, model::kDefaultFaces.size()> defaultFaceNames(const FontRows& rows,
+                                                                     platform::FontReport& report) {
+    std::array<std::string, model::kDefaultFaces.size()> names;
+    for (std::size_t d = 0; d < model::kDefaultFaces.size(); ++d) {
+        const model::DefaultFaceSpec& face = model::kDefaultFaces[d];
+        names[d] = face.name;
+        if (rows.first(face.name) >= 0) continue;
+        // Linux has none of the Mac's faces: the one the system draws in their place stands for
+        // them, so a first run and restore-defaults select something.
+        if (const std::optional<platform::FontFace> stand = report.substitute(face.name, face.bold);
+            stand && rows.first(stand->fullName) >= 0)
+            names[d] = stand->fullName;
+    }
+    return names;
+}
+
 }  // namespace fontlist

@@ -12,10 +12,13 @@
 // bytes, which is code point order.
 #pragma once
 
+#include "model/SettingsModel.h"
 #include "platform/Platform.h"
 
 #include <QString>
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,16 +53,33 @@ std::vector<platform::FontFace> typefacesFromReport(std::string_view report);
 // PostScriptName + "<>" + full name, and the lines are sorted and split as a report's are.
 std::vector<platform::FontFace> typefacesInMenuOrder(const std::vector<platform::FontFace>& faces);
 
-// Typeface names match ignoring letter case wherever a stored name meets a menu row.
-inline bool sameFontName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// The rows of the name menus (full names, in menu order), with their names folded once, since a
+// stored name meets a menu row ignoring letter case (Unicode letters too: "Ärger" is "ärger").
+class FontRows {
+public:
+    FontRows() = default;
+    explicit FontRows(std::vector<std::string> fullNames);
 
-// The first of `rowCount` rows whose text matches `name`, or -1. `rowText(i)` gives row i.
-template <class RowText>
-int firstRowNamed(int rowCount, RowText rowText, const QString& name) {
-    for (int i = 0; i < rowCount; ++i) {
-        if (sameFontName(rowText(i), name)) return i;
-    }
-    return -1;
-}
+    const std::vector<std::string>& names() const { return names_; }
+    int count() const { return static_cast<int>(names_.size()); }
+    bool empty() const { return names_.empty(); }
+    // The name on a row; empty for -1.
+    std::string nameAt(int row) const;
+    // The first, or the last, row whose name matches `name`; -1 when none does.
+    int first(std::string_view name) const;
+    int last(std::string_view name) const;
+    // last() of each name, in one pass over the rows; `eachRow` is called once per row.
+    std::vector<int> lastOfEach(const std::vector<std::string>& names, const std::function<void()>& eachRow) const;
+
+private:
+    std::vector<std::string> names_;
+    std::vector<QString> folded_;
+};
+
+// The full name each of the Mac's default typefaces (model::kDefaultFaces) stands for here: its
+// own where a row has it; otherwise the face the report substitutes for it, when a row has that;
+// otherwise its own (which then selects nothing).
+std::array<std::string, model::kDefaultFaces.size()> defaultFaceNames(const FontRows& rows,
+                                                                     platform::FontReport& report);
 
 }  // namespace fontlist

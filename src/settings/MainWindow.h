@@ -1,16 +1,18 @@
 // The settings window: the radio pairs, the language menu and the font menus of every iTunes
-// text style. The selections of its controls are the settings; it keeps no copies of them.
+// text style. A view: the selections of its controls are the settings, it keeps no copies of
+// them, and its commands (settings/Commands) run without it and hand back the dialog it shows.
 #pragma once
 
-#include "patcher/PatchServices.h"
 #include "model/SettingsModel.h"
 #include "platform/Platform.h"
-#include "plist/plistDocument.h"
+#include "settings/FontList.h"
+#include "settings/SettingsFile.h"
 
 #include <QMainWindow>
 
 #include <array>
-#include <memory>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +24,10 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class FontNameModel;
+
+namespace commands {
+struct Context;
+}
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -40,6 +46,8 @@ public:
 
     // The state of every control that the save and the patch read, taken at once.
     model::Choices choices() const;
+    // Puts `choices` into the controls: the pairs, the language and every menu.
+    void showChoices(const model::Choices& choices);
 
     // The patch of the iTunes language folder that holds `localizableStrings`, with the choices
     // the controls show now. True when every part of it ran.
@@ -61,7 +69,8 @@ public:
     // The located "iTunes.app", handed over by the start-up once it is known.
     std::optional<std::filesystem::path> applFile;
 
-    std::unique_ptr<plist> prefs;
+    // The settings file; its document is `settings.prefs`.
+    settingsfile::SettingsStore settings;
     // PostScript name of the typeface on each name-menu row, row for row.
     std::vector<std::string> InnerFontName;
 
@@ -163,24 +172,33 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The widgets from the layout tables (MainWindowBuild.cpp): one function per table.
+    struct TabEntry;
     void build();
+    void buildTopControls(std::vector<TabEntry>& tabs);
+    void buildRadioPairs(std::vector<TabEntry>& tabs);
+    void buildStyleMenus(std::vector<TabEntry>& tabs);
+    void buildRestoreButton(std::vector<TabEntry>& tabs);
+    void buildTabChain(const std::vector<TabEntry>& tabs);
     void bindMembers();
     void applyTabOrder();
+    void keepTabOnSelectedButtons();
+
     void changeAll();
     void restoreDefaults();
-    void findDefaultFaces();
+    // The choices shown with the typefaces and sizes of the program's defaults (`pairs` too:
+    // the radio pairs' defaults).
+    model::Choices defaultChoices(bool pairs) const;
     void applyCommand();
-    // "Localizable.strings" of the language chosen in the menu (whether it exists or not).
-    std::filesystem::path chosenLocalizableStrings() const;
-    std::optional<patcher::PatchServices> patchServices();
-    void showDefaults();
-    bool saveSettings(const model::Choices& choices);
-    void keepTabOnSelectedButtons();
+    // Runs a command with the window held still: no second command, no close, the apply
+    // button off; the window stays painted meanwhile.
+    void runCommand(const std::function<void(commands::Context&)>& command);
     void yieldToEventLoop();
 
     platform::Platform& platform_;
     QWidget* content_ = nullptr;
     FontNameModel* fontNames_ = nullptr;
+    fontlist::FontRows fontRows_;
     struct RadioPairControls {
         QRadioButton* driving;
         QRadioButton* partner;
@@ -189,13 +207,10 @@ private:
     std::array<RadioPairControls, model::kRadioPairs.size()> radioPairs_{};
     std::array<QComboBox*, model::kStyles.size()> nameMenus_{};
     std::array<QComboBox*, model::kStyles.size()> sizeMenus_{};
-    // The full name each default typeface stands for here: its own where it is installed,
-    // otherwise the face the font report substitutes for it. Indexed by model::DefaultFace.
-    std::array<QString, model::kDefaultFaces.size()> defaultFaces_;
+    // The full name each default typeface stands for here, by model::DefaultFace.
+    std::array<std::string, model::kDefaultFaces.size()> defaultFaces_;
     std::vector<QWidget*> tabChain_;  // every control, in tab order
     bool opened_ = false;
-    bool applying_ = false;
-    // The settings file was there but could not be read as settings: the save keeps it aside.
-    bool prefsUnreadable_ = false;
+    bool busy_ = false;
     bool centred_ = false;
 };

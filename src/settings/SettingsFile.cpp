@@ -1,6 +1,7 @@
 #include "settings/SettingsFile.h"
 
 #include "plist/plistDocument.h"
+#include "settings/FontList.h"
 
 #include <string>
 #include <system_error>
@@ -8,6 +9,72 @@
 namespace fs = std::filesystem;
 
 namespace settingsfile {
+
+namespace {
+
+// A stored row, or -1 when it is outside the menu's `count` rows.
+int rowWithin(int row, std::size_t count) { return row >= 0 && static_cast<std::size_t>(row) < count ? row : -1; }
+
+void loadRadioPairs(plistDict& root, model::Choices& c) {
+    for (std::size_t i = 0; i < model::kRadioPairs.size(); ++i) {
+        const model::RadioPair& pair = model::kRadioPairs[i];
+        c.driving[i] = root.GetBoolean(pair.key, pair.defaultValue);
+    }
+}
+
+// The stored names are read once per style, "allFont" first; with no rows they are not read at
+// all, so the document gains no "name" entries.
+void loadNames(plistDict& root, const fontlist::FontRows& rows,
+               const std::array<std::string, model::kDefaultFaces.size()>& defaultNames,
+               const std::function<void()>& eachRow, LoadedChoices& out) {
+    if (rows.empty()) return;
+    plistDict& fonts = root.child(model::kFontSettingsKey);
+    std::vector<std::string> stored(model::kStyles.size());
+    auto read = [&](std::size_t s) {
+        const model::TextStyle& style = model::kStyles[s];
+        stored[s] = fonts.child(style.key).GetString(model::kNameKey,
+                                                     defaultNames[static_cast<std::size_t>(style.defaultFace)]);
+    };
+    read(model::kChangeAllStyle);
+    for (std::size_t s = 0; s < model::kStyles.size(); ++s)
+        if (s != model::kChangeAllStyle) read(s);
+
+    const std::vector<int> found = rows.lastOfEach(stored, eachRow);
+    const int all = found[model::kChangeAllStyle];
+    for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
+        // A style whose own name is not there keeps what change-all selected for it.
+        const int row = found[s] >= 0 ? found[s] : all;
+        out.choices.styles[s].nameRow = row;
+        out.choices.styles[s].nameText = rows.nameAt(row);
+        if (found[s] < 0) out.namesNotFound.push_back({model::kStyles[s].key, stored[s]});
+    }
+}
+
+void loadRows(plistDict& root, model::Choices& c) {
+    c.languageRow = rowWithin(root.GetInteger(model::kLanguageKey, 0), model::kLanguages.size());
+    c.languageText = c.languageRow >= 0 ? model::kLanguages[static_cast<std::size_t>(c.languageRow)].menuText : "";
+    for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
+        const model::TextStyle& style = model::kStyles[s];
+        if (style.isChangeAll()) continue;
+        const int stored =
+            root.child(model::kFontSettingsKey).child(style.key).GetInteger(model::kSizeKey, style.defaultSizeRow);
+        model::StyleChoice& choice = c.styles[s];
+        choice.sizeRow = rowWithin(stored, style.sizeRows().size());
+        choice.sizeText = choice.sizeRow >= 0 ? style.sizeRows()[static_cast<std::size_t>(choice.sizeRow)] : "";
+    }
+}
+
+}  // namespace
+
+LoadedChoices loadChoices(plistDict& root, const fontlist::FontRows& rows,
+                          const std::array<std::string, model::kDefaultFaces.size()>& defaultNames,
+                          const std::function<void()>& eachRow) {
+    LoadedChoices out;
+    loadRadioPairs(root, out.choices);
+    loadNames(root, rows, defaultNames, eachRow, out);
+    loadRows(root, out.choices);
+    return out;
+}
 
 void storeChoices(plistDict& root, const model::Choices& choices) {
     for (std::size_t i = 0; i < model::kRadioPairs.size(); ++i)
@@ -46,20 +113,39 @@ fs::path asideName(const fs::path& file) {
     return aside;
 }
 
-bool saveChoices(std::unique_ptr<plist>& doc, bool unreadable, const model::Choices& choices, const Opener& open) {
-    const fs::path file = doc->isBinary ? doc->org : doc->savePath;
+SettingsStore::SettingsStore(platform::PlistConverter& converter, platform::MessageBoxes& messages)
+    : converter_(converter), messages_(messages) {}
+
+SettingsStore::~SettingsStore() = default;
+
+std::unique_ptr<plist> SettingsStore::openDocument(const fs::path& file) const {
+    return std::make_unique<plist>(file, converter_, messages_);
+}
+
+void SettingsStore::open(const fs::path& file) {
+    prefs = openDocument(file);
     std::error_code ec;
-    if (unreadable || !holdsSettingsShape(*doc->root)) {
-        fs::rename(file, asideName(file), ec);
-        if (ec) return false;
-        doc = open(file);
+    unreadable_ = prefs->error && fs::exists(fs::symlink_status(file, ec));
+}
+
+platform::Outcome<> SettingsStore::save(const model::Choices& choices) {
+    using platform::FailureKind;
+    const fs::path file = prefs->isBinary ? prefs->org : prefs->savePath;
+    std::error_code ec;
+    if (unreadable_ || !holdsSettingsShape(*prefs->root)) {
+        const fs::path aside = asideName(file);
+        fs::rename(file, aside, ec);
+        if (ec) return platform::systemFailure(FailureKind::WriteFailed, aside, ec.value());
+        prefs = openDocument(file);
+        unreadable_ = false;
     }
     fs::create_directories(file.parent_path(), ec);
-    doc->error = false;
-    storeChoices(*doc->root, choices);
-    if (doc->error) return false;
-    doc->Save(true);
-    return !doc->error;
+    prefs->error = false;
+    storeChoices(*prefs->root, choices);
+    if (prefs->error) return platform::failure(FailureKind::WriteFailed, file, prefs->errorMessage);
+    prefs->Save(true);
+    if (prefs->error) return platform::failure(FailureKind::WriteFailed, file, prefs->errorMessage);
+    return {};
 }
 
 }  // namespace settingsfile

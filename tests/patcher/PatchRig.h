@@ -115,7 +115,9 @@ struct Rig {
     patcher::PatchServices services() {
         return {preferences, scripts, launcher, converter, home, genreList, ::getuid(), [this] { ++waits; }};
     }
-    bool apply(const model::Choices& c) { return patcher::ApplyPatch(strings(), c, innerFontName, services()); }
+    platform::Outcome<> apply(const model::Choices& c) {
+        return patcher::ApplyPatch(strings(), c, innerFontName, services());
+    }
     std::map<std::string, std::string> prefs() const { return preferencesIn(prefsFolder / "com.apple.iTunes.plist"); }
 };
 

@@ -116,7 +116,7 @@ struct GenreFixture {
     }
     fs::path strings() const { return folder / model::kLocalizableFile; }
     fs::path backup() const { return folder / model::kLocalizableBackup; }
-    bool patch(bool localize) { return patcher::patchGenres(strings(), localize, genreList, converter); }
+    platform::Outcome<> patch(bool localize) { return patcher::patchGenres(strings(), localize, genreList, converter); }
 
     // The XML form of a binary strings file, from a copy.
     std::string xmlOf(const fs::path& file) {
@@ -235,7 +235,7 @@ TEST(PatchGenres, OffFailuresLeaveTheFileAsItWas) {
         c.spoil(f, converter);
         const std::string before = readFile(f.strings());
         const auto names = patchertest::namesIn(f.folder);
-        const bool ok = patcher::patchGenres(f.strings(), false, f.genreList, converter);
+        const bool ok = patcher::patchGenres(f.strings(), false, f.genreList, converter).ok();
         converter.limit.reset();
         EXPECT_FALSE(ok);
         EXPECT_EQ(readFile(f.strings()), before);

@@ -2,6 +2,7 @@
 // tests: the preview writes nothing and foretells exactly what the apply then writes; the
 // restore brings back the shipped files and removes the nine keys, and nothing else.
 #include "PatchRig.h"
+#include "support/Outcomes.h"
 
 #include "patcher/GenrePatch.h"
 #include "patcher/PatchPreview.h"
@@ -14,6 +15,18 @@
 
 using namespace patchrig;
 using patcher::PartOutcome;
+using testutil::outcomeText;
+
+// A restored part as a short text: what was done, or the failure.
+std::string partText(const platform::Outcome<PartOutcome>& part) {
+    if (!part) return outcomeText(part);
+    switch (*part) {
+    case PartOutcome::NotRun: return "NotRun";
+    case PartOutcome::Restored: return "Restored";
+    case PartOutcome::NoBackup: return "NoBackup";
+    }
+    return "?";
+}
 
 namespace {
 
@@ -63,9 +76,9 @@ struct PreviewRig : Rig {
     patcher::RestoreReport restore() { return patcher::RestoreAsShipped(strings(), services()); }
     // Each genre entry's name in the strings file as it is now.
     std::vector<std::optional<std::string>> genreNamesNow() {
-        const auto xml = patcher::xmlForm(readFile(strings()), scratch.path(), converter);
-        EXPECT_TRUE(xml.has_value());
-        return patcher::genreNames(xml.value_or(""), patcher::parseGenreList(readFile(genreList)));
+        const auto xml = patcher::xmlForm(readFile(strings()), strings(), scratch.path(), converter);
+        EXPECT_TRUE(xml.ok());
+        return patcher::genreNames(xml ? *xml : std::string(), patcher::parseGenreList(readFile(genreList)));
     }
 };
 
@@ -136,8 +149,8 @@ TEST(PreviewPatch, WritesNothingAnywhere) {
 
     for (const model::Choices& c : {everythingChanged(), localized(everythingChanged()), defaults()}) {
         const patcher::PatchPreview p = rig.preview(c);
-        EXPECT_TRUE(p.stylesApply);
-        EXPECT_TRUE(p.genresApply);
+        EXPECT_EQ(outcomeText(p.stylesStep), "ok");
+        EXPECT_EQ(outcomeText(p.genresStep), "ok");
     }
     EXPECT_EQ(snapshot(watched), before);
     EXPECT_EQ(rig.launcher.calls.size(), launches);  // no password asked
@@ -188,19 +201,19 @@ TEST(PreviewPatch, SaysWhichStepWouldFail) {
     c.styles[model::styleIndex("lcdFont")].nameRow = 5;  // no typeface there
     rig.genreList = rig.dir / "no-genre.txt";
     const patcher::PatchPreview p = rig.preview(c);
-    EXPECT_FALSE(p.stylesApply);
+    EXPECT_EQ(outcomeText(p.stylesStep), "NoSelection LCDText");
     for (const patcher::StylePreview& s : p.styles) {
         EXPECT_TRUE(s.now) << s.style;
         EXPECT_FALSE(s.after) << s.style;
     }
-    EXPECT_FALSE(p.genresApply);
+    EXPECT_EQ(outcomeText(p.genresStep), "NotFound no-genre.txt");
     EXPECT_FALSE(p.genresPatchedAfter);
     EXPECT_TRUE(p.genres.empty());
     // A preference file that cannot be read: each value unknown, the rest still shown.
     fs::create_directories(rig.prefsFolder / "com.apple.iTunes.plist");
     const patcher::PatchPreview q = rig.preview(defaults());
     EXPECT_FALSE(q.preferences[0].now);
-    EXPECT_TRUE(q.stylesApply);
+    EXPECT_EQ(outcomeText(q.stylesStep), "ok");
 }
 
 TEST(RestoreAsShipped, AfterAnApplyEverythingIsAsShippedAndOtherKeysStay) {
@@ -213,10 +226,10 @@ TEST(RestoreAsShipped, AfterAnApplyEverythingIsAsShippedAndOtherKeysStay) {
     ASSERT_NE(readFile(rig.strings()), strings);
 
     const patcher::RestoreReport report = rig.restore();
-    EXPECT_TRUE(report.permitted);
-    EXPECT_EQ(report.textStyles, PartOutcome::Restored);
-    EXPECT_EQ(report.genres, PartOutcome::Restored);
-    EXPECT_EQ(report.preferences, PartOutcome::Restored);
+    EXPECT_EQ(outcomeText(report.permission), "ok");
+    EXPECT_EQ(partText(report.textStyles), "Restored");
+    EXPECT_EQ(partText(report.genres), "Restored");
+    EXPECT_EQ(partText(report.preferences), "Restored");
     EXPECT_TRUE(report.complete());
     EXPECT_EQ(readFile(rig.folder() / "TextStyles.plist"), styles);
     EXPECT_EQ(readFile(rig.strings()), strings);
@@ -234,10 +247,10 @@ TEST(RestoreAsShipped, NoBackupsChangesNoResourceAndAsksNothing) {
     ASSERT_TRUE(rig.preferences.write("user-setting", 7));
     const auto before = snapshot({rig.applications});
     const patcher::RestoreReport report = rig.restore();
-    EXPECT_TRUE(report.permitted);
-    EXPECT_EQ(report.textStyles, PartOutcome::NoBackup);
-    EXPECT_EQ(report.genres, PartOutcome::NoBackup);
-    EXPECT_EQ(report.preferences, PartOutcome::Restored);
+    EXPECT_EQ(outcomeText(report.permission), "ok");
+    EXPECT_EQ(partText(report.textStyles), "NoBackup");
+    EXPECT_EQ(partText(report.genres), "NoBackup");
+    EXPECT_EQ(partText(report.preferences), "Restored");
     EXPECT_TRUE(report.complete());
     EXPECT_EQ(snapshot({rig.applications}), before);
     EXPECT_TRUE(rig.launcher.calls.empty());
@@ -251,9 +264,9 @@ TEST(RestoreAsShipped, CancelledOrRefusedPasswordChangesNothingAtAll) {
         rig.launcher.otherwise = answer;
         const auto before = snapshot({rig.applications, rig.prefsFolder});
         const patcher::RestoreReport report = rig.restore();
-        EXPECT_FALSE(report.permitted);
-        EXPECT_EQ(report.textStyles, PartOutcome::NotRun);
-        EXPECT_EQ(report.preferences, PartOutcome::NotRun);
+        EXPECT_NE(outcomeText(report.permission), "ok");
+        EXPECT_EQ(partText(report.textStyles), "NotRun");
+        EXPECT_EQ(partText(report.preferences), "NotRun");
         EXPECT_FALSE(report.complete());
         EXPECT_EQ(snapshot({rig.applications, rig.prefsFolder}), before);
         EXPECT_FALSE(fs::exists(fs::symlink_status(rig.home / ".velarion.sh")));
@@ -274,10 +287,10 @@ TEST(RestoreAsShipped, APartThatFailsLeavesItsFileAsItWasAndSaysWhich) {
     fs::create_directories(rig.prefsFolder / "com.apple.iTunes.plist");
 
     const patcher::RestoreReport report = rig.restore();
-    EXPECT_TRUE(report.permitted);
-    EXPECT_EQ(report.textStyles, PartOutcome::Failed);
-    EXPECT_EQ(report.genres, PartOutcome::Restored);
-    EXPECT_EQ(report.preferences, PartOutcome::Failed);
+    EXPECT_EQ(outcomeText(report.permission), "ok");
+    EXPECT_EQ(partText(report.textStyles), "WriteFailed TextStyles.plist");
+    EXPECT_EQ(partText(report.genres), "Restored");
+    EXPECT_EQ(partText(report.preferences), "ReadFailed com.apple.iTunes.plist");
     EXPECT_FALSE(report.complete());
     EXPECT_TRUE(fs::is_directory(styles / "inside"));
     EXPECT_EQ(readFile(rig.folder() / "backup_TextStyles1101.plist"), backup);

@@ -138,6 +138,7 @@ TEST(PlistPreferenceWriter, AsksForThePreferencesFolderAtEachWrite) {
         fs::path preferences() override { return prefs; }
         fs::path home() override { return {}; }
         fs::path resources() override { return {}; }
+        fs::path temporary() override { return {}; }
     } folders;
     TempDir dir;
     PlistPreferenceWriter writer(folders);

@@ -308,12 +308,12 @@ private Q_SLOTS:
     void realPlatformWiresEverySlot() {
         platform::RealPlatform real;
         platform::Platform& p = real.platform();
-        QVERIFY(p.messages && p.folderChooser && p.fonts && p.plistConverter && p.folders && p.clipboard);
-        QVERIFY(dynamic_cast<platform::PkexecLauncher*>(p.launcher));
-        QVERIFY(dynamic_cast<platform::PlistPreferenceWriter*>(p.preferences));
-        QVERIFY(dynamic_cast<platform::PermissionScriptFiles*>(p.scripts));
-        QVERIFY(dynamic_cast<platform::QtSpecialFolders*>(p.folders));
-        QVERIFY(dynamic_cast<platform::QtFolderChooser*>(p.folderChooser));
+        QVERIFY(dynamic_cast<platform::PkexecLauncher*>(&p.launcher));
+        QVERIFY(dynamic_cast<platform::PlistPreferenceWriter*>(&p.preferences));
+        QVERIFY(dynamic_cast<platform::PermissionScriptFiles*>(&p.scripts));
+        QVERIFY(dynamic_cast<platform::QtSpecialFolders*>(&p.folders));
+        QVERIFY(dynamic_cast<platform::QtFolderChooser*>(&p.folderChooser));
+        QVERIFY(dynamic_cast<platform::QtMessageBoxes*>(&p.messages));
     }
 };
 

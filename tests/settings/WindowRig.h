@@ -4,6 +4,8 @@
 
 #include "settings/MainWindow.h"
 
+#include "plist/plistDocument.h"
+
 #include "FakePlatform.h"
 #include "SampleBundle.h"
 #include "support/TestFiles.h"
@@ -31,7 +33,7 @@ struct Rig {
         f.fonts.substitutes = {{{"Lucida Grande", false}, kFaces[0]},
                                {{"Lucida Grande Bold", true}, kFaces[1]},
                                {{"Helvetica Neue Bold", true}, kFaces[1]}};
-        f.platform.plistConverter = &f.realConverter;
+        f.convertForReal();
         fs::create_directories(f.folders.resourcesFolder);
         fs::copy_file(fs::path(VELARION_GENRE_LIST), f.folders.resourcesFolder / "genre.txt");
         if (withBundle) {
@@ -61,7 +63,7 @@ struct Rig {
 
 // The stored settings as text lines "key=value", for comparisons.
 inline std::string stored(const fs::path& file, FakePlatform& f) {
-    plist doc(file, *f.platform.plistConverter, *f.platform.messages);
+    plist doc(file, f.platform.plistConverter, f.platform.messages);
     plistDict& root = *doc.root;
     std::string out;
     for (const model::RadioPair& p : model::kRadioPairs)

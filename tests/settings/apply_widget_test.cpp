@@ -60,8 +60,10 @@ private Q_SLOTS:
         const platform::Alert& alert = rig.onlyAlert();
         QCOMPARE(int(alert.icon), int(platform::AlertIcon::Stop));
         QCOMPARE(QString::fromStdString(alert.message), QString("iTunes 言語リソースのパッチあてに失敗しました。"));
-        QCOMPARE(QString::fromStdString(alert.explanation),
-                 QString("パッチをあてるには管理者パスワードの入力が必要です。"));
+        // The explanation says what happened: the password request was dismissed.
+        QVERIFY2(alert.explanation.find("キャンセル") != std::string::npos, alert.explanation.c_str());
+        QVERIFY2(alert.explanation.find("パッチをあてるには管理者パスワードの入力が必要です。") != std::string::npos,
+                 alert.explanation.c_str());
         QCOMPARE(readFile(rig.settings()), before);
         QCOMPARE(rig.f.preferences.written.size(), std::size_t(9));  // written before the password
     }

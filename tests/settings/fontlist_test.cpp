@@ -109,14 +109,16 @@ TEST(FontMenuOrder, FacesFromAnotherSourceOrderLikeTheReport) {
     EXPECT_EQ(pairs(fontlist::typefacesFromReport(report)), expected);
 }
 
-TEST(FontRowLookup, FirstRowIgnoringCaseOrMinusOne) {
-    const QStringList rows{"Helvetica", "Lucida Grande", "Lucida Grande", QString::fromUtf8("Ärger")};
-    auto at = [&](int i) { return rows[i]; };
-    EXPECT_EQ(fontlist::firstRowNamed(rows.size(), at, "lucida grande"), 1);
-    EXPECT_EQ(fontlist::firstRowNamed(rows.size(), at, "LUCIDA GRANDE"), 1);
-    EXPECT_EQ(fontlist::firstRowNamed(rows.size(), at, QString::fromUtf8("ärger")), 3);
-    EXPECT_EQ(fontlist::firstRowNamed(rows.size(), at, "Lucida"), -1);
-    EXPECT_EQ(fontlist::firstRowNamed(0, at, "Helvetica"), -1);
+TEST(FontRowLookup, FirstAndLastRowIgnoringCaseOrMinusOne) {
+    const fontlist::FontRows rows({"Helvetica", "Lucida Grande", "Lucida Grande", "Ärger"});
+    EXPECT_EQ(rows.first("lucida grande"), 1);
+    EXPECT_EQ(rows.last("LUCIDA GRANDE"), 2);
+    EXPECT_EQ(rows.first("ärger"), 3);
+    EXPECT_EQ(rows.first("Lucida"), -1);
+    EXPECT_EQ(rows.last("Lucida"), -1);
+    EXPECT_EQ(fontlist::FontRows().first("Helvetica"), -1);
+    EXPECT_EQ(rows.nameAt(-1), "");
+    EXPECT_EQ(rows.nameAt(3), "Ärger");
 }
 
 }  // namespace

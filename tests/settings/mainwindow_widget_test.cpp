@@ -2,6 +2,8 @@
 // these tests write, and through its font controls and keys.
 #include "settings/MainWindow.h"
 
+#include "plist/plistDocument.h"
+
 #include "FakePlatform.h"
 #include "QtTestMain.h"
 
@@ -306,7 +308,7 @@ void MainWindowTest::builtMenusRowsAndSelections() {
         QCOMPARE(menu(w, name)->currentIndex(), -1);
     }
     QVERIFY(w.InnerFontName.empty());
-    QVERIFY(!w.prefs);
+    QVERIFY(!w.settings.prefs);
 }
 
 void MainWindowTest::radioPairsAreExclusiveEachOnItsOwn() {
@@ -463,8 +465,8 @@ void MainWindowTest::openingWithoutSettingsFileFillsDocument() {
     Harness h;
     MainWindow& w = h.w();
     w.Open();
-    QVERIFY(w.prefs);
-    plistDict& root = *w.prefs->root;
+    QVERIFY(w.settings.prefs);
+    plistDict& root = *w.settings.prefs->root;
     const char* booleans[] = {"EnableShiftJISTag",
                               "invertStoreLinks",
                               "DisableGenreLocalize",
@@ -567,7 +569,7 @@ void MainWindowTest::openingFallsBackToAllFontForUninstalledName() {
         QCOMPARE(h.w().lcdFontBName->currentText(), QStringLiteral("Lucida Grande Bold"));
         // The stored names are kept as they were.
         QCOMPARE(
-            QString::fromStdString(h.w().prefs->root->child("fontSettings").child("SmallFont").GetString("name", "")),
+            QString::fromStdString(h.w().settings.prefs->root->child("fontSettings").child("SmallFont").GetString("name", "")),
             QStringLiteral("Not Installed"));
     }
     {
@@ -689,7 +691,7 @@ void MainWindowTest::openingWithNoTypefaces() {
     QCOMPARE(h.w().SmallFontSize->currentText(), QStringLiteral("11"));
     QCOMPARE(h.w().getFontIndex("Lucida Grande"), -1);
     // No names were read, so none were added; the size reads made the 14 style dictionaries.
-    plistDict& fonts = h.w().prefs->root->child("fontSettings");
+    plistDict& fonts = h.w().settings.prefs->root->child("fontSettings");
     QCOMPARE(fonts.count(), 14);
     QVERIFY(!fonts.Exists("allFont"));
     QVERIFY(!fonts.child("SmallFont").Exists("name"));
@@ -871,7 +873,7 @@ void MainWindowTest::defaultFacesStandInWhereTheMacOnesAreMissing() {
     QCOMPARE(w.coverFullFontName->currentText(), QStringLiteral("DejaVu Sans Bold"));
     QCOMPARE(w.visualFontName->currentText(), QStringLiteral("DejaVu Sans Bold"));
     // What a first save would write is the face shown.
-    plistDict& fonts = w.prefs->root->child("fontSettings");
+    plistDict& fonts = w.settings.prefs->root->child("fontSettings");
     QCOMPARE(QString::fromStdString(fonts.child("coverWinFont").GetString("name", "")),
              QStringLiteral("DejaVu Sans Bold"));
 

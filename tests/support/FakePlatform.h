@@ -34,11 +34,12 @@ public:
 
 class FakeSpecialFolders : public platform::SpecialFolders {
 public:
-    std::filesystem::path applicationsFolder, preferencesFolder, homeFolder, resourcesFolder;
+    std::filesystem::path applicationsFolder, preferencesFolder, homeFolder, resourcesFolder, temporaryFolder;
     std::filesystem::path applications() override { return applicationsFolder; }
     std::filesystem::path preferences() override { return preferencesFolder; }
     std::filesystem::path home() override { return homeFolder; }
     std::filesystem::path resources() override { return resourcesFolder; }
+    std::filesystem::path temporary() override { return temporaryFolder; }
 };
 
 class FakeMessageBoxes : public platform::MessageBoxes {
@@ -66,10 +67,12 @@ public:
     }
 };
 
+// Fails every conversion, unless `real` is set: then it converts for real through it.
 class FakePlistConverter : public platform::PlistConverter {
 public:
-    bool toXml(const std::filesystem::path&) override { return false; }
-    bool toBinary(const std::filesystem::path&) override { return false; }
+    platform::PlistConverter* real = nullptr;
+    bool toXml(const std::filesystem::path& file) override { return real && real->toXml(file); }
+    bool toBinary(const std::filesystem::path& file) override { return real && real->toBinary(file); }
 };
 
 class FakeClipboard : public platform::Clipboard {
@@ -85,12 +88,12 @@ public:
     std::vector<std::pair<std::string, platform::PreferenceValue>> written;
     std::vector<std::string> removed;
     std::map<std::string, platform::PreferenceValue> stored;
-    bool write(const std::string& key, platform::PreferenceValue value) override {
+    platform::Outcome<> write(const std::string& key, platform::PreferenceValue value) override {
         written.emplace_back(key, value);
         stored[key] = value;
-        return true;
+        return {};
     }
-    std::optional<std::vector<platform::PreferenceReading>> read(const std::vector<std::string>& keys) override {
+    platform::Outcome<std::vector<platform::PreferenceReading>> read(const std::vector<std::string>& keys) override {
         std::vector<platform::PreferenceReading> out;
         for (const std::string& key : keys) {
             const auto found = stored.find(key);
@@ -99,12 +102,12 @@ public:
         }
         return out;
     }
-    bool remove(const std::vector<std::string>& keys) override {
+    platform::Outcome<> remove(const std::vector<std::string>& keys) override {
         for (const std::string& key : keys) {
             removed.push_back(key);
             stored.erase(key);
         }
-        return true;
+        return {};
     }
 };
 
@@ -121,7 +124,7 @@ struct FakePlatform {
     FakePreferenceWriter preferences;
     platform::PermissionScriptFiles scripts;    // real: files in the fake home
     platform::LibplistConverter realConverter;  // for tests that convert for real
-    platform::Platform platform;
+    platform::Platform platform{messages, chooser, fonts, converter, folders, clipboard, launcher, preferences, scripts};
 
     FakePlatform() {
         const std::filesystem::path home = root.path().toStdString();
@@ -129,17 +132,12 @@ struct FakePlatform {
         folders.applicationsFolder = home / "Applications";
         folders.preferencesFolder = home / ".config";
         folders.resourcesFolder = home / "resources";
+        folders.temporaryFolder = home / "tmp";
         std::filesystem::create_directories(folders.preferencesFolder);
-        platform.messages = &messages;
-        platform.folderChooser = &chooser;
-        platform.fonts = &fonts;
-        platform.plistConverter = &converter;
-        platform.folders = &folders;
-        platform.clipboard = &clipboard;
-        platform.launcher = &launcher;
-        platform.preferences = &preferences;
-        platform.scripts = &scripts;
+        std::filesystem::create_directories(folders.temporaryFolder);
     }
+    // Conversions go through libplist from now on.
+    void convertForReal() { converter.real = &realConverter; }
 
     std::filesystem::path home() const { return folders.homeFolder; }
 };

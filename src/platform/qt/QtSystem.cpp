@@ -53,6 +53,8 @@ std::filesystem::path QtSpecialFolders::preferences() {
 
 std::filesystem::path QtSpecialFolders::home() { return fsPath(QDir::homePath()); }
 
+std::filesystem::path QtSpecialFolders::temporary() { return fsPath(QDir::tempPath()); }
+
 std::filesystem::path QtSpecialFolders::resources() {
     if (!resources_.empty()) return resources_;
     return (fsPath(QCoreApplication::applicationDirPath()) / ".." / "share" / "velarion").lexically_normal();

@@ -31,6 +31,7 @@ public:
     std::filesystem::path preferences() override;
     std::filesystem::path home() override;
     std::filesystem::path resources() override;
+    std::filesystem::path temporary() override;
 
 private:
     std::filesystem::path resources_;

@@ -14,7 +14,7 @@ namespace platform {
 
 class RealPlatform {
 public:
-    RealPlatform();
+    RealPlatform() = default;
     RealPlatform(const RealPlatform&) = delete;
     RealPlatform& operator=(const RealPlatform&) = delete;
 
@@ -30,7 +30,8 @@ private:
     PkexecLauncher launcher_;
     PlistPreferenceWriter preferences_{folders_};  // after folders_, which it asks
     PermissionScriptFiles scripts_;
-    Platform platform_;
+    Platform platform_{messages_, folderChooser_, fonts_,     plistConverter_, folders_,
+                       clipboard_, launcher_,      preferences_, scripts_};
 };
 
 }  // namespace platform

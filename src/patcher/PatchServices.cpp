@@ -1,0 +1,26 @@
+#include "patcher/PatchServices.h"
+
+#include "model/Bundle.h"
+
+#include <unistd.h>
+
+namespace patcher {
+
+PatchServices patchServices(platform::Platform& platform, std::function<void()> whileWaiting) {
+    return PatchServices{platform.preferences,
+                         platform.scripts,
+                         platform.launcher,
+                         platform.plistConverter,
+                         platform.folders.home(),
+                         platform.folders.resources() / model::kGenreListFile,
+                         ::getuid(),
+                         std::move(whileWaiting)};
+}
+
+PreviewServices previewServices(platform::Platform& platform) {
+    // Copies are converted outside the bundle: the preview writes nothing of iTunes'.
+    return PreviewServices{platform.preferences, platform.plistConverter,
+                           platform.folders.resources() / model::kGenreListFile, platform.folders.temporary()};
+}
+
+}  // namespace patcher

@@ -1,0 +1,100 @@
+#include "settings/Commands.h"
+
+#include "model/Bundle.h"
+#include "patcher/ApplyPatch.h"
+#include "patcher/LanguageFolders.h"
+#include "patcher/PatchPreview.h"
+#include "patcher/RestoreAsShipped.h"
+#include "settings/DialogTexts.h"
+
+#include <exception>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace commands {
+
+namespace {
+
+// The language folder's "Localizable.strings", or the dialog that says why there is none:
+// `notFound` when it is not there, the unknown error without a bundle or a settings document.
+std::optional<fs::path> locate(const Context& context, const Request& request, platform::Alert (*notFound)(),
+                               platform::Alert& refusal) {
+    if (!request.bundle || !context.settings.isOpen()) {
+        refusal = dialogtexts::unknownError();
+        return std::nullopt;
+    }
+    const fs::path strings = localizableStrings(*request.bundle, request.choices);
+    std::error_code ec;
+    if (!fs::exists(strings, ec)) {
+        refusal = notFound();
+        return std::nullopt;
+    }
+    return strings;
+}
+
+// Whatever escapes a step still ends in a dialog, never in a crashed program.
+template <class Run>
+platform::Alert guarded(Run run) {
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        return dialogtexts::patchFailed(platform::failure(platform::FailureKind::Internal, {}, e.what()));
+    }
+}
+
+}  // namespace
+
+fs::path localizableStrings(const fs::path& bundle, const model::Choices& choices) {
+    return model::languageFolder(bundle, patcher::getLprojName(choices.languageText)) / model::kLocalizableFile;
+}
+
+platform::Alert apply(Context& context, const Request& request) {
+    return guarded([&] {
+        platform::Alert refusal;
+        const std::optional<fs::path> strings = locate(context, request, &dialogtexts::patchNotFound, refusal);
+        if (!strings) return refusal;
+        const platform::Outcome<> patched =
+            patcher::ApplyPatch(*strings, request.choices, request.innerFontName,
+                                patcher::patchServices(context.platform, context.whileWaiting));
+        if (!patched) return dialogtexts::patchFailed(patched.failure());
+        const platform::Outcome<> saved = context.settings.save(request.choices);
+        return saved ? dialogtexts::patched() : dialogtexts::patchedButNotSaved(saved.failure());
+    });
+}
+
+platform::Alert preview(Context& context, const Request& request) {
+    return guarded([&] {
+        platform::Alert refusal;
+        const std::optional<fs::path> strings = locate(context, request, &dialogtexts::previewNotFoundAlert, refusal);
+        if (!strings) return refusal;
+        return dialogtexts::previewAlert(patcher::PreviewPatch(*strings, request.choices, request.innerFontName,
+                                                               patcher::previewServices(context.platform)));
+    });
+}
+
+RestoreResult restore(Context& context, const Request& request, const model::Choices& afterwards) {
+    RestoreResult result;
+    platform::Alert refusal;
+    const std::optional<fs::path> strings = locate(context, request, &dialogtexts::restoreNotFoundAlert, refusal);
+    if (!strings) {
+        result.alert = refusal;
+        return result;
+    }
+    if (!context.platform.messages.ask(dialogtexts::restoreQuestion())) return result;
+    result.alert = guarded([&] {
+        const patcher::RestoreReport report =
+            patcher::RestoreAsShipped(*strings, patcher::patchServices(context.platform, context.whileWaiting));
+        platform::Alert alert = dialogtexts::restoreAlert(report);
+        if (!report.complete()) return alert;
+        result.complete = true;
+        if (const platform::Outcome<> saved = context.settings.save(afterwards); !saved) {
+            alert.icon = platform::AlertIcon::Caution;
+            alert.explanation += "\n" + dialogtexts::settingsNotSaved(saved.failure());
+        }
+        return alert;
+    });
+    return result;
+}
+
+}  // namespace commands

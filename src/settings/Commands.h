@@ -1,0 +1,52 @@
+// The window's three commands without the window: the apply, its preview and the restore of
+// iTunes as shipped. Each takes the choices the window shows and the services, runs, and
+// returns what the window is to show. Plain C++: tests run them without a widget.
+#pragma once
+
+#include "model/SettingsModel.h"
+#include "platform/Platform.h"
+#include "settings/SettingsFile.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace commands {
+
+// What the commands work with: the world outside, the settings document, and what the window
+// does while a command waits (keeps itself painted, serves no input).
+struct Context {
+    platform::Platform& platform;
+    settingsfile::SettingsStore& settings;
+    std::function<void()> whileWaiting;
+};
+
+// What the window shows when a command starts.
+struct Request {
+    const std::optional<std::filesystem::path>& bundle;  // the located "iTunes.app"
+    const model::Choices& choices;
+    const std::vector<std::string>& innerFontName;  // PostScript name of each name row
+};
+
+// "Localizable.strings" of the language the choices name (whether it exists or not).
+std::filesystem::path localizableStrings(const std::filesystem::path& bundle, const model::Choices& choices);
+
+// The patch, then the settings saved when it succeeded. The outcome dialog.
+platform::Alert apply(Context& context, const Request& request);
+
+// What the apply would change; writes nothing and asks no password. The preview dialog.
+platform::Alert preview(Context& context, const Request& request);
+
+struct RestoreResult {
+    std::optional<platform::Alert> alert;  // nothing when the user said no to the question
+    // Everything was put back: the window now shows `afterwards`, which was saved.
+    bool complete = false;
+};
+
+// After a confirmation, puts the language folder's backups back and removes the nine iTunes
+// preferences; when all of that worked, saves `afterwards` as the settings.
+RestoreResult restore(Context& context, const Request& request, const model::Choices& afterwards);
+
+}  // namespace commands

@@ -1,0 +1,265 @@
+// The settings window's widgets, made from the layout tables: the window's own controls, the
+// radio pairs, the text styles' labels and menus, and the tab chain through all of them.
+#include "settings/FontNameModel.h"
+#include "settings/MainWindow.h"
+#include "settings/WindowLayout.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
+#include <utility>
+
+struct MainWindow::TabEntry {
+    QWidget* parent;
+    int tabIndex;
+    QWidget* widget;
+};
+
+namespace {
+
+QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Sizes of the layout are Mac points, one logical pixel each: setPointSize would draw them a
+// third larger than the controls. Every widget gets its own complete font, so a bold caption
+// is never inherited by what its group box holds.
+QFont controlFont(int pixels, bool bold) {
+    QFont font(text(layout::kFontFamily));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QRect relativeTo(const layout::Geometry& at, const layout::Geometry& parent) {
+    return QRect(at.left - parent.left, at.top - parent.top, at.width, at.height);
+}
+
+// A group box of the layout and where it sits, for the controls placed inside it.
+struct Group {
+    QWidget* box = nullptr;
+    layout::Geometry at{};
+};
+
+Group groupNamed(QWidget* content, const char* name) {
+    for (const layout::TopControl& c : layout::kTopControls) {
+        if (std::string_view(c.name) == name) return {content->findChild<QWidget*>(text(name)), c.at};
+    }
+    std::abort();  // the tables name only groups they hold (tested)
+}
+
+QWidget* makeTopControl(const layout::TopControl& c, QWidget* parent) {
+    switch (c.kind) {
+    case layout::Kind::Label: return new QLabel(text(c.text), parent);
+    case layout::Kind::GroupBox: return new QGroupBox(text(c.text), parent);
+    case layout::Kind::Separator: {
+        auto* line = new QFrame(parent);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Plain);
+        line->setLineWidth(1);
+        return line;
+    }
+    case layout::Kind::PopupMenu: {
+        auto* menu = new QComboBox(parent);
+        for (const model::Language& row : model::kLanguages) menu->addItem(text(row.menuText));
+        return menu;
+    }
+    case layout::Kind::PushButton: {
+        auto* button = new QPushButton(text(c.text), parent);
+        button->setAutoDefault(false);
+        return button;
+    }
+    }
+    std::abort();
+}
+
+// Each member pointer gets the control of its own name, which the tables must have made.
+template <class Widget>
+void bindAll(QWidget* content, std::initializer_list<std::pair<Widget* MainWindow::*, const char*>> members,
+             MainWindow& window) {
+    for (const auto& [member, name] : members) {
+        window.*member = content->findChild<Widget*>(text(name));
+        if (!(window.*member)) std::abort();
+    }
+}
+
+}  // namespace
+
+void MainWindow::build() {
+    content_ = new QWidget(this);
+    content_->setObjectName("content");
+    content_->setFixedSize(layout::kWindowWidth, layout::kWindowHeight);
+    setCentralWidget(content_);
+    fontNames_ = new FontNameModel(this);
+
+    std::vector<TabEntry> tabs;
+    buildTopControls(tabs);
+    buildRadioPairs(tabs);
+    buildStyleMenus(tabs);
+    buildRestoreButton(tabs);
+    buildTabChain(tabs);
+}
+
+void MainWindow::buildTopControls(std::vector<TabEntry>& tabs) {
+    const layout::Geometry window{0, 0, layout::kWindowWidth, layout::kWindowHeight};
+    for (const layout::TopControl& c : layout::kTopControls) {
+        QWidget* w = makeTopControl(c, content_);
+        w->setObjectName(text(c.name));
+        w->setGeometry(relativeTo(c.at, window));
+        w->setFont(controlFont(c.pixelSize, c.bold));
+        if (!c.visible) w->setVisible(false);
+        tabs.push_back({content_, c.tabIndex, w});
+    }
+}
+
+void MainWindow::buildRadioPairs(std::vector<TabEntry>& tabs) {
+    for (std::size_t i = 0; i < model::kRadioPairs.size(); ++i) {
+        const model::RadioPair& pair = model::kRadioPairs[i];
+        const Group group = groupNamed(content_, pair.group);
+        // Parented to its own group box: autoExclusive then makes each pair a group of its own.
+        auto make = [&](const layout::RadioButtonSpec& wanted, bool bold, int tab) {
+            auto* button = new QRadioButton(text(wanted.text), group.box);
+            button->setObjectName(text(wanted.name));
+            button->setGeometry(relativeTo(wanted.at, group.at));
+            button->setFont(controlFont(layout::kTextPixels, bold));
+            tabs.push_back({group.box, tab, button});
+            return button;
+        };
+        QRadioButton* first = make(layout::radioButton(pair.first), false, 0);
+        QRadioButton* second = make(layout::radioButton(pair.second), true, 1);
+        first->setChecked(true);  // one of each pair is always selected
+        radioPairs_[i] = pair.secondDrives ? RadioPairControls{second, first} : RadioPairControls{first, second};
+    }
+}
+
+void MainWindow::buildStyleMenus(std::vector<TabEntry>& tabs) {
+    const Group fonts = groupNamed(content_, layout::kFontGroup);
+    auto place = [&](QWidget* w, const char* name, const layout::Geometry& at, int tab) {
+        w->setObjectName(text(name));
+        w->setGeometry(relativeTo(at, fonts.at));
+        w->setFont(controlFont(layout::kTextPixels, false));
+        tabs.push_back({fonts.box, tab, w});
+    };
+    for (std::size_t i = 0; i < model::kStyles.size(); ++i) {
+        const model::TextStyle& s = model::kStyles[i];
+        const layout::StyleControls& at = layout::kStyleControls[i];
+        place(new QLabel(text(at.labelText), fonts.box), at.labelName, at.label, at.labelTab);
+        if (!s.isChangeAll()) {
+            sizeMenus_[i] = new QComboBox(fonts.box);
+            place(sizeMenus_[i], s.sizeMenu, at.size, at.sizeTab);
+            for (const char* row : s.sizeRows()) sizeMenus_[i]->addItem(text(row));
+        }
+        auto* names = new QComboBox(fonts.box);
+        place(names, s.nameMenu, at.name, at.nameTab);
+        // Measuring thousands of rows for a size hint is wasted on a control of fixed size.
+        names->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        // With a placeholder a menu that gets its first row stays without a selection (and
+        // fires no change) instead of selecting row 0 by itself: only the opening selects.
+        names->setPlaceholderText(QStringLiteral(" "));
+        names->setModel(fontNames_);
+        nameMenus_[i] = names;
+    }
+}
+
+void MainWindow::buildRestoreButton(std::vector<TabEntry>& tabs) {
+    const Group fonts = groupNamed(content_, layout::kFontGroup);
+    auto* restore = new QPushButton(text(layout::kRestoreButtonText), fonts.box);
+    restore->setObjectName(text(layout::kRestoreButtonName));
+    restore->setGeometry(relativeTo(layout::kRestoreButtonAt, fonts.at));
+    restore->setFont(controlFont(layout::kTextPixels, false));
+    restore->setAutoDefault(false);
+    tabs.push_back({fonts.box, layout::kRestoreButtonTab, restore});
+}
+
+void MainWindow::buildTabChain(const std::vector<TabEntry>& tabs) {
+    // The window's controls by tab index, each container's own controls (again by tab index)
+    // right after the container. Equal indexes keep the order of the tables. Two levels only:
+    // the window and the group boxes in it.
+    auto childrenOf = [&](QWidget* parent) {
+        std::vector<TabEntry> kids;
+        for (const TabEntry& t : tabs)
+            if (t.parent == parent) kids.push_back(t);
+        std::stable_sort(kids.begin(), kids.end(),
+                         [](const TabEntry& a, const TabEntry& b) { return a.tabIndex < b.tabIndex; });
+        return kids;
+    };
+    tabChain_.clear();
+    for (const TabEntry& top : childrenOf(content_)) {
+        tabChain_.push_back(top.widget);
+        for (const TabEntry& inner : childrenOf(top.widget)) tabChain_.push_back(inner.widget);
+    }
+}
+
+#define VELARION_MEMBER(name) {&MainWindow::name, #name}
+
+void MainWindow::bindMembers() {
+    bindAll<QLabel>(content_,
+                    {VELARION_MEMBER(StaticText9), VELARION_MEMBER(StaticText10), VELARION_MEMBER(StaticText3),
+                     VELARION_MEMBER(StaticText12), VELARION_MEMBER(StaticText1), VELARION_MEMBER(StaticText2),
+                     VELARION_MEMBER(StaticText17), VELARION_MEMBER(StaticText21), VELARION_MEMBER(StaticText4),
+                     VELARION_MEMBER(StaticText11), VELARION_MEMBER(StaticText13), VELARION_MEMBER(StaticText5),
+                     VELARION_MEMBER(StaticText6), VELARION_MEMBER(StaticText14), VELARION_MEMBER(StaticText7),
+                     VELARION_MEMBER(StaticText8), VELARION_MEMBER(StaticText16), VELARION_MEMBER(StaticText15)},
+                    *this);
+    bindAll<QGroupBox>(content_,
+                       {VELARION_MEMBER(GroupBox6), VELARION_MEMBER(GroupBox5), VELARION_MEMBER(GroupBox7),
+                        VELARION_MEMBER(GroupBox3), VELARION_MEMBER(GroupBox8), VELARION_MEMBER(GroupBox9),
+                        VELARION_MEMBER(macItunesBtnGrp), VELARION_MEMBER(pingBtnGrp), VELARION_MEMBER(GroupBox4),
+                        VELARION_MEMBER(fontGroupBox), VELARION_MEMBER(GroupBox2)},
+                       *this);
+    bindAll<QFrame>(content_, {VELARION_MEMBER(Separator1)}, *this);
+    bindAll<QPushButton>(
+        content_, {VELARION_MEMBER(ApplyButton), VELARION_MEMBER(CancelButton), VELARION_MEMBER(PushButton1)}, *this);
+    bindAll<QRadioButton>(
+        content_,
+        {VELARION_MEMBER(Latin1Tag), VELARION_MEMBER(ShiftJisTag), VELARION_MEMBER(itsDefaultButton),
+         VELARION_MEMBER(itsbutton), VELARION_MEMBER(chgGnrDefaultButton), VELARION_MEMBER(chgGnrbutton),
+         VELARION_MEMBER(itsLinkOn), VELARION_MEMBER(itsLinkOff), VELARION_MEMBER(genreOn), VELARION_MEMBER(genreOff),
+         VELARION_MEMBER(backupOn), VELARION_MEMBER(backupOff), VELARION_MEMBER(playAtRipOff),
+         VELARION_MEMBER(playAtRipOn), VELARION_MEMBER(addTrackNoOn), VELARION_MEMBER(addTrackNoOff),
+         VELARION_MEMBER(newButtonTypeOn), VELARION_MEMBER(newButtonTypeOff), VELARION_MEMBER(pingBtnOn),
+         VELARION_MEMBER(pingBtnOff)},
+        *this);
+    bindAll<QComboBox>(
+        content_,
+        {VELARION_MEMBER(LanguageMenu), VELARION_MEMBER(allFontName), VELARION_MEMBER(SmallFontSize),
+         VELARION_MEMBER(SmallFontName), VELARION_MEMBER(LargeFontSize), VELARION_MEMBER(LargeFontName),
+         VELARION_MEMBER(SmallBoldFontSize), VELARION_MEMBER(SmallBoldFontName), VELARION_MEMBER(LargeBoldFontSize),
+         VELARION_MEMBER(LargeBoldFontName), VELARION_MEMBER(lcdFontSize), VELARION_MEMBER(lcdFontName),
+         VELARION_MEMBER(lcdFontLSize), VELARION_MEMBER(lcdFontLName), VELARION_MEMBER(lcdFontBSize),
+         VELARION_MEMBER(lcdFontBName), VELARION_MEMBER(visualFontSize), VELARION_MEMBER(visualFontName),
+         VELARION_MEMBER(albumFontSize), VELARION_MEMBER(albumFontName), VELARION_MEMBER(albumFontLSize),
+         VELARION_MEMBER(albumFontLName), VELARION_MEMBER(coverWinFontSize), VELARION_MEMBER(coverWinFontName),
+         VELARION_MEMBER(coverFullFontSize), VELARION_MEMBER(coverFullFontName), VELARION_MEMBER(artistFontSize),
+         VELARION_MEMBER(artistFontName), VELARION_MEMBER(artistFontLSize), VELARION_MEMBER(artistFontLName)},
+        *this);
+}
+
+#undef VELARION_MEMBER
+
+void MainWindow::applyTabOrder() {
+    QWidget* previous = nullptr;
+    for (QWidget* w : tabChain_) {
+        if (!(w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QRadioButton*>(w)) continue;
+        if (previous) QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+void MainWindow::keepTabOnSelectedButtons() {
+    // Tab visits a pair at its selected button only, as the Mac does; arrows and clicks still
+    // reach the other one.
+    for (const RadioPairControls& pair : radioPairs_) {
+        for (QRadioButton* button : {pair.driving, pair.partner}) {
+            auto follow = [button](bool checked) { button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus); };
+            follow(button->isChecked());
+            connect(button, &QRadioButton::toggled, button, follow);
+        }
+    }
+}
