@@ -1,5 +1,5 @@
-// The real window on a sample bundle with the program's own genre list, the faces of the tests
-// and the real converter; everything else of the platform faked.
+// The one rig of the settings window's tests: the real window over fakes of the platform, on a
+// sample bundle with the program's own genre list and real conversions where a test asks.
 #pragma once
 
 #include "settings/MainWindow.h"
@@ -10,6 +10,8 @@
 #include "SampleBundle.h"
 #include "support/TestFiles.h"
 
+#include <QFile>
+#include <QMenuBar>
 #include <QtGlobal>
 
 #include <memory>
@@ -22,39 +24,66 @@ namespace fs = std::filesystem;
 inline const std::vector<platform::FontFace> kFaces{
     {"Sample Sans", "SampleSans"}, {"Sample Sans Bold", "SampleSans-Bold"}, {"Other Face", "Other-Face"}};
 
+struct RigOptions {
+    std::vector<platform::FontFace> faces = kFaces;
+    // No Mac faces among kFaces: the system's stand-ins for them are kFaces' own.
+    bool standIns = true;
+    // A sample bundle with a Japanese and an English folder, and conversions for real.
+    bool bundle = true;
+};
+
+// The real window over fakes of the platform, as the start-up makes it: with a menu bar.
 struct Rig {
     FakePlatform f;
     std::unique_ptr<MainWindow> window;
     fs::path bundle;
 
-    explicit Rig(bool withBundle = true) {
-        f.fonts.faces = kFaces;
-        // No Mac faces here: the system's stand-ins are the defaults.
-        f.fonts.substitutes = {{{"Lucida Grande", false}, kFaces[0]},
-                               {{"Lucida Grande Bold", true}, kFaces[1]},
-                               {{"Helvetica Neue Bold", true}, kFaces[1]}};
+    explicit Rig(RigOptions options = {}) {
+        f.fonts.faces = std::move(options.faces);
+        if (options.standIns)
+            f.fonts.substitutes = {{{"Lucida Grande", false}, kFaces[0]},
+                                   {{"Lucida Grande Bold", true}, kFaces[1]},
+                                   {{"Helvetica Neue Bold", true}, kFaces[1]}};
+        if (!options.bundle) return;
         f.convertForReal();
         fs::create_directories(f.folders.resourcesFolder);
         fs::copy_file(fs::path(VELARION_GENRE_LIST), f.folders.resourcesFolder / "genre.txt");
-        if (withBundle) {
-            samplebundle::Options options;
-            options.strings = 300;
-            options.folders = {"Japanese", "English"};
-            options.genreList = f.folders.resourcesFolder / "genre.txt";
-            std::string error;
-            if (!samplebundle::makeSampleBundle(f.folders.applicationsFolder, options, &error))
-                qFatal("sample bundle: %s", error.c_str());
-            bundle = f.folders.applicationsFolder / "iTunes.app";
-        }
+        samplebundle::Options sample;
+        sample.strings = 300;
+        sample.folders = {"Japanese", "English"};
+        sample.genreList = f.folders.resourcesFolder / "genre.txt";
+        std::string error;
+        if (!samplebundle::makeSampleBundle(f.folders.applicationsFolder, sample, &error))
+            qFatal("sample bundle: %s", error.c_str());
+        bundle = f.folders.applicationsFolder / "iTunes.app";
     }
-    fs::path settings() const { return f.folders.preferencesFolder / "Velarion.plist"; }
-    fs::path japanese() const { return samplebundle::languageFolder(f.folders.applicationsFolder, "Japanese"); }
+    // The window as built, made on first use.
+    MainWindow& w() {
+        if (!window) {
+            window = std::make_unique<MainWindow>(f.platform);
+            window->setMenuBar(new QMenuBar(window.get()));
+            window->menuBar()->addMenu(QStringLiteral("Velarion"));
+        }
+        return *window;
+    }
+    // The window opened, with the bundle handed over as the start-up does.
     MainWindow& open() {
-        window = std::make_unique<MainWindow>(f.platform);
-        window->Open();
+        w().Open();
         if (!bundle.empty()) window->applFile = bundle;
         return *window;
     }
+    fs::path settings() const { return f.folders.preferencesFolder / "Velarion.plist"; }
+    QString settingsPath() const { return QString::fromStdString(settings().string()); }
+    void writeSettings(const QByteArray& bytes) const {
+        QFile file(settingsPath());
+        if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write the settings file");
+        file.write(bytes);
+    }
+    QByteArray settingsBytes() const {
+        QFile file(settingsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    fs::path japanese() const { return samplebundle::languageFolder(f.folders.applicationsFolder, "Japanese"); }
     const platform::Alert& onlyAlert() const {
         if (f.messages.shown.size() != 1) qFatal("expected one dialog, got %d", int(f.messages.shown.size()));
         return f.messages.shown.front();

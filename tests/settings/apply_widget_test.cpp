@@ -83,7 +83,7 @@ private Q_SLOTS:
     }
 
     void noBundleIsTheUnknownError() {
-        Rig rig(false);
+        Rig rig({.bundle = false});
         MainWindow& w = rig.open();
         w.ApplyButton->click();
         const platform::Alert& alert = rig.onlyAlert();

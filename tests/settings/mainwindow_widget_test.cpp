@@ -4,8 +4,8 @@
 
 #include "plist/plistDocument.h"
 
-#include "FakePlatform.h"
 #include "QtTestMain.h"
+#include "WindowRig.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,30 +70,10 @@ QByteArray fontSettings(const std::vector<StyleEntry>& styles) {
 QByteArray str(const QByteArray& s) { return "<string>" + s + "</string>"; }
 QByteArray integer(int n) { return "<integer>" + QByteArray::number(n) + "</integer>"; }
 
-struct Harness {
-    FakePlatform f;
-    std::unique_ptr<MainWindow> window;
-
-    explicit Harness(std::vector<platform::FontFace> faces = kStandardFaces) {
-        f.fonts.faces = std::move(faces);
-        window = std::make_unique<MainWindow>(f.platform);
-        // As the start-up gives it one.
-        window->setMenuBar(new QMenuBar(window.get()));
-        window->menuBar()->addMenu(QStringLiteral("Velarion"));
-    }
-    QString settingsPath() const {
-        return QString::fromStdString((f.folders.preferencesFolder / "Velarion.plist").string());
-    }
-    void writeSettings(const QByteArray& bytes) const {
-        QFile file(settingsPath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    QByteArray settingsBytes() const {
-        QFile file(settingsPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-    MainWindow& w() { return *window; }
+// The window over the four standard faces, with no stand-ins and no bundle.
+struct Harness : windowrig::Rig {
+    explicit Harness(std::vector<platform::FontFace> faces = kStandardFaces)
+        : Rig({.faces = std::move(faces), .standIns = false, .bundle = false}) {}
 };
 
 QWidget* control(MainWindow& w, const char* name) { return w.findChild<QWidget*>(QString::fromUtf8(name)); }
