@@ -4,6 +4,7 @@
 #include "settings/MainWindow.h"
 
 #include "FakePlatform.h"
+#include "platform/Decimal.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,11 +19,7 @@
 
 namespace {
 
-std::string number(int n) {
-    char buf[16];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
-    return std::string(buf, end);
-}
+using platform::decimal;
 
 // N faces in random order, the three default typefaces among them so that the passes select.
 std::vector<platform::FontFace> makeFaces(int n) {
@@ -31,9 +28,9 @@ std::vector<platform::FontFace> makeFaces(int n) {
                                           {"Helvetica Neue Bold", "HelveticaNeue-Bold"}};
     const char* styles[] = {"Regular", "Bold", "Italic", "Bold Italic"};
     for (int i = static_cast<int>(faces.size()); i < n; ++i) {
-        const std::string family = "Typeface " + number(i / 4);
+        const std::string family = "Typeface " + decimal(i / 4);
         const std::string style = styles[i % 4];
-        std::string ps = "Typeface" + number(i / 4) + "-" + style;
+        std::string ps = "Typeface" + decimal(i / 4) + "-" + style;
         ps.erase(std::remove(ps.begin(), ps.end(), ' '), ps.end());
         faces.push_back({family + " " + style, ps});
     }
@@ -71,9 +68,8 @@ int main(int argc, char** argv) {
         std::vector<double> times;
         for (int r = 0; r < kRuns; ++r) times.push_back(openingMs(platform));
         std::sort(times.begin(), times.end());
-        char buf[32];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, times[kRuns / 2], std::chars_format::fixed, 1);
-        const std::string line = "opening ms " + std::string(buf, end) + " at " + number(n) + " typefaces\n";
+        const std::string line =
+            "opening ms " + platform::fixed(times[kRuns / 2], 1) + " at " + decimal(n) + " typefaces\n";
         std::fputs(line.c_str(), stdout);
     }
     return 0;

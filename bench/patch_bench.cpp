@@ -10,6 +10,7 @@
 #include "patcher/GenrePatch.h"
 #include "patcher/TextStyles.h"
 #include "platform/AtomicFile.h"
+#include "platform/Decimal.h"
 #include "platform/LibplistConverter.h"
 
 #include <plist/plist.h>
@@ -34,17 +35,8 @@ namespace {
 
 constexpr int kRuns = 15;
 
-std::string number(std::size_t n) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    return std::string(buf, r.ptr);
-}
-
-std::string oneDecimal(double ms) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, ms, std::chars_format::fixed, 1);
-    return std::string(buf, r.ptr);
-}
+std::string number(std::size_t n) { return platform::decimal(static_cast<std::int64_t>(n)); }
+std::string oneDecimal(double ms) { return platform::fixed(ms, 1); }
 
 // The shipped list, then made-up genres up to 200 lines.
 void writeGenreList(const fs::path& file) {

@@ -11,6 +11,7 @@
 #include "TextStream.h"
 #include "platform/AtomicFile.h"
 #include "platform/ChildProcess.h"
+#include "platform/Decimal.h"
 #include "platform/LibplistConverter.h"
 #include "platform/Platform.h"
 #include "plistDocument.h"
@@ -48,11 +49,7 @@ NoMessages messages;
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-std::string num(long long v) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
+std::string num(long long v) { return platform::decimal(v); }
 
 // ---- generate -----------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "model/Bundle.h"
 #include "patcher/GenrePatch.h"
 #include "platform/AtomicFile.h"
+#include "platform/Decimal.h"
 
 #include <plist/plist.h>
 
@@ -15,11 +16,7 @@ namespace samplebundle {
 
 namespace {
 
-std::string number(std::size_t n) {
-    char buf[24];
-    const auto result = std::to_chars(buf, buf + sizeof buf, n);
-    return std::string(buf, result.ptr);
-}
+std::string number(std::size_t n) { return platform::decimal(static_cast<std::int64_t>(n)); }
 
 // ---- TextStyles.plist ----
 

@@ -10,9 +10,8 @@
 void attachMenu(MainWindow& window, platform::Platform& platform) {
     auto* menu = new Menu(&window);
     window.setMenuBar(menu);
-    QObject::connect(menu->AboutMenu, &QAction::triggered, &window, [&window, &platform] {
-        SheetWindow::showAbout(&window, platform.folders.resources());
-    });
+    QObject::connect(menu->AboutMenu, &QAction::triggered, &window,
+                     [&window, &platform] { SheetWindow::showAbout(&window, platform.folders.resources()); });
     QObject::connect(menu->PreviewMenu, &QAction::triggered, &window, &MainWindow::previewCommand);
     QObject::connect(menu->RestoreMenu, &QAction::triggered, &window, &MainWindow::restoreCommand);
     QObject::connect(menu->QuitMenu, &QAction::triggered, &window, [&window] { Q_EMIT window.quitRequested(0); });

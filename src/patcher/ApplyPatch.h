@@ -2,8 +2,8 @@
 // rights, the text styles and the genre names of one iTunes language folder.
 #pragma once
 
-#include "patcher/PatchServices.h"
 #include "model/SettingsModel.h"
+#include "patcher/PatchServices.h"
 
 #include <filesystem>
 #include <string>

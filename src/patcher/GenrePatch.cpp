@@ -105,32 +105,30 @@ std::vector<std::optional<std::string>> genreNames(std::string_view xml, const s
     return names;
 }
 
-platform::Outcome<std::string> xmlForm(std::string_view bytes, const std::filesystem::path& item,
-                                       const std::filesystem::path& scratchFolder,
-                                       platform::PlistConverter& converter) {
-    platform::TemporaryFile scratch(scratchFolder / model::kLocalizableFile);
-    if (auto written = scratch.write(bytes); !written) return written.failure();
-    if (!converter.toXml(scratch.path())) return platform::failure(platform::FailureKind::NotAPropertyList, item);
-    return platform::readFile(scratch.path());
-}
-
 namespace {
 
-// The binary form of the edited XML, converted on a scratch copy.
-platform::Outcome<std::string> binaryForm(std::string_view xml, const std::filesystem::path& item,
-                                          const std::filesystem::path& scratchFolder,
-                                          platform::PlistConverter& converter) {
+// `bytes` converted on a scratch copy in `scratchFolder`, which is gone afterwards.
+platform::Outcome<std::string> converted(std::string_view bytes, const std::filesystem::path& item,
+                                         const std::filesystem::path& scratchFolder,
+                                         platform::PlistConverter& converter,
+                                         bool (platform::PlistConverter::*conversion)(const std::filesystem::path&)) {
     platform::TemporaryFile scratch(scratchFolder / model::kLocalizableFile);
-    if (auto written = scratch.write(xml); !written) return written.failure();
-    if (!converter.toBinary(scratch.path())) return platform::failure(platform::FailureKind::NotAPropertyList, item);
+    if (auto written = scratch.write(bytes); !written) return written.failure();
+    if (!(converter.*conversion)(scratch.path()))
+        return platform::failure(platform::FailureKind::NotAPropertyList, item);
     return platform::readFile(scratch.path());
 }
 
 }  // namespace
 
+platform::Outcome<std::string> xmlForm(std::string_view bytes, const std::filesystem::path& item,
+                                       const std::filesystem::path& scratchFolder,
+                                       platform::PlistConverter& converter) {
+    return converted(bytes, item, scratchFolder, converter, &platform::PlistConverter::toXml);
+}
+
 platform::Outcome<GenrePlan> planGenreStep(const std::filesystem::path& localizableStrings, bool localize,
-                                           const std::filesystem::path& genreList,
-                                           platform::PlistConverter& converter,
+                                           const std::filesystem::path& genreList, platform::PlistConverter& converter,
                                            const std::filesystem::path& scratchFolder) {
     GenrePlan plan;
     if (localize) {
@@ -148,8 +146,8 @@ platform::Outcome<GenrePlan> planGenreStep(const std::filesystem::path& localiza
     // the XML form and a failed conversion leaves it untouched.
     const platform::Outcome<std::string> xml = xmlForm(*original, localizableStrings, scratchFolder, converter);
     if (!xml) return xml.failure();
-    platform::Outcome<std::string> patched =
-        binaryForm(replaceGenres(*xml, parseGenreList(*list)), localizableStrings, scratchFolder, converter);
+    platform::Outcome<std::string> patched = converted(replaceGenres(*xml, parseGenreList(*list)), localizableStrings,
+                                                       scratchFolder, converter, &platform::PlistConverter::toBinary);
     if (!patched) return patched.failure();
     plan.action = GenrePlan::Action::Replace;
     plan.original = std::move(*original);

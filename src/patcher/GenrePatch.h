@@ -41,8 +41,7 @@ std::vector<std::optional<std::string>> genreNames(std::string_view xml, const s
 // `scratchFolder` that is gone afterwards. `item` is the file the bytes came from, for the
 // failure (NotAPropertyList when they could not be converted).
 platform::Outcome<std::string> xmlForm(std::string_view bytes, const std::filesystem::path& item,
-                                       const std::filesystem::path& scratchFolder,
-                                       platform::PlistConverter& converter);
+                                       const std::filesystem::path& scratchFolder, platform::PlistConverter& converter);
 
 // What the genre step does to "Localizable.strings", worked out without touching it.
 struct GenrePlan {
@@ -56,8 +55,7 @@ struct GenrePlan {
 // Reads the file and, for localize false, the genre list, and edits a converted copy made in
 // `scratchFolder`. The failure names what could not be read or converted.
 platform::Outcome<GenrePlan> planGenreStep(const std::filesystem::path& localizableStrings, bool localize,
-                                           const std::filesystem::path& genreList,
-                                           platform::PlistConverter& converter,
+                                           const std::filesystem::path& genreList, platform::PlistConverter& converter,
                                            const std::filesystem::path& scratchFolder);
 
 // The genre step on `localizableStrings`. localize false: the backup made once, then the file

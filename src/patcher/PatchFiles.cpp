@@ -30,7 +30,7 @@ platform::Outcome<PutBack> putBackupBack(const std::filesystem::path& backup, co
 }
 
 platform::Outcome<mode_t> fileMode(const std::filesystem::path& file) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(file.c_str(), &st) != 0)
         return platform::systemFailure(
             errno == ENOENT ? platform::FailureKind::NotFound : platform::FailureKind::ReadFailed, file, errno);

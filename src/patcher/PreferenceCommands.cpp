@@ -1,5 +1,6 @@
 #include "patcher/PreferenceCommands.h"
 
+#include "platform/Decimal.h"
 #include "platform/PreferenceWriter.h"
 
 namespace patcher {
@@ -18,10 +19,16 @@ std::vector<std::string> preferenceKeys() {
     return keys;
 }
 
+std::string defaultsWriteCommand(std::string_view key, platform::PreferenceValue value) {
+    std::string command = "defaults write ";
+    command.append(platform::kITunesDomain).append(" ").append(key);
+    if (const bool* b = std::get_if<bool>(&value)) return command + (*b ? " -bool YES" : " -bool NO");
+    return command.append(" -int ").append(platform::decimal(std::get<int>(value)));
+}
+
 std::vector<std::string> preferenceCommands(const model::Choices& choices) {
     std::vector<std::string> commands;
-    for (const PreferenceWrite& w : preferenceWrites(choices))
-        commands.push_back(platform::defaultsWriteCommand(w.key, w.value));
+    for (const PreferenceWrite& w : preferenceWrites(choices)) commands.push_back(defaultsWriteCommand(w.key, w.value));
     return commands;
 }
 

@@ -41,6 +41,9 @@ std::vector<PreferenceWrite> preferenceWrites(const model::Choices& choices);
 // The nine keys, in table order: what the restore removes and the preview reads.
 std::vector<std::string> preferenceKeys();
 
+// "defaults write com.apple.iTunes KEY -bool YES|NO" or "... KEY -int N".
+std::string defaultsWriteCommand(std::string_view key, platform::PreferenceValue value);
+
 // The same as the command lines the Mac runs ("defaults write com.apple.iTunes ...").
 std::vector<std::string> preferenceCommands(const model::Choices& choices);
 

@@ -50,9 +50,7 @@ bool done(const platform::Outcome<PartOutcome>& part) {
 
 }  // namespace
 
-bool RestoreReport::complete() const {
-    return permission && done(textStyles) && done(genres) && done(preferences);
-}
+bool RestoreReport::complete() const { return permission && done(textStyles) && done(genres) && done(preferences); }
 
 RestoreReport RestoreAsShipped(const fs::path& localizableStrings, const PatchServices& services) {
     RestoreReport report;
@@ -61,7 +59,8 @@ RestoreReport RestoreAsShipped(const fs::path& localizableStrings, const PatchSe
         restore(fs::absolute(localizableStrings), services, report);
     } catch (const std::exception& e) {
         // The failure goes to the part it stopped; what was not reached stays NotRun, and as it was.
-        const platform::Failure escaped = platform::failure(platform::FailureKind::Internal, localizableStrings, e.what());
+        const platform::Failure escaped =
+            platform::failure(platform::FailureKind::Internal, localizableStrings, e.what());
         if (!report.permission) return report;
         bool placed = false;
         for (auto part : {&RestoreReport::textStyles, &RestoreReport::genres, &RestoreReport::preferences}) {

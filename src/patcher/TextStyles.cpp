@@ -71,8 +71,8 @@ bool validFontIndex(int fontIndex, const std::vector<std::string>& innerFontName
 }
 
 // The text with the style's block rewritten; nothing when no style matches. fontIndex is valid.
-std::optional<std::string> rewriteBlock(std::string_view text, const Regex& block, int fontIndex,
-                                        std::string_view size, const std::vector<std::string>& innerFontName) {
+std::optional<std::string> rewriteBlock(std::string_view text, const Regex& block, int fontIndex, std::string_view size,
+                                        const std::vector<std::string>& innerFontName) {
     const std::string name = escapeXml(innerFontName[static_cast<std::size_t>(fontIndex)]);
     const std::optional<MatchSpan> found = block.find(text);
     if (!found) return std::nullopt;

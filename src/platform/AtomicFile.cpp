@@ -47,7 +47,7 @@ Outcome<std::string> readFile(const fs::path& file, std::size_t limit) {
     // Non-blocking, so a FIFO put where a file belongs cannot hang the program.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return systemFailure(errno == ENOENT ? FailureKind::NotFound : FailureKind::ReadFailed, file, errno);
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return failure(FailureKind::NotARegularItem, file);
@@ -130,14 +130,15 @@ bool TemporaryFile::close() {
 }
 
 Outcome<> replaceFile(const fs::path& file, std::string_view bytes, const ReplaceOptions& options) {
-    return replaceFile(file, [bytes](int fd) { return writeAll(fd, bytes); }, options);
+    return replaceFile(
+        file, [bytes](int fd) { return writeAll(fd, bytes); }, options);
 }
 
 Outcome<> replaceFile(const fs::path& file, const std::function<bool(int fd)>& writeContent,
                       const ReplaceOptions& options) {
     if (file.filename().empty()) return failure(FailureKind::NotARegularItem, file);
     const fs::path target = replacementTarget(file, options.throughLink);
-    struct stat old{};
+    struct stat old {};
     const bool hasOld = ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     std::optional<mode_t> mode = options.mode;
     if (!mode && hasOld) mode = old.st_mode & 07777;
@@ -175,7 +176,8 @@ bool isLeftover(std::string_view name, std::string_view of) {
 }
 
 bool replaceFileAtomically(const fs::path& file, std::string_view bytes, std::string* error) {
-    return replaceFileAtomically(file, [bytes](int fd) { return writeAll(fd, bytes); }, error);
+    return replaceFileAtomically(
+        file, [bytes](int fd) { return writeAll(fd, bytes); }, error);
 }
 
 bool replaceFileAtomically(const fs::path& file, const std::function<bool(int fd)>& writeContent, std::string* error) {

@@ -4,6 +4,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/ChildProcess.h"
+#include "platform/Decimal.h"
 
 #include <plist/plist.h>
 
@@ -118,9 +119,7 @@ void describe(plist_t node, std::string& out) {
         if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
             out += '?';
         } else {
-            char digits[24];
-            out += 'i';
-            out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+            out += 'i' + decimal(value);
         }
     } else {
         out += '?';
@@ -154,9 +153,7 @@ bool moveAside(const std::filesystem::path& file) {
     for (int n = 1; n <= kMaxAsideNames; ++n) {
         std::string aside = file.string() + ".damaged";
         if (n > 1) {
-            char digits[16];
-            const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-            aside.append("-").append(digits, end);
+            aside.append("-").append(decimal(n));
         }
         if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return true;
         if (errno != EEXIST) return false;
@@ -165,15 +162,6 @@ bool moveAside(const std::filesystem::path& file) {
 }
 
 }  // namespace
-
-std::string defaultsWriteCommand(std::string_view key, PreferenceValue value) {
-    std::string command = "defaults write ";
-    command.append(kITunesDomain).append(" ").append(key);
-    if (const bool* b = std::get_if<bool>(&value)) return command + (*b ? " -bool YES" : " -bool NO");
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, std::get<int>(value)).ptr;
-    return command.append(" -int ").append(digits, end);
-}
 
 PlistPreferenceWriter::PlistPreferenceWriter(std::filesystem::path preferencesFolder)
     : folder_([folder = std::move(preferencesFolder)] { return folder; }) {}

@@ -13,9 +13,6 @@ namespace platform {
 
 inline constexpr std::string_view kITunesDomain = "com.apple.iTunes";
 
-// "defaults write com.apple.iTunes KEY -bool YES|NO" or "... KEY -int N".
-std::string defaultsWriteCommand(std::string_view key, PreferenceValue value);
-
 // The domain's file in the Preferences folder, binary like the platform's own, every other key
 // kept. A file there that is not a property list with a dictionary at its root is moved aside
 // (renamed "com.apple.iTunes.plist.damaged", or "...damaged-N" when that is taken) and a fresh

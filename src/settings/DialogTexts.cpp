@@ -1,6 +1,7 @@
 #include "settings/DialogTexts.h"
 
 #include "model/Bundle.h"
+#include "platform/Decimal.h"
 
 #include <charconv>
 #include <variant>
@@ -17,20 +18,15 @@ constexpr const char* kNotSavedExplanation =
     "ただし、設定ファイルを保存できなかったため、次回の起動時には以前の設定が表示されます。";
 constexpr const char* kArrow = " → ";
 
-std::string number(int n) {
-    char digits[16];
-    return std::string(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
-}
-
 // Which part of the work a failed item belongs to, by its name.
 struct ItemStep {
     const char* fileName;
     const char* step;
 };
 constexpr ItemStep kItemSteps[] = {
-    {model::kTextStylesFile, "文字スタイル"},     {model::kTextStylesBackup, "文字スタイル"},
-    {model::kLocalizableFile, "ジャンル名"},      {model::kLocalizableBackup, "ジャンル名"},
-    {model::kGenreListFile, "ジャンル名"},        {"com.apple.iTunes.plist", "iTunes の環境設定"},
+    {model::kTextStylesFile, "文字スタイル"}, {model::kTextStylesBackup, "文字スタイル"},
+    {model::kLocalizableFile, "ジャンル名"},  {model::kLocalizableBackup, "ジャンル名"},
+    {model::kGenreListFile, "ジャンル名"},    {"com.apple.iTunes.plist", "iTunes の環境設定"},
     {"Velarion.plist", "設定ファイル"},
 };
 
@@ -69,7 +65,8 @@ std::string whatHappened(const platform::Failure& f) {
     case FailureKind::WriteFailed: return withReason(quoted(f.item) + "に書き込めませんでした。", f);
     case FailureKind::StyleNotFound: return "文字スタイル" + quoted(f.item) + "が TextStyles.plist にありません。";
     case FailureKind::NoSelection:
-        return "文字スタイル" + quoted(f.item) + "のフォントまたはサイズが選ばれていません。選んでからもう一度適用してください。";
+        return "文字スタイル" + quoted(f.item) +
+               "のフォントまたはサイズが選ばれていません。選んでからもう一度適用してください。";
     case FailureKind::Cancelled:
         return "管理者パスワードの入力がキャンセルされました。パッチをあてるには管理者パスワードの入力が必要です。";
     case FailureKind::NotAuthorized:
@@ -77,8 +74,7 @@ std::string whatHappened(const platform::Failure& f) {
     case FailureKind::NoAgent:
         return "管理者パスワードを尋ねる認証エージェントが動いていません。デスクトップの認証エージェント"
                "（polkit のエージェント）を起動してから、もう一度お試しください。";
-    case FailureKind::TimedOut:
-        return "管理者パスワードの入力が 5 分以内になかったため、要求を取り消しました。";
+    case FailureKind::TimedOut: return "管理者パスワードの入力が 5 分以内になかったため、要求を取り消しました。";
     case FailureKind::HelperFailed: return withReason("管理者権限での処理が" + quoted(f.item) + "で失敗しました。", f);
     case FailureKind::Internal: return withReason("予期しないエラーが起きました。", f);
     }
@@ -87,7 +83,7 @@ std::string whatHappened(const platform::Failure& f) {
 
 std::string valueText(const platform::PreferenceValue& value) {
     if (const bool* b = std::get_if<bool>(&value)) return *b ? "YES" : "NO";
-    return number(std::get<int>(value));
+    return platform::decimal(std::get<int>(value));
 }
 
 std::string readingText(const std::optional<platform::PreferenceReading>& reading) {
@@ -172,8 +168,8 @@ platform::Alert patchFailed(const platform::Failure& failure) {
 platform::Alert patchNotFound() { return {platform::AlertIcon::Stop, kFailedMessage, kNotFoundExplanation, "OK"}; }
 
 platform::Alert unknownError() {
-    return {platform::AlertIcon::Caution, "不明なエラーです。", "iTunes が実行中の場合は終了させてから作業してください。",
-            "OK"};
+    return {platform::AlertIcon::Caution, "不明なエラーです。",
+            "iTunes が実行中の場合は終了させてから作業してください。", "OK"};
 }
 
 std::string settingsNotSaved(const platform::Failure& why) {

@@ -144,7 +144,7 @@ std::vector<int> FontRows::lastOfEach(const std::vector<std::string>& names,
 }
 
 std::array<std::string, model::kDefaultFaces.size()> defaultFaceNames(const FontRows& rows,
-                                                                     platform::FontReport& report) {
+                                                                      platform::FontReport& report) {
     std::array<std::string, model::kDefaultFaces.size()> names;
     for (std::size_t d = 0; d < model::kDefaultFaces.size(); ++d) {
         const model::DefaultFaceSpec& face = model::kDefaultFaces[d];

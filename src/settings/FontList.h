@@ -80,6 +80,6 @@ private:
 // own where a row has it; otherwise the face the report substitutes for it, when a row has that;
 // otherwise its own (which then selects nothing).
 std::array<std::string, model::kDefaultFaces.size()> defaultFaceNames(const FontRows& rows,
-                                                                     platform::FontReport& report);
+                                                                      platform::FontReport& report);
 
 }  // namespace fontlist

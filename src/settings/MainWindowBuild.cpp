@@ -81,7 +81,7 @@ QWidget* makeTopControl(const layout::TopControl& c, QWidget* parent) {
 
 // Each member pointer gets the control of its own name, which the tables must have made.
 template <class Widget>
-void bindAll(QWidget* content, std::initializer_list<std::pair<Widget* MainWindow::*, const char*>> members,
+void bindAll(QWidget* content, std::initializer_list<std::pair<Widget * MainWindow::*, const char*>> members,
              MainWindow& window) {
     for (const auto& [member, name] : members) {
         window.*member = content->findChild<Widget*>(text(name));
@@ -196,7 +196,8 @@ void MainWindow::buildTabChain(const std::vector<TabEntry>& tabs) {
     }
 }
 
-#define VELARION_MEMBER(name) {&MainWindow::name, #name}
+#define VELARION_MEMBER(name) \
+    { &MainWindow::name, #name }
 
 void MainWindow::bindMembers() {
     bindAll<QLabel>(content_,
@@ -216,28 +217,40 @@ void MainWindow::bindMembers() {
     bindAll<QFrame>(content_, {VELARION_MEMBER(Separator1)}, *this);
     bindAll<QPushButton>(
         content_, {VELARION_MEMBER(ApplyButton), VELARION_MEMBER(CancelButton), VELARION_MEMBER(PushButton1)}, *this);
-    bindAll<QRadioButton>(
-        content_,
-        {VELARION_MEMBER(Latin1Tag), VELARION_MEMBER(ShiftJisTag), VELARION_MEMBER(itsDefaultButton),
-         VELARION_MEMBER(itsbutton), VELARION_MEMBER(chgGnrDefaultButton), VELARION_MEMBER(chgGnrbutton),
-         VELARION_MEMBER(itsLinkOn), VELARION_MEMBER(itsLinkOff), VELARION_MEMBER(genreOn), VELARION_MEMBER(genreOff),
-         VELARION_MEMBER(backupOn), VELARION_MEMBER(backupOff), VELARION_MEMBER(playAtRipOff),
-         VELARION_MEMBER(playAtRipOn), VELARION_MEMBER(addTrackNoOn), VELARION_MEMBER(addTrackNoOff),
-         VELARION_MEMBER(newButtonTypeOn), VELARION_MEMBER(newButtonTypeOff), VELARION_MEMBER(pingBtnOn),
-         VELARION_MEMBER(pingBtnOff)},
-        *this);
+    bindAll<QRadioButton>(content_,
+                          {VELARION_MEMBER(Latin1Tag),
+                           VELARION_MEMBER(ShiftJisTag),
+                           VELARION_MEMBER(itsDefaultButton),
+                           VELARION_MEMBER(itsbutton),
+                           VELARION_MEMBER(chgGnrDefaultButton),
+                           VELARION_MEMBER(chgGnrbutton),
+                           VELARION_MEMBER(itsLinkOn),
+                           VELARION_MEMBER(itsLinkOff),
+                           VELARION_MEMBER(genreOn),
+                           VELARION_MEMBER(genreOff),
+                           VELARION_MEMBER(backupOn),
+                           VELARION_MEMBER(backupOff),
+                           VELARION_MEMBER(playAtRipOff),
+                           VELARION_MEMBER(playAtRipOn),
+                           VELARION_MEMBER(addTrackNoOn),
+                           VELARION_MEMBER(addTrackNoOff),
+                           VELARION_MEMBER(newButtonTypeOn),
+                           VELARION_MEMBER(newButtonTypeOff),
+                           VELARION_MEMBER(pingBtnOn),
+                           VELARION_MEMBER(pingBtnOff)},
+                          *this);
     bindAll<QComboBox>(
         content_,
-        {VELARION_MEMBER(LanguageMenu), VELARION_MEMBER(allFontName), VELARION_MEMBER(SmallFontSize),
-         VELARION_MEMBER(SmallFontName), VELARION_MEMBER(LargeFontSize), VELARION_MEMBER(LargeFontName),
+        {VELARION_MEMBER(LanguageMenu),      VELARION_MEMBER(allFontName),       VELARION_MEMBER(SmallFontSize),
+         VELARION_MEMBER(SmallFontName),     VELARION_MEMBER(LargeFontSize),     VELARION_MEMBER(LargeFontName),
          VELARION_MEMBER(SmallBoldFontSize), VELARION_MEMBER(SmallBoldFontName), VELARION_MEMBER(LargeBoldFontSize),
-         VELARION_MEMBER(LargeBoldFontName), VELARION_MEMBER(lcdFontSize), VELARION_MEMBER(lcdFontName),
-         VELARION_MEMBER(lcdFontLSize), VELARION_MEMBER(lcdFontLName), VELARION_MEMBER(lcdFontBSize),
-         VELARION_MEMBER(lcdFontBName), VELARION_MEMBER(visualFontSize), VELARION_MEMBER(visualFontName),
-         VELARION_MEMBER(albumFontSize), VELARION_MEMBER(albumFontName), VELARION_MEMBER(albumFontLSize),
-         VELARION_MEMBER(albumFontLName), VELARION_MEMBER(coverWinFontSize), VELARION_MEMBER(coverWinFontName),
+         VELARION_MEMBER(LargeBoldFontName), VELARION_MEMBER(lcdFontSize),       VELARION_MEMBER(lcdFontName),
+         VELARION_MEMBER(lcdFontLSize),      VELARION_MEMBER(lcdFontLName),      VELARION_MEMBER(lcdFontBSize),
+         VELARION_MEMBER(lcdFontBName),      VELARION_MEMBER(visualFontSize),    VELARION_MEMBER(visualFontName),
+         VELARION_MEMBER(albumFontSize),     VELARION_MEMBER(albumFontName),     VELARION_MEMBER(albumFontLSize),
+         VELARION_MEMBER(albumFontLName),    VELARION_MEMBER(coverWinFontSize),  VELARION_MEMBER(coverWinFontName),
          VELARION_MEMBER(coverFullFontSize), VELARION_MEMBER(coverFullFontName), VELARION_MEMBER(artistFontSize),
-         VELARION_MEMBER(artistFontName), VELARION_MEMBER(artistFontLSize), VELARION_MEMBER(artistFontLName)},
+         VELARION_MEMBER(artistFontName),    VELARION_MEMBER(artistFontLSize),   VELARION_MEMBER(artistFontLName)},
         *this);
 }
 
@@ -257,7 +270,9 @@ void MainWindow::keepTabOnSelectedButtons() {
     // reach the other one.
     for (const RadioPairControls& pair : radioPairs_) {
         for (QRadioButton* button : {pair.driving, pair.partner}) {
-            auto follow = [button](bool checked) { button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus); };
+            auto follow = [button](bool checked) {
+                button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+            };
             follow(button->isChecked());
             connect(button, &QRadioButton::toggled, button, follow);
         }

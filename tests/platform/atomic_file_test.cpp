@@ -115,9 +115,7 @@ TEST(ReadFile, SaysWhyItReadNothing) {
     fs::create_directories(dir / "folder");
     EXPECT_EQ(platform::readFile(dir / "folder").failure().kind, platform::FailureKind::NotARegularItem);
     // A sparse terabyte is refused by its size, without a byte read or reserved.
-    {
-        std::ofstream big(dir / "big", std::ios::binary);
-    }
+    { std::ofstream big(dir / "big", std::ios::binary); }
     fs::resize_file(dir / "big", std::uintmax_t{1} << 40);
     EXPECT_EQ(platform::readFile(dir / "big").failure().kind, platform::FailureKind::TooLarge);
     EXPECT_EQ(platform::readFile(dir / "small", 2).failure().kind, platform::FailureKind::TooLarge);

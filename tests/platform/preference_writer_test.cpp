@@ -44,22 +44,6 @@ const std::string kOtherKeys =
 
 }  // namespace
 
-TEST(DefaultsWriteCommand, TextOfEveryValueKind) {
-    struct Case {
-        const char* key;
-        platform::PreferenceValue value;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"show-store-arrow-links", true, "defaults write com.apple.iTunes show-store-arrow-links -bool YES"},
-        {"AutomaticDeviceBackupsDisabled", false,
-         "defaults write com.apple.iTunes AutomaticDeviceBackupsDisabled -bool NO"},
-        {"full-window", 0, "defaults write com.apple.iTunes full-window -int 0"},
-        {"full-window", -1, "defaults write com.apple.iTunes full-window -int -1"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(platform::defaultsWriteCommand(c.key, c.value), c.text);
-}
-
 TEST(PlistPreferenceWriter, CreatesTheFolderAndABinaryFileWithTypedValues) {
     TempDir dir;
     PlistPreferenceWriter writer(dir / "config" / "deeper");

@@ -548,9 +548,9 @@ void MainWindowTest::openingFallsBackToAllFontForUninstalledName() {
         // Styles without a stored name take their defaults in the second pass.
         QCOMPARE(h.w().lcdFontBName->currentText(), QStringLiteral("Lucida Grande Bold"));
         // The stored names are kept as they were.
-        QCOMPARE(
-            QString::fromStdString(h.w().settings.prefs->root->child("fontSettings").child("SmallFont").GetString("name", "")),
-            QStringLiteral("Not Installed"));
+        QCOMPARE(QString::fromStdString(
+                     h.w().settings.prefs->root->child("fontSettings").child("SmallFont").GetString("name", "")),
+                 QStringLiteral("Not Installed"));
     }
     {
         // Neither matches: the menu keeps no selection, and no menu selected a row by itself.

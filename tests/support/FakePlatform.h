@@ -124,7 +124,8 @@ struct FakePlatform {
     FakePreferenceWriter preferences;
     platform::PermissionScriptFiles scripts;    // real: files in the fake home
     platform::LibplistConverter realConverter;  // for tests that convert for real
-    platform::Platform platform{messages, chooser, fonts, converter, folders, clipboard, launcher, preferences, scripts};
+    platform::Platform platform{messages,  chooser,  fonts,       converter, folders,
+                                clipboard, launcher, preferences, scripts};
 
     FakePlatform() {
         const std::filesystem::path home = root.path().toStdString();

@@ -30,7 +30,7 @@ private:
     PkexecLauncher launcher_;
     PlistPreferenceWriter preferences_{folders_};  // after folders_, which it asks
     PermissionScriptFiles scripts_;
-    Platform platform_{messages_, folderChooser_, fonts_,     plistConverter_, folders_,
+    Platform platform_{messages_,  folderChooser_, fonts_,       plistConverter_, folders_,
                        clipboard_, launcher_,      preferences_, scripts_};
 };
 
