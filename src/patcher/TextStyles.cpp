@@ -60,46 +60,111 @@ std::string escapeXml(std::string_view s) {
     return out;
 }
 
-Regex blockRegex(std::string_view stylePattern) {
+Regex nameRegex(std::string_view stylePattern) {
     std::string pattern("<string>");
-    pattern.append(stylePattern).append("</string>.*?</dict>");
-    return Regex(pattern, kDotAll);
+    pattern.append(stylePattern).append("</string>");
+    return Regex(pattern, kPlain);
 }
 
 bool validFontIndex(int fontIndex, const std::vector<std::string>& innerFontName) {
     return fontIndex >= 0 && static_cast<std::size_t>(fontIndex) < innerFontName.size();
 }
 
-// The text with the style's block rewritten; nothing when no style matches. fontIndex is valid.
-std::optional<std::string> rewriteBlock(std::string_view text, const Regex& block, int fontIndex, std::string_view size,
-                                        const std::vector<std::string>& innerFontName) {
-    const std::string name = escapeXml(innerFontName[static_cast<std::size_t>(fontIndex)]);
-    const std::optional<MatchSpan> found = block.find(text);
-    if (!found) return std::nullopt;
+enum class DictTag { None, Open, Close };
 
-    std::string rewritten(text.substr(found->begin, found->end - found->begin));
-    const auto& regexes = entryRegexes();
+// Whether a dictionary opens or closes at `at` (a "<"); "<dict/>" is neither.
+DictTag dictTagAt(std::string_view text, std::size_t at) {
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with("<dict>")) return DictTag::Open;
+    if (rest.starts_with("</dict>")) return DictTag::Close;
+    return DictTag::None;
+}
+
+// A style's own dictionary: its text from "<dict>" to the "</dict>" that closes it, and the
+// dictionaries nested in it, whose entries are not the style's.
+struct StyleDict {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::vector<MatchSpan> nested;
+
+    bool topLevel(std::size_t at) const {
+        for (const MatchSpan& n : nested)
+            if (at >= n.begin && at < n.end) return false;
+        return at >= begin && at < end;
+    }
+};
+
+// The dictionary that holds the first style named by `stylePattern`; nothing when no style is
+// named so, or its name stands in no dictionary.
+std::optional<StyleDict> findStyle(std::string_view text, std::string_view stylePattern) {
+    const std::optional<MatchSpan> name = nameRegex(stylePattern).find(text);
+    if (!name) return std::nullopt;
+    StyleDict dict;
+    int depth = 0;
+    std::size_t at = name->begin;
+    for (;;) {  // back to the "<dict>" the name stands in
+        at = at == 0 ? std::string_view::npos : text.rfind('<', at - 1);
+        if (at == std::string_view::npos) return std::nullopt;
+        const DictTag tag = dictTagAt(text, at);
+        if (tag == DictTag::Close) ++depth;
+        if (tag == DictTag::Open && depth-- == 0) break;
+    }
+    dict.begin = at;
+    depth = 0;
+    std::size_t nestedBegin = 0;
+    for (at = name->end;; ++at) {  // on to the "</dict>" that closes it
+        at = text.find('<', at);
+        if (at == std::string_view::npos) return std::nullopt;
+        const DictTag tag = dictTagAt(text, at);
+        if (tag == DictTag::Open && depth++ == 0) nestedBegin = at;
+        if (tag != DictTag::Close) continue;
+        if (depth == 0) break;
+        if (--depth == 0) dict.nested.push_back({nestedBegin, at + std::string_view("</dict>").size()});
+    }
+    dict.end = at + std::string_view("</dict>").size();
+    return dict;
+}
+
+// The style's own entry of a pass: its first match that is not inside a nested dictionary.
+std::optional<MatchSpan> ownEntry(std::string_view text, const StyleDict& dict, std::size_t pass) {
+    const std::string_view inside = text.substr(0, dict.end);
+    for (std::size_t from = dict.begin;;) {
+        const std::optional<MatchSpan> found = entryRegexes()[pass].find(inside, from);
+        if (!found || dict.topLevel(found->begin)) return found;
+        from = found->begin + 1;
+    }
+}
+
+// The text with the style's own entries rewritten; nothing when no style matches. fontIndex is
+// valid.
+std::optional<std::string> rewriteStyle(std::string_view text, std::string_view stylePattern, int fontIndex,
+                                        std::string_view size, const std::vector<std::string>& innerFontName) {
+    const std::string name = escapeXml(innerFontName[static_cast<std::size_t>(fontIndex)]);
+    std::string out(text);
     for (std::size_t i = 0; i < kEntryPasses.size(); ++i) {
+        // Found again after each pass: a rewritten entry moves what follows it.
+        const std::optional<StyleDict> dict = findStyle(out, stylePattern);
+        if (!dict) return std::nullopt;
+        const std::optional<MatchSpan> entry = ownEntry(out, *dict, i);
+        if (!entry) continue;
         const EntryPass& pass = kEntryPasses[i];
         std::string value = entryHead(pass);
         value.append(pass.takesName ? std::string_view(name) : size);
         value.append("</").append(pass.element).append(">");
-        replaceFirst(rewritten, regexes[i], value);
+        out.replace(entry->begin, entry->end - entry->begin, value);
     }
-    std::string out(text);
-    out.replace(found->begin, found->end - found->begin, rewritten);
     return out;
 }
 
-// The value of an entry found by its pass's pattern: what stands between the head and the
-// closing tag.
-std::string entryValue(std::string_view block, std::size_t pass) {
-    const std::optional<MatchSpan> found = entryRegexes()[pass].find(block);
+// The value of the style's own entry of a pass: what stands between the head and the closing
+// tag.
+std::string entryValue(std::string_view text, const StyleDict& dict, std::size_t pass) {
+    const std::optional<MatchSpan> found = ownEntry(text, dict, pass);
     if (!found) return {};
     const EntryPass& p = kEntryPasses[pass];
     const std::size_t head = entryHead(p).size();
     const std::size_t tail = std::string_view("</").size() + std::string_view(p.element).size() + 1;
-    return std::string(block.substr(found->begin + head, found->end - found->begin - head - tail));
+    return std::string(text.substr(found->begin + head, found->end - found->begin - head - tail));
 }
 
 }  // namespace
@@ -114,11 +179,10 @@ std::string styleName(const StyleRow& row) {
 }
 
 std::optional<StyleEntries> styleEntries(std::string_view text, std::string_view stylePattern) {
-    const std::optional<MatchSpan> found = blockRegex(stylePattern).find(text);
-    if (!found) return std::nullopt;
-    const std::string_view block = text.substr(found->begin, found->end - found->begin);
+    const std::optional<StyleDict> dict = findStyle(text, stylePattern);
+    if (!dict) return std::nullopt;
     // The first two passes are "font" and "size": the entries iTunes draws with.
-    return StyleEntries{entryValue(block, 0), entryValue(block, 1)};
+    return StyleEntries{entryValue(text, *dict, 0), entryValue(text, *dict, 1)};
 }
 
 platform::Outcome<std::string> textStylesAfter(std::string_view text, const model::Choices& choices,
@@ -127,11 +191,12 @@ platform::Outcome<std::string> textStylesAfter(std::string_view text, const mode
     std::string out(text);
     for (const StyleRow& row : kStyleRows) {
         const model::StyleChoice& choice = choices.style(row.styleKey);
-        if (!validFontIndex(choice.nameRow, innerFontName))
+        // Never an empty name or size in iTunes' file: the step stops before anything is written.
+        if (!validFontIndex(choice.nameRow, innerFontName) || choice.sizeText.empty())
             return platform::failure(FailureKind::NoSelection, styleName(row));
         try {
             std::optional<std::string> next =
-                rewriteBlock(out, blockRegex(row.pattern), choice.nameRow, choice.sizeText, innerFontName);
+                rewriteStyle(out, row.pattern, choice.nameRow, choice.sizeText, innerFontName);
             if (!next) return platform::failure(FailureKind::StyleNotFound, styleName(row));
             out = std::move(*next);
         } catch (const RegexError& e) {
@@ -144,7 +209,7 @@ platform::Outcome<std::string> textStylesAfter(std::string_view text, const mode
 std::string replaceFont(std::string_view text, std::string_view stylePattern, int fontIndex, std::string_view size,
                         const std::vector<std::string>& innerFontName) {
     if (!validFontIndex(fontIndex, innerFontName)) throw PatchError("no typeface at that index");
-    std::optional<std::string> out = rewriteBlock(text, blockRegex(stylePattern), fontIndex, size, innerFontName);
+    std::optional<std::string> out = rewriteStyle(text, stylePattern, fontIndex, size, innerFontName);
     if (!out) throw PatchError("style not found");
     return std::move(*out);
 }

@@ -59,7 +59,9 @@ void loadRows(plistDict& root, model::Choices& c) {
         const int stored =
             root.child(model::kFontSettingsKey).child(style.key).GetInteger(model::kSizeKey, style.defaultSizeRow);
         model::StyleChoice& choice = c.styles[s];
+        // A row its menu does not have counts as missing: the apply never writes an empty size.
         choice.sizeRow = rowWithin(stored, style.sizeRows().size());
+        if (choice.sizeRow < 0) choice.sizeRow = style.defaultSizeRow;
         choice.sizeText = choice.sizeRow >= 0 ? style.sizeRows()[static_cast<std::size_t>(choice.sizeRow)] : "";
     }
 }

@@ -4,6 +4,7 @@
 
 #include "PatcherFiles.h"
 #include "SampleBundle.h"
+#include "support/Outcomes.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -80,9 +81,29 @@ TEST(ReplaceFont, OnlyTheFirstOfTwoStylesOfOneName) {
     EXPECT_EQ(out, first + dict);
 }
 
-TEST(ReplaceFont, NestedDictionaryCutsTheBlock) {
-    // "Track title display" holds a dictionary before its "font": the block ends inside it.
-    EXPECT_EQ(patcher::replaceFont(kSample, "Track title display", 0, "18", kFaces), kSample);
+TEST(ReplaceFont, TheStylesOwnEntriesWhereverTheyStandNeverANestedOnes) {
+    // "Track title display" holds a dictionary before its "font".
+    const std::string out = patcher::replaceFont(kSample, "Track title display", 0, "18", kFaces);
+    const std::string dict = styleDict(out, "Track title display");
+    EXPECT_NE(dict.find(entry("font", "string", "Osaka")), std::string::npos) << dict;
+    EXPECT_NE(dict.find(entry("size", "integer", "18")), std::string::npos) << dict;
+    EXPECT_NE(dict.find("<key>shadow</key>\n\t\t<dict>\n\t\t\t<key>offset</key>"), std::string::npos) << dict;
+
+    // A nested dictionary with entries of the same names, laid out like the style's own, and the
+    // style's "size" before its name: only the style's own entries change.
+    const std::string nested = "\t<dict>\n\t\t" + entry("size", "integer", "7") +
+                               "\n\t\t<key>name</key>\n\t\t<string>LCDText</string>\n"
+                               "\t\t<key>inner</key>\n\t\t<dict>\n\t\t" +
+                               entry("font", "string", "Inner") + "\n\t\t" + entry("size", "integer", "5") +
+                               "\n\t\t<dict/>\n\t\t</dict>\n\t\t" + entry("font", "string", "Old") + "\n\t</dict>\n";
+    std::string expected = nested;
+    expected.replace(expected.find(entry("size", "integer", "7")), entry("size", "integer", "7").size(),
+                     entry("size", "integer", "10"));
+    expected.replace(expected.find(entry("font", "string", "Old")), entry("font", "string", "Old").size(),
+                     entry("font", "string", "Osaka"));
+    EXPECT_EQ(patcher::replaceFont(nested, "LCDText", 0, "10", kFaces), expected);
+    EXPECT_EQ(patcher::styleEntries(nested, "LCDText")->font, "Old");
+    EXPECT_EQ(patcher::styleEntries(nested, "LCDText")->size, "7");
 }
 
 TEST(ReplaceFont, NameAndSizeAreWrittenLiterallyAndTheNameEscaped) {
@@ -154,6 +175,7 @@ TEST(RewriteTextStyles, EachStyleTakesItsOwnMenusAndThePostScriptName) {
         {"LCDText", "lcdFont"},
         {"LCDTextLarge", "lcdFontL"},
         {"LCDTextBold", "lcdFontB"},
+        {"Track title display", "visualFont"},
         {"Album Display (Large)", "coverFullFont"},
         {"Album Display (Small)", "coverWinFont"},
         {"Album List 1", "albumFont"},
@@ -167,8 +189,6 @@ TEST(RewriteTextStyles, EachStyleTakesItsOwnMenusAndThePostScriptName) {
         EXPECT_NE(dict.find(entry("font", "string", f.faces[i])), std::string::npos) << name << dict;
         EXPECT_NE(dict.find(entry("size", "integer", f.choices.styles[i].sizeText)), std::string::npos) << name;
     }
-    // The visualiser's style is cut by its nested dictionary.
-    EXPECT_EQ(styleDict(out, "Track title display"), styleDict(original, "Track title display"));
     EXPECT_EQ(styleDict(out, "Source List"), styleDict(original, "Source List"));
     EXPECT_EQ(out.find("Full Face"), std::string::npos);
     EXPECT_EQ(readFile(f.backup()), original);
@@ -188,28 +208,37 @@ TEST(RewriteTextStyles, BackupKeepsTheFileAsItWasBeforeTheFirstRun) {
     EXPECT_EQ(readFile(f.backup()), original);
 }
 
-TEST(RewriteTextStyles, FailuresLeaveTheFileAsItWas) {
+TEST(RewriteTextStyles, FailuresLeaveTheFileAsItWasAndNameTheStyle) {
     struct Case {
         const char* what;
         void (*spoil)(StepFixture&);
+        const char* failure;
     };
     const Case cases[] = {
         {"a name menu without a selection",
-         [](StepFixture& f) { f.choices.styles[model::styleIndex("artistFontL")].nameRow = -1; }},
-        {"an index beyond the typefaces", [](StepFixture& f) { f.faces.resize(3); }},
+         [](StepFixture& f) { f.choices.styles[model::styleIndex("artistFontL")].nameRow = -1; },
+         "NoSelection Album List 2 (Large)"},
+        {"a size menu without a selection",
+         [](StepFixture& f) {
+             f.choices.styles[model::styleIndex("coverWinFont")].sizeRow = -1;
+             f.choices.styles[model::styleIndex("coverWinFont")].sizeText.clear();
+         },
+         "NoSelection Album Display (Small)"},
+        {"an index beyond the typefaces", [](StepFixture& f) { f.faces.resize(3); }, "NoSelection LCDText"},
         {"a style missing from the file",
          [](StepFixture& f) {
              std::string text = readFile(f.file());
              text.replace(text.find("Album List 2 (Large)"), 20, "Album List 3 (Large)");
              writeFile(f.file(), text);
-         }},
+         },
+         "StyleNotFound Album List 2 (Large)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StepFixture f;
         c.spoil(f);
         const std::string before = readFile(f.file());
-        EXPECT_FALSE(patcher::rewriteTextStyles(f.folder, f.choices, f.faces));
+        EXPECT_EQ(testutil::outcomeText(patcher::rewriteTextStyles(f.folder, f.choices, f.faces)), c.failure);
         EXPECT_EQ(readFile(f.file()), before);
         EXPECT_FALSE(fs::exists(f.backup()));
     }

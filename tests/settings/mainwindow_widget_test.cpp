@@ -593,20 +593,26 @@ void MainWindowTest::openingOddValues_data() {
                entry("playSongsWhileImporting", "<true/>") + entry("full-window", "<false/>")
         << QStringList{"Latin1Tag", "backupOff", "playAtRipOn", "newButtonTypeOff", "itsbutton"} << QStringList{}
         << QStringList{};
+    // A size row that is not a row of its menu selects the style's default row, as a missing one
+    // does, so the apply never writes an empty size; a language outside the menu selects none,
+    // and the apply then finds no language folder.
     QTest::newRow("a date where an index belongs")
         << entry("langageIndex", date) + fontSettings({{"SmallFont", "", date}}) << QStringList{}
-        << QStringList{"LanguageMenu", "SmallFontSize"} << QStringList{"LargeFontSize=13"};
+        << QStringList{"LanguageMenu"} << QStringList{"SmallFontSize=11", "LargeFontSize=13"};
     QTest::newRow("indexes out of range")
         << entry("langageIndex", integer(99)) + fontSettings({{"SmallFont", "", integer(40)},
                                                               {"LargeFont", "", integer(11)},
                                                               {"lcdFont", "", integer(-3)},
                                                               {"coverFullFont", "", integer(11)},
-                                                              {"coverWinFont", "", integer(10)}})
-        << QStringList{} << QStringList{"LanguageMenu", "SmallFontSize", "LargeFontSize", "lcdFontSize"}
-        << QStringList{"coverFullFontSize=72", "coverWinFontSize=24"};
+                                                              {"coverWinFont", "", integer(10)},
+                                                              {"albumFont", "", integer(999)},
+                                                              {"albumFontL", "", integer(-5)}})
+        << QStringList{} << QStringList{"LanguageMenu"}
+        << QStringList{"SmallFontSize=11",     "LargeFontSize=13",    "lcdFontSize=11",    "coverFullFontSize=72",
+                       "coverWinFontSize=24", "albumFontSize=11",    "albumFontLSize=13"};
     QTest::newRow("full-screen size row 12 is past its last")
         << entry("langageIndex", integer(-1)) + fontSettings({{"coverFullFont", "", integer(12)}}) << QStringList{}
-        << QStringList{"LanguageMenu", "coverFullFontSize"} << QStringList{};
+        << QStringList{"LanguageMenu"} << QStringList{"coverFullFontSize=36"};
 }
 
 void MainWindowTest::openingOddValues() {
