@@ -1,6 +1,7 @@
 #include "patcher/ApplyPatch.h"
 
 #include "patcher/GenrePatch.h"
+#include "patcher/PatchPlan.h"
 #include "patcher/PermissionStep.h"
 #include "patcher/PreferenceCommands.h"
 #include "patcher/TextStyles.h"
@@ -12,22 +13,25 @@ namespace fs = std::filesystem;
 namespace patcher {
 namespace {
 
-platform::Outcome<> patch(const fs::path& localizableStrings, const model::Choices& choices,
-                          const std::vector<std::string>& innerFontName, const PatchServices& services) {
-    // All nine are written whatever happens later; one that could not be stored still fails
-    // the patch rather than be reported as done.
-    platform::Outcome<> preferences;
-    for (const PreferenceWrite& w : preferenceWrites(choices)) {
-        platform::Outcome<> written = services.preferences.write(w.key, w.value);
-        if (preferences && !written) preferences = written;
+// All nine, whatever fails on the way; the first failure is the one told.
+platform::Outcome<> writePreferences(const std::vector<PreferenceWrite>& writes, platform::PreferenceWriter& domain) {
+    platform::Outcome<> all;
+    for (const PreferenceWrite& w : writes) {
+        platform::Outcome<> written = domain.write(w.key, w.value);
+        if (all && !written) all = written;
     }
-    if (auto opened = openPermissions(localizableStrings, services); !opened) return opened;
-    if (auto styles = rewriteTextStyles(localizableStrings.parent_path(), choices, innerFontName); !styles)
-        return styles;
-    const bool localize = choices.selected("chgGnrDefaultButton");
-    if (auto genres = patchGenres(localizableStrings, localize, services.genreList, services.converter); !genres)
-        return genres;
-    return preferences;
+    return all;
+}
+
+platform::Outcome<> patch(const fs::path& strings, const model::Choices& choices,
+                          const std::vector<std::string>& innerFontName, const PatchServices& services) {
+    // Nothing is written, and no password asked, unless every step can be done.
+    const PatchPlan plan = planPatch(strings, choices, innerFontName, planServices(services));
+    if (auto feasible = plan.feasible(); !feasible) return feasible;
+    if (auto opened = openPermissions(strings, services); !opened) return opened;
+    if (auto styles = writeTextStyles(strings.parent_path(), *plan.styles); !styles) return styles;
+    if (auto genres = writeGenres(strings, *plan.genres); !genres) return genres;
+    return writePreferences(plan.preferences, services.preferences);
 }
 
 }  // namespace

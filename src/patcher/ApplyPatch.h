@@ -11,9 +11,10 @@
 
 namespace patcher {
 
-// Given "Localizable.strings" of the chosen language folder. Success when every part ran; the
-// first failure otherwise, what was done before it staying done. The preferences are always
-// written.
+// Given "Localizable.strings" of the chosen language folder. All or nothing: every step is
+// worked out first, and when one would fail nothing is written and no password is asked; then
+// the administrator step, the text styles, the genre names and the nine preferences. A failure
+// that only the writing shows (a full disk) leaves each file whole, and is the one returned.
 platform::Outcome<> ApplyPatch(const std::filesystem::path& localizableStrings, const model::Choices& choices,
                                const std::vector<std::string>& innerFontName, const PatchServices& services);
 

@@ -161,14 +161,17 @@ platform::Outcome<> patchGenres(const std::filesystem::path& localizableStrings,
     const std::filesystem::path folder = localizableStrings.parent_path();
     const platform::Outcome<GenrePlan> plan = planGenreStep(localizableStrings, localize, genreList, converter, folder);
     if (!plan) return plan;
-    switch (plan->action) {
+    return writeGenres(localizableStrings, *plan);
+}
+
+platform::Outcome<> writeGenres(const std::filesystem::path& localizableStrings, const GenrePlan& plan) {
+    const std::filesystem::path backup = localizableStrings.parent_path() / model::kLocalizableBackup;
+    switch (plan.action) {
     case GenrePlan::Action::Keep: return {};
-    case GenrePlan::Action::PutBackBackup:
-        return platform::Outcome<>(putBackupBack(folder / model::kLocalizableBackup, localizableStrings));
+    case GenrePlan::Action::PutBackBackup: return platform::Outcome<>(putBackupBack(backup, localizableStrings));
     case GenrePlan::Action::Replace:
-        if (auto backedUp = backupOnce(folder / model::kLocalizableBackup, plan->original, plan->mode); !backedUp)
-            return backedUp;
-        return platform::replaceFile(localizableStrings, plan->patched);
+        if (auto backedUp = backupOnce(backup, plan.original, plan.mode); !backedUp) return backedUp;
+        return platform::replaceFile(localizableStrings, plan.patched);
     }
     return platform::failure(platform::FailureKind::Internal, localizableStrings);
 }

@@ -58,6 +58,10 @@ platform::Outcome<GenrePlan> planGenreStep(const std::filesystem::path& localiza
                                            const std::filesystem::path& genreList, platform::PlistConverter& converter,
                                            const std::filesystem::path& scratchFolder);
 
+// What the plan says, done: nothing, the backup put back, or the backup made once and the file
+// replaced atomically. On failure the file is as it was.
+platform::Outcome<> writeGenres(const std::filesystem::path& localizableStrings, const GenrePlan& plan);
+
 // The genre step on `localizableStrings`. localize false: the backup made once, then the file
 // converted, edited and converted back on a scratch copy and replaced atomically. localize true:
 // the backup, if any, renamed over the file. On failure (a missing or unreadable `genreList`

@@ -2,6 +2,7 @@
 
 #include "patcher/GenrePatch.h"
 #include "patcher/PatchFiles.h"
+#include "patcher/PatchPlan.h"
 #include "patcher/PreferenceCommands.h"
 #include "platform/AtomicFile.h"
 
@@ -12,29 +13,24 @@ namespace fs = std::filesystem;
 namespace patcher {
 namespace {
 
-void previewPreferences(const model::Choices& choices, const PreviewServices& services, PatchPreview& out) {
-    const std::vector<PreferenceWrite> writes = preferenceWrites(choices);
-    std::vector<std::string> keys;
-    for (const PreferenceWrite& w : writes) keys.push_back(w.key);
-    const auto now = services.preferences.read(keys);
-    for (std::size_t i = 0; i < writes.size(); ++i) {
-        PreferencePreview& p =
-            out.preferences.emplace_back(PreferencePreview{writes[i].key, std::nullopt, writes[i].value});
-        if (now) p.now = (*now)[i];
+void previewPreferences(const PatchPlan& plan, PatchPreview& out) {
+    for (std::size_t i = 0; i < plan.preferences.size(); ++i) {
+        const PreferenceWrite& w = plan.preferences[i];
+        PreferencePreview& p = out.preferences.emplace_back(PreferencePreview{w.key, std::nullopt, w.value});
+        if (plan.preferencesNow) p.now = (*plan.preferencesNow)[i];
     }
 }
 
-void previewStyles(const fs::path& folder, const model::Choices& choices, const std::vector<std::string>& innerFontName,
-                   PatchPreview& out) {
-    const platform::Outcome<std::string> text = platform::readFile(folder / model::kTextStylesFile);
-    const platform::Outcome<std::string> after =
-        text ? textStylesAfter(*text, choices, innerFontName) : platform::Outcome<std::string>(text.failure());
-    out.stylesStep = after;
+void previewStyles(const fs::path& folder, const PatchPlan& plan, PatchPreview& out) {
+    out.stylesStep = plan.styles;
+    // The file as it is, also when the step would fail on it.
+    const platform::Outcome<std::string> text = plan.styles ? platform::Outcome<std::string>(plan.styles->original)
+                                                            : platform::readFile(folder / model::kTextStylesFile);
     for (const StyleRow& row : kStyleRows) {
         StylePreview& s = out.styles.emplace_back();
         s.style = styleName(row);
         if (text) s.now = styleEntries(*text, row.pattern);
-        if (after) s.after = styleEntries(*after, row.pattern);
+        if (plan.styles) s.after = styleEntries(plan.styles->after, row.pattern);
     }
 }
 
@@ -66,14 +62,10 @@ std::optional<GenreNames> namesAfter(const platform::Outcome<GenrePlan>& plan, c
     return std::nullopt;
 }
 
-void previewGenres(const fs::path& strings, const model::Choices& choices, const PreviewServices& services,
-                   PatchPreview& out) {
+void previewGenres(const fs::path& strings, const PatchPlan& plan, const PreviewServices& services, PatchPreview& out) {
     out.genresPatchedNow = somethingAt(strings.parent_path() / model::kLocalizableBackup);
-    const bool localize = choices.selected("chgGnrDefaultButton");
-    const platform::Outcome<GenrePlan> plan =
-        planGenreStep(strings, localize, services.genreList, services.converter, services.scratchFolder);
-    out.genresStep = plan;
-    out.genresPatchedAfter = plan ? !localize : out.genresPatchedNow;
+    out.genresStep = plan.genres;
+    out.genresPatchedAfter = plan.genres ? !plan.localize : out.genresPatchedNow;
 
     const platform::Outcome<std::string> list = platform::readFile(services.genreList);
     const platform::Outcome<std::string> current = platform::readFile(strings);
@@ -81,7 +73,7 @@ void previewGenres(const fs::path& strings, const model::Choices& choices, const
     const std::vector<GenreEntry> entries = parseGenreList(*list);
     const std::optional<GenreNames> now = namesIn(*current, strings, entries, services);
     if (!now) return;
-    const std::optional<GenreNames> after = namesAfter(plan, now, strings, entries, services);
+    const std::optional<GenreNames> after = namesAfter(plan.genres, now, strings, entries, services);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         GenrePreview& g = out.genres.emplace_back(GenrePreview{entries[i].key, (*now)[i], std::nullopt});
         if (after) g.after = (*after)[i];
@@ -92,10 +84,11 @@ void previewGenres(const fs::path& strings, const model::Choices& choices, const
 
 PatchPreview PreviewPatch(const fs::path& localizableStrings, const model::Choices& choices,
                           const std::vector<std::string>& innerFontName, const PreviewServices& services) {
+    const PatchPlan plan = planPatch(localizableStrings, choices, innerFontName, services);
     PatchPreview out;
-    previewPreferences(choices, services, out);
-    previewStyles(localizableStrings.parent_path(), choices, innerFontName, out);
-    previewGenres(localizableStrings, choices, services, out);
+    previewPreferences(plan, out);
+    previewStyles(localizableStrings.parent_path(), plan, out);
+    previewGenres(localizableStrings, plan, services, out);
     return out;
 }
 

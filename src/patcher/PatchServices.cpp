@@ -13,8 +13,13 @@ PatchServices patchServices(platform::Platform& platform, std::function<void()> 
                          platform.plistConverter,
                          platform.folders.home(),
                          platform.folders.resources() / model::kGenreListFile,
+                         platform.folders.temporary(),
                          ::getuid(),
                          std::move(whileWaiting)};
+}
+
+PreviewServices planServices(const PatchServices& services) {
+    return PreviewServices{services.preferences, services.converter, services.genreList, services.scratchFolder};
 }
 
 PreviewServices previewServices(platform::Platform& platform) {

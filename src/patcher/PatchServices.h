@@ -15,9 +15,10 @@ struct PatchServices {
     platform::PermissionScripts& scripts;
     platform::ElevatedLauncher& launcher;
     platform::PlistConverter& converter;
-    std::filesystem::path home;       // where ".velarion.sh" is written
-    std::filesystem::path genreList;  // the program's "genre.txt"
-    uid_t user;                       // who the language folder is handed to
+    std::filesystem::path home;           // where ".velarion.sh" is written
+    std::filesystem::path genreList;      // the program's "genre.txt"
+    std::filesystem::path scratchFolder;  // where copies are converted, outside the bundle
+    uid_t user;                           // who the language folder is handed to
     // Called while the patch waits (for the password, for the script): the caller keeps its
     // window painted and serves no input.
     std::function<void()> whileWaiting;
@@ -30,6 +31,9 @@ struct PreviewServices {
     std::filesystem::path genreList;      // the program's "genre.txt"
     std::filesystem::path scratchFolder;  // where copies are converted, outside the bundle
 };
+
+// What the plan of a patch reads through.
+PreviewServices planServices(const PatchServices& services);
 
 // The services of the running program: its platform, its resources and its user.
 PatchServices patchServices(platform::Platform& platform, std::function<void()> whileWaiting);

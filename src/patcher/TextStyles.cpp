@@ -214,18 +214,29 @@ std::string replaceFont(std::string_view text, std::string_view stylePattern, in
     return std::move(*out);
 }
 
-platform::Outcome<> rewriteTextStyles(const std::filesystem::path& languageFolder, const model::Choices& choices,
-                                      const std::vector<std::string>& innerFontName) {
+platform::Outcome<StylesPlan> planTextStyles(const std::filesystem::path& languageFolder, const model::Choices& choices,
+                                             const std::vector<std::string>& innerFontName) {
     const std::filesystem::path file = languageFolder / model::kTextStylesFile;
     const platform::Outcome<mode_t> mode = fileMode(file);
-    if (!mode) return mode;
-    const platform::Outcome<std::string> original = platform::readFile(file);
-    if (!original) return original;
-    const platform::Outcome<std::string> text = textStylesAfter(*original, choices, innerFontName);
-    if (!text) return text;
-    if (auto backedUp = backupOnce(languageFolder / model::kTextStylesBackup, *original, *mode); !backedUp)
+    if (!mode) return mode.failure();
+    platform::Outcome<std::string> original = platform::readFile(file);
+    if (!original) return original.failure();
+    platform::Outcome<std::string> after = textStylesAfter(*original, choices, innerFontName);
+    if (!after) return after.failure();
+    return StylesPlan{std::move(*original), *mode, std::move(*after)};
+}
+
+platform::Outcome<> writeTextStyles(const std::filesystem::path& languageFolder, const StylesPlan& plan) {
+    if (auto backedUp = backupOnce(languageFolder / model::kTextStylesBackup, plan.original, plan.mode); !backedUp)
         return backedUp;
-    return platform::replaceFile(file, *text);
+    return platform::replaceFile(languageFolder / model::kTextStylesFile, plan.after);
+}
+
+platform::Outcome<> rewriteTextStyles(const std::filesystem::path& languageFolder, const model::Choices& choices,
+                                      const std::vector<std::string>& innerFontName) {
+    const platform::Outcome<StylesPlan> plan = planTextStyles(languageFolder, choices, innerFontName);
+    if (!plan) return plan;
+    return writeTextStyles(languageFolder, *plan);
 }
 
 }  // namespace patcher

@@ -7,6 +7,8 @@
 #include "model/SettingsModel.h"
 #include "platform/Outcome.h"
 
+#include <sys/types.h>
+
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -69,6 +71,18 @@ std::optional<StyleEntries> styleEntries(std::string_view text, std::string_view
 // the style that is not in the text (StyleNotFound) or has no typeface chosen (NoSelection).
 platform::Outcome<std::string> textStylesAfter(std::string_view text, const model::Choices& choices,
                                                const std::vector<std::string>& innerFontName);
+
+// What the text-style step writes, worked out without writing: the file as it is (for the backup
+// made once, with its permission bits) and as it will be.
+struct StylesPlan {
+    std::string original;
+    mode_t mode = 0644;
+    std::string after;
+};
+platform::Outcome<StylesPlan> planTextStyles(const std::filesystem::path& languageFolder, const model::Choices& choices,
+                                             const std::vector<std::string>& innerFontName);
+// The backup made once, then the file replaced atomically; on failure the file is as it was.
+platform::Outcome<> writeTextStyles(const std::filesystem::path& languageFolder, const StylesPlan& plan);
 
 // The text-style step on "TextStyles.plist" in `languageFolder`: all twelve rows rewritten in
 // memory, the one-time backup, then the file replaced atomically. On failure the file is as it

@@ -92,6 +92,7 @@ struct Rig {
     fs::path applications = dir / "Applications";
     fs::path home = dir / "home";
     fs::path prefsFolder = dir / "prefs";
+    fs::path scratch = dir / "tmp";
     fs::path genreList = VELARION_GENRE_LIST;
     FakeLauncher launcher;
     platform::PlistPreferenceWriter preferences{prefsFolder};
@@ -103,6 +104,7 @@ struct Rig {
     Rig() {
         fs::create_directories(home);
         fs::create_directories(prefsFolder);
+        fs::create_directories(scratch);
         samplebundle::Options options;
         options.strings = 400;
         options.folders = {"Japanese", "English"};
@@ -113,7 +115,7 @@ struct Rig {
     fs::path folder() const { return samplebundle::languageFolder(applications, "Japanese"); }
     fs::path strings() const { return folder() / "Localizable.strings"; }
     patcher::PatchServices services() {
-        return {preferences, scripts, launcher, converter, home, genreList, ::getuid(), [this] { ++waits; }};
+        return {preferences, scripts, launcher, converter, home, genreList, scratch, ::getuid(), [this] { ++waits; }};
     }
     platform::Outcome<> apply(const model::Choices& c) {
         return patcher::ApplyPatch(strings(), c, innerFontName, services());

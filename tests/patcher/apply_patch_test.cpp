@@ -2,6 +2,13 @@
 // writer, the permission script through the fake launcher (which runs it for real), then the
 // text styles and the genre names.
 #include "PatchRig.h"
+#include "PatcherFiles.h"
+#include "support/Outcomes.h"
+
+#include <cerrno>
+#include <functional>
+#include <optional>
+#include <set>
 
 using namespace patchrig;
 
@@ -72,20 +79,81 @@ TEST(ApplyPatch, WritesPreferencesRunsTheScriptAndPatchesTheFolder) {
     EXPECT_EQ(rig.prefs().at("show-store-arrow-links"), "bool NO");
 }
 
-TEST(ApplyPatch, CancelledOrRefusedPasswordTouchesNoResourceButWritesPreferences) {
-    for (const FakeLauncher::Answer answer : {FakeLauncher::cancel(), FakeLauncher::refuse(127)}) {
+// Whatever would fail, nothing at all is written: every file of the bundle and the preference
+// file stay byte for byte as they were, and the failure names the step's item and the reason.
+TEST(ApplyPatch, AllOrNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(Rig&, model::Choices&)> spoil;
+        const char* failure;
+        bool asksPassword;
+    };
+    const std::vector<Case> cases{
+        {"the password request dismissed",
+         [](Rig& r, model::Choices&) { r.launcher.otherwise = FakeLauncher::cancel(); }, "Cancelled", true},
+        {"the password refused", [](Rig& r, model::Choices&) { r.launcher.otherwise = FakeLauncher::refuse(127); },
+         "NotAuthorized", true},
+        {"no TextStyles.plist", [](Rig& r, model::Choices&) { fs::remove(r.folder() / "TextStyles.plist"); },
+         "NotFound TextStyles.plist", false},
+        {"a truncated TextStyles.plist",
+         [](Rig& r, model::Choices&) {
+             const std::string text = readFile(r.folder() / "TextStyles.plist");
+             testutil::writeFile(r.folder() / "TextStyles.plist", text.substr(0, text.size() / 3));
+         },
+         "StyleNotFound", false},
+        {"a damaged Localizable.strings",
+         [](Rig& r, model::Choices&) { testutil::writeFile(r.strings(), "bplist00 broken beyond repair"); },
+         "NotAPropertyList Localizable.strings", false},
+        {"a typeface that is not installed",
+         [](Rig&, model::Choices& c) { c.styles[model::styleIndex("lcdFont")].nameRow = 5; }, "NoSelection LCDText",
+         false},
+        {"a genre line the strings file cannot take",
+         [](Rig& r, model::Choices&) {
+             r.genreList = r.dir / "bad-genre.txt";
+             testutil::writeFile(r.genreList, "\"Genre.Rock\" = \"Rock <&> Roll\";\n");
+         },
+         "NotAPropertyList Localizable.strings", false},
+        {"no genre list", [](Rig& r, model::Choices&) { r.genreList = r.dir / "no-genre.txt"; },
+         "NotFound no-genre.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Rig rig;
-        rig.launcher.otherwise = answer;
-        const std::string stylesBefore = readFile(rig.folder() / "TextStyles.plist");
-        const std::string stringsBefore = readFile(rig.strings());
-        EXPECT_FALSE(rig.apply(defaults()));
-        EXPECT_EQ(rig.prefs().size(), 9u);
-        EXPECT_FALSE(fs::exists(fs::symlink_status(rig.home / ".velarion.sh")));
-        EXPECT_EQ(readFile(rig.folder() / "TextStyles.plist"), stylesBefore);
-        EXPECT_EQ(readFile(rig.strings()), stringsBefore);
-        EXPECT_FALSE(fs::exists(rig.folder() / "backup_TextStyles1101.plist"));
-        EXPECT_FALSE(fs::exists(rig.folder() / "backup_Localizable1101.strings"));
+        ASSERT_TRUE(rig.preferences.write("user-setting", 7));
+        model::Choices choices = defaults();
+        c.spoil(rig, choices);
+        const auto before = patchertest::snapshot({rig.applications, rig.prefsFolder, rig.home});
+        const platform::Outcome<> applied = rig.apply(choices);
+        EXPECT_EQ(testutil::outcomeText(applied).substr(0, std::string(c.failure).size()), c.failure)
+            << testutil::outcomeText(applied);
+        EXPECT_EQ(patchertest::snapshot({rig.applications, rig.prefsFolder, rig.home}), before);
+        EXPECT_EQ(rig.launcher.calls.size(), c.asksPassword ? 1u : 0u);
+        EXPECT_TRUE(fs::is_empty(rig.scratch));
     }
+}
+
+// A failure that only the writing shows (here: the disk fills up once the password is given)
+// leaves each file whole, and names the file.
+TEST(ApplyPatch, AFullDiskLeavesEveryFileWholeAndSaysWhich) {
+    Rig rig;
+    const std::string styles = readFile(rig.folder() / "TextStyles.plist");
+    const std::string strings = readFile(rig.strings());
+    // Room for the text styles and their backup, not for the strings file's backup.
+    const rlim_t room = styles.size() + 2048;
+    ASSERT_GT(strings.size(), room);
+    std::optional<patchertest::FileSizeLimit> limit;
+    rig.launcher.onLaunch = [&] { limit.emplace(room); };
+    const platform::Outcome<> applied = rig.apply(defaults());
+    limit.reset();
+    ASSERT_FALSE(applied);
+    EXPECT_EQ(testutil::outcomeText(applied), "WriteFailed backup_Localizable1101.strings");
+    EXPECT_EQ(applied.failure().error, EFBIG);
+    EXPECT_EQ(readFile(rig.folder() / "backup_TextStyles1101.plist"), styles);
+    EXPECT_NE(readFile(rig.folder() / "TextStyles.plist").find("<string>SampleSans</string>"), std::string::npos);
+    EXPECT_EQ(readFile(rig.strings()), strings);
+    EXPECT_FALSE(fs::exists(rig.folder() / "backup_Localizable1101.strings"));
+    EXPECT_EQ(patchertest::namesIn(rig.folder()),
+              (std::set<std::string>{"TextStyles.plist", "backup_TextStyles1101.plist", "Localizable.strings"}));
 }
 
 TEST(ApplyPatch, ScriptOfThatNameOrALinkIsReplacedAndRemoved) {
@@ -104,33 +172,15 @@ TEST(ApplyPatch, ScriptOfThatNameOrALinkIsReplacedAndRemoved) {
     EXPECT_EQ(readFile(victim), "precious");
 }
 
-TEST(ApplyPatch, StepFailuresEndInFalse) {
-    {
-        // A font row outside the list: the text styles fail, the genre step does not run.
-        Rig rig;
-        model::Choices c = defaults();
-        c.styles[model::styleIndex("lcdFont")].nameRow = 5;
-        const std::string stringsBefore = readFile(rig.strings());
-        EXPECT_FALSE(rig.apply(c));
-        EXPECT_EQ(readFile(rig.strings()), stringsBefore);
-        EXPECT_EQ(rig.prefs().size(), 9u);
-    }
-    {
-        // No genre list: the genre step fails after the text styles were written.
-        Rig rig;
-        rig.genreList = rig.dir / "no-genre.txt";
-        EXPECT_FALSE(rig.apply(defaults()));
-        EXPECT_TRUE(fs::exists(rig.folder() / "backup_TextStyles1101.plist"));
-    }
-    {
-        // The home folder cannot hold the script: nothing privileged runs.
-        Rig rig;
-        rig.home = rig.dir / "not-a-folder";
-        testutil::writeFile(rig.home, "");
-        EXPECT_FALSE(rig.apply(defaults()));
-        EXPECT_TRUE(rig.launcher.calls.empty());
-        EXPECT_FALSE(fs::exists(rig.folder() / "backup_TextStyles1101.plist"));
-    }
+TEST(ApplyPatch, AScriptThatCannotBeWrittenRunsNothingPrivileged) {
+    // The home folder cannot hold the script: nothing privileged runs, nothing is written.
+    Rig rig;
+    rig.home = rig.dir / "not-a-folder";
+    testutil::writeFile(rig.home, "");
+    EXPECT_FALSE(rig.apply(defaults()));
+    EXPECT_TRUE(rig.launcher.calls.empty());
+    EXPECT_FALSE(fs::exists(rig.folder() / "backup_TextStyles1101.plist"));
+    EXPECT_TRUE(rig.prefs().empty());
 }
 
 TEST(DefaultsWriteCommand, TextOfEveryValueKind) {

@@ -2,6 +2,7 @@
 // tests: the preview writes nothing and foretells exactly what the apply then writes; the
 // restore brings back the shipped files and removes the nine keys, and nothing else.
 #include "PatchRig.h"
+#include "PatcherFiles.h"
 #include "support/Outcomes.h"
 
 #include "patcher/GenrePatch.h"
@@ -29,22 +30,6 @@ std::string partText(const platform::Outcome<PartOutcome>& part) {
 }
 
 namespace {
-
-// Every file under the folders with its bytes and modification time, to the nanosecond.
-std::map<std::string, std::string> snapshot(const std::vector<fs::path>& folders) {
-    std::map<std::string, std::string> files;
-    for (const fs::path& folder : folders) {
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-            struct stat st {};
-            ::lstat(entry.path().c_str(), &st);
-            std::string state = std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " " +
-                                std::to_string(st.st_mode) + " ";
-            if (entry.is_regular_file()) state += readFile(entry.path());
-            files[entry.path().string()] = state;
-        }
-    }
-    return files;
-}
 
 // Every choice away from the defaults: other buttons, other faces, other sizes, genre names
 // patched.
@@ -145,14 +130,14 @@ TEST(PreviewPatch, WritesNothingAnywhere) {
     ASSERT_TRUE(rig.apply(defaults()));
     const std::size_t launches = rig.launcher.calls.size();
     const std::vector<fs::path> watched{rig.applications, rig.prefsFolder, rig.home};
-    const auto before = snapshot(watched);
+    const auto before = patchertest::snapshot(watched);
 
     for (const model::Choices& c : {everythingChanged(), localized(everythingChanged()), defaults()}) {
         const patcher::PatchPreview p = rig.preview(c);
         EXPECT_EQ(outcomeText(p.stylesStep), "ok");
         EXPECT_EQ(outcomeText(p.genresStep), "ok");
     }
-    EXPECT_EQ(snapshot(watched), before);
+    EXPECT_EQ(patchertest::snapshot(watched), before);
     EXPECT_EQ(rig.launcher.calls.size(), launches);  // no password asked
     EXPECT_TRUE(fs::is_empty(rig.scratch.path()));   // the converted copies are gone too
 }
@@ -245,14 +230,14 @@ TEST(RestoreAsShipped, NoBackupsChangesNoResourceAndAsksNothing) {
     PreviewRig rig;
     ASSERT_TRUE(rig.preferences.write("full-window", 0));
     ASSERT_TRUE(rig.preferences.write("user-setting", 7));
-    const auto before = snapshot({rig.applications});
+    const auto before = patchertest::snapshot({rig.applications});
     const patcher::RestoreReport report = rig.restore();
     EXPECT_EQ(outcomeText(report.permission), "ok");
     EXPECT_EQ(partText(report.textStyles), "NoBackup");
     EXPECT_EQ(partText(report.genres), "NoBackup");
     EXPECT_EQ(partText(report.preferences), "Restored");
     EXPECT_TRUE(report.complete());
-    EXPECT_EQ(snapshot({rig.applications}), before);
+    EXPECT_EQ(patchertest::snapshot({rig.applications}), before);
     EXPECT_TRUE(rig.launcher.calls.empty());
     EXPECT_EQ(rig.prefs(), (std::map<std::string, std::string>{{"user-setting", "int 7"}}));
 }
@@ -262,13 +247,13 @@ TEST(RestoreAsShipped, CancelledOrRefusedPasswordChangesNothingAtAll) {
         PreviewRig rig;
         ASSERT_TRUE(rig.apply(everythingChanged()));
         rig.launcher.otherwise = answer;
-        const auto before = snapshot({rig.applications, rig.prefsFolder});
+        const auto before = patchertest::snapshot({rig.applications, rig.prefsFolder});
         const patcher::RestoreReport report = rig.restore();
         EXPECT_NE(outcomeText(report.permission), "ok");
         EXPECT_EQ(partText(report.textStyles), "NotRun");
         EXPECT_EQ(partText(report.preferences), "NotRun");
         EXPECT_FALSE(report.complete());
-        EXPECT_EQ(snapshot({rig.applications, rig.prefsFolder}), before);
+        EXPECT_EQ(patchertest::snapshot({rig.applications, rig.prefsFolder}), before);
         EXPECT_FALSE(fs::exists(fs::symlink_status(rig.home / ".velarion.sh")));
     }
 }

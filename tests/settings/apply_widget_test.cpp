@@ -65,7 +65,7 @@ private Q_SLOTS:
         QVERIFY2(alert.explanation.find("パッチをあてるには管理者パスワードの入力が必要です。") != std::string::npos,
                  alert.explanation.c_str());
         QCOMPARE(readFile(rig.settings()), before);
-        QCOMPARE(rig.f.preferences.written.size(), std::size_t(9));  // written before the password
+        QVERIFY(rig.f.preferences.written.empty());  // all or nothing: not even the preferences
     }
 
     void missingLanguageFolderRunsNothing() {

@@ -1,0 +1,39 @@
+#include "patcher/PatchPlan.h"
+
+namespace patcher {
+
+namespace {
+
+std::vector<std::string> keysOf(const std::vector<PreferenceWrite>& writes) {
+    std::vector<std::string> keys;
+    for (const PreferenceWrite& w : writes) keys.push_back(w.key);
+    return keys;
+}
+
+}  // namespace
+
+PatchPlan planPatch(const std::filesystem::path& localizableStrings, const model::Choices& choices,
+                    const std::vector<std::string>& innerFontName, const PreviewServices& services) {
+    std::vector<PreferenceWrite> writes = preferenceWrites(choices);
+    const bool localize = choices.selected("chgGnrDefaultButton");
+    auto now = services.preferences.read(keysOf(writes));
+    return PatchPlan{
+        std::move(writes),
+        std::move(now),
+        planTextStyles(localizableStrings.parent_path(), choices, innerFontName),
+        planGenreStep(localizableStrings, localize, services.genreList, services.converter, services.scratchFolder),
+        localize,
+    };
+}
+
+platform::Outcome<> PatchPlan::feasible() const {
+    if (!styles) return styles.failure();
+    if (!genres) return genres.failure();
+    // A domain that is no property list is moved aside and written afresh; one that cannot be
+    // read at all cannot be written either.
+    if (!preferencesNow && preferencesNow.failure().kind != platform::FailureKind::NotAPropertyList)
+        return preferencesNow.failure();
+    return {};
+}
+
+}  // namespace patcher
