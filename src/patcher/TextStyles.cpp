@@ -2,6 +2,7 @@
 
 #include "patcher/PatchFiles.h"
 #include "patcher/Regex.h"
+#include "patcher/XmlText.h"
 #include "platform/AtomicFile.h"
 
 #include <cstddef>
@@ -44,20 +45,6 @@ const std::array<Regex, kEntryPasses.size()>& entryRegexes() {
                                                       make(kEntryPasses[2]), make(kEntryPasses[3])};
     }();
     return regexes;
-}
-
-std::string escapeXml(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (const char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 Regex nameRegex(std::string_view stylePattern) {

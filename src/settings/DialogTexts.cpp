@@ -1,6 +1,7 @@
 #include "settings/DialogTexts.h"
 
 #include "model/Bundle.h"
+#include "patcher/XmlText.h"
 #include "platform/Decimal.h"
 
 #include <charconv>
@@ -95,7 +96,7 @@ std::string readingText(const std::optional<platform::PreferenceReading>& readin
 
 std::string entriesText(const std::optional<patcher::StyleEntries>& entries, const char* missing) {
     if (!entries) return missing;
-    return (entries->font.empty() ? "（フォントなし）" : entries->font) + " " +
+    return (entries->font.empty() ? "（フォントなし）" : patcher::unescapeXml(entries->font)) + " " +
            (entries->size.empty() ? "（サイズなし）" : entries->size + "pt");
 }
 
@@ -119,6 +120,11 @@ void listStyles(const patcher::PatchPreview& p, std::string& out) {
     }
 }
 
+// A genre name as the user reads it: "Christian & Gospel", not its XML form.
+std::string shown(const std::optional<std::string>& name) {
+    return name ? patcher::unescapeXml(*name) : std::string("（なし）");
+}
+
 const char* genreState(bool patched) { return patched ? "パッチ済み（genre.txt の名前）" : "出荷時のまま"; }
 
 void listGenres(const patcher::PatchPreview& p, std::string& out) {
@@ -128,7 +134,7 @@ void listGenres(const patcher::PatchPreview& p, std::string& out) {
     int changed = 0;
     for (const patcher::GenrePreview& g : p.genres) {
         if (g.now == g.after) continue;
-        out += "  " + g.key + "： " + g.now.value_or("（なし）") + kArrow + g.after.value_or("（なし）") + "\n";
+        out += "  " + g.key + "： " + shown(g.now) + kArrow + shown(g.after) + "\n";
         ++changed;
     }
     if (changed == 0) out += "  変わるジャンル名はありません。\n";

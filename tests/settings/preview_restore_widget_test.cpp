@@ -57,6 +57,9 @@ private Q_SLOTS:
             alert.details.c_str());
         QVERIFY2(contains(alert.details, "  現在： 出荷時のまま\n  適用後： パッチ済み（genre.txt の名前）\n"),
                  alert.details.c_str());
+        // Names as the user reads them, not in their XML form.
+        QVERIFY2(contains(alert.details, " → Christian & Gospel\n"), alert.details.c_str());
+        QVERIFY2(!contains(alert.details, "&amp;"), alert.details.c_str());
 
         QVERIFY(rig.f.preferences.written.empty());
         QVERIFY(rig.f.launcher.calls.empty());
