@@ -25,6 +25,9 @@ struct RadioPair {
 
     constexpr const char* driving() const { return secondDrives ? second : first; }
     constexpr const char* partner() const { return secondDrives ? first : second; }
+    // iTunes as shipped selects the first button of every pair (its label says "デフォルト"):
+    // whether that is the driving one.
+    constexpr bool shippedValue() const { return !secondDrives; }
 };
 
 // In the order the opening reads the keys and the save writes them.

@@ -138,10 +138,10 @@ void MainWindow::changeAll() {
     }
 }
 
-model::Choices MainWindow::defaultChoices(bool pairs) const {
+model::Choices MainWindow::defaultChoices(Pairs pairs) const {
     model::Choices c = choices();
-    if (pairs) {
-        for (std::size_t i = 0; i < model::kRadioPairs.size(); ++i) c.driving[i] = model::kRadioPairs[i].defaultValue;
+    if (pairs == Pairs::AsShipped) {
+        for (std::size_t i = 0; i < model::kRadioPairs.size(); ++i) c.driving[i] = model::kRadioPairs[i].shippedValue();
     }
     // The first row of a default name, even where the opening chose a later duplicate; -1 (not
     // installed, and no stand-in) leaves the menus without a selection.
@@ -161,7 +161,7 @@ model::Choices MainWindow::defaultChoices(bool pairs) const {
 
 void MainWindow::restoreDefaults() {
     // Only the style menus: change-all keeps its row, the pairs and the language stay.
-    const model::Choices c = defaultChoices(false);
+    const model::Choices c = defaultChoices(Pairs::AsShown);
     for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
         if (s == model::kChangeAllStyle) continue;
         nameMenus_[s]->setCurrentIndex(c.styles[s].nameRow);
@@ -233,7 +233,7 @@ void MainWindow::previewCommand() {
 void MainWindow::restoreCommand() {
     std::optional<platform::Alert> alert;
     runCommand([&](commands::Context& context) {
-        const model::Choices afterwards = defaultChoices(true);
+        const model::Choices afterwards = defaultChoices(Pairs::AsShipped);
         const commands::RestoreResult result =
             commands::restore(context, {applFile, choices(), InnerFontName}, afterwards);
         if (result.complete) showChoices(afterwards);

@@ -55,8 +55,9 @@ public:
     // Shows what the apply would change with the choices shown now; writes nothing and asks no
     // password.
     void previewCommand();
-    // After a confirmation, puts the language folder's backups back, removes the nine iTunes
-    // preferences and, when all of that worked, shows and saves the defaults.
+    // After a confirmation, puts the language folder's backups back and the nine iTunes
+    // preferences as they were and, when all of that worked, shows and saves iTunes as shipped:
+    // the button iTunes marks as its default in each pair, and the default typefaces.
     void restoreCommand();
 
     // The base name of the iTunes language folder for a language menu text; empty for others.
@@ -186,9 +187,9 @@ private:
 
     void changeAll();
     void restoreDefaults();
-    // The choices shown with the typefaces and sizes of the program's defaults (`pairs` too:
-    // the radio pairs' defaults).
-    model::Choices defaultChoices(bool pairs) const;
+    // The choices shown with the typefaces and sizes of the program's defaults.
+    enum class Pairs { AsShown, AsShipped };
+    model::Choices defaultChoices(Pairs pairs) const;
     void applyCommand();
     // Runs a command with the window held still: no second command, no close, the apply
     // button off; the window stays painted meanwhile.

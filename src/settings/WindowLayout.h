@@ -132,6 +132,15 @@ constexpr const RadioButtonSpec& radioButton(std::string_view name) {
     return kRadioButtons[i];
 }
 
+// The first button of every pair is the one its label marks as iTunes' default, and only it.
+static_assert([] {
+    for (const model::RadioPair& p : model::kRadioPairs) {
+        if (std::string_view(radioButton(p.first).text).find("デフォルト") == std::string_view::npos) return false;
+        if (std::string_view(radioButton(p.second).text).find("デフォルト") != std::string_view::npos) return false;
+    }
+    return true;
+}());
+
 // Every button of every pair has its place and text.
 static_assert([] {
     for (const model::RadioPair& p : model::kRadioPairs) {

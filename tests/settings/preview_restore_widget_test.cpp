@@ -23,9 +23,10 @@ std::string radioState(const MainWindow& w) {
     return out;
 }
 
-std::string defaultRadioState() {
+// iTunes as shipped: the first button of each pair, whichever of the two drives it.
+std::string shippedRadioState() {
     std::string out;
-    for (const model::RadioPair& p : model::kRadioPairs) out += p.defaultValue ? '1' : '0';
+    for (const model::RadioPair& p : model::kRadioPairs) out += p.secondDrives ? '0' : '1';
     return out;
 }
 
@@ -89,7 +90,7 @@ private Q_SLOTS:
         w.SmallFontSize->setCurrentIndex(0);
         w.ApplyButton->click();
         QCOMPARE(rig.f.preferences.stored.size(), std::size_t(9));
-        QVERIFY(radioState(w) != defaultRadioState());
+        QVERIFY(radioState(w) != shippedRadioState());
         rig.f.messages.shown.clear();
 
         w.restoreCommand();
@@ -107,11 +108,16 @@ private Q_SLOTS:
         QVERIFY(rig.f.preferences.stored.empty());
         QCOMPARE(rig.f.launcher.calls.size(), std::size_t(2));  // the apply's password, then the restore's
 
-        QCOMPARE(radioState(w), defaultRadioState());
+        // The window shows iTunes as it now is: each pair's default button, genre names localised.
+        QCOMPARE(radioState(w), shippedRadioState());
+        QVERIFY(w.chgGnrDefaultButton->isChecked());
+        QVERIFY(w.Latin1Tag->isChecked() && w.itsDefaultButton->isChecked() && w.playAtRipOff->isChecked());
         QCOMPARE(w.SmallFontSize->currentIndex(), model::kStyles[0].defaultSizeRow);
         const std::string file = stored(rig.settings(), rig.f);
         QVERIFY2(contains(file, "AutomaticDeviceBackupsDisabled=0\n"), file.c_str());
         QVERIFY2(contains(file, "showStoreArrowLinks=1\n"), file.c_str());
+        QVERIFY2(contains(file, "DisableGenreLocalize=0\n"), file.c_str());
+        QVERIFY2(contains(file, "EnableShiftJISTag=0\n"), file.c_str());
         QVERIFY2(contains(file, "SmallFont=Sample Sans/4\n"), file.c_str());
     }
 
