@@ -25,7 +25,8 @@ std::string randomLetters() {
     return out;
 }
 
-// The file a replacement writes: `file` itself, or with throughLink what a link there names.
+// The file a replacement by path writes: `file` itself, or with throughLink what a link there
+// names.
 fs::path replacementTarget(const fs::path& file, bool throughLink) {
     if (!throughLink) return file;
     std::error_code ec;
@@ -34,27 +35,38 @@ fs::path replacementTarget(const fs::path& file, bool throughLink) {
     return ec ? file : target;
 }
 
-void syncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
+fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
 
-}  // namespace
+// The folder a file by path lies in, opened to act in; closed with this.
+class OpenFolder {
+public:
+    explicit OpenFolder(const fs::path& file)
+        : fd_(::open(folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), path_(folderOf(file)) {}
+    ~OpenFolder() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    Outcome<Folder> folder(const fs::path& file) const {
+        if (fd_ < 0) return systemFailure(FailureKind::WriteFailed, file, errno);
+        return Folder{fd_, path_};
+    }
 
-Outcome<std::string> readFile(const fs::path& file, std::size_t limit) {
-    // Non-blocking, so a FIFO put where a file belongs cannot hang the program.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return systemFailure(errno == ENOENT ? FailureKind::NotFound : FailureKind::ReadFailed, file, errno);
-    struct stat st {};
+private:
+    int fd_;
+    fs::path path_;
+};
+
+// The rest of an open file, at most `limit` bytes; closes it.
+Outcome<std::string> readOpen(int fd, const fs::path& item, std::size_t limit) {
+    struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return failure(FailureKind::NotARegularItem, file);
+        return failure(FailureKind::NotARegularItem, item);
     }
     if (static_cast<std::uint64_t>(st.st_size) > limit) {
         ::close(fd);
-        return failure(FailureKind::TooLarge, file);
+        return failure(FailureKind::TooLarge, item);
     }
     std::string out;
     out.reserve(static_cast<std::size_t>(st.st_size));
@@ -65,18 +77,75 @@ Outcome<std::string> readFile(const fs::path& file, std::size_t limit) {
         if (n < 0) {
             const int err = errno;
             ::close(fd);
-            return systemFailure(FailureKind::ReadFailed, file, err);
+            return systemFailure(FailureKind::ReadFailed, item, err);
         }
         if (n == 0) break;
         // A file that grows while it is read is still held to the limit.
         if (out.size() + static_cast<std::size_t>(n) > limit) {
             ::close(fd);
-            return failure(FailureKind::TooLarge, file);
+            return failure(FailureKind::TooLarge, item);
         }
         out.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);
     return out;
+}
+
+Failure openFailure(const fs::path& item, int err) {
+    if (err == ENOENT) return systemFailure(FailureKind::NotFound, item, err);
+    if (err == ELOOP) return systemFailure(FailureKind::NotARegularItem, item, err);
+    return systemFailure(FailureKind::ReadFailed, item, err);
+}
+
+// Non-blocking, so a FIFO put where a file belongs cannot hang the program.
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+Outcome<> replaceIn(const Folder& folder, std::string_view name, const ContentWriter& writeContent,
+                    const ReplaceOptions& options) {
+    const fs::path item = folder.path / name;
+    if (name.empty() || name.find('/') != std::string_view::npos) return failure(FailureKind::NotARegularItem, item);
+    const std::string target(name);
+    struct stat old{};
+    const bool hasOld = ::fstatat(folder.fd, target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+    std::optional<mode_t> mode = options.mode;
+    if (!mode && hasOld) mode = old.st_mode & 07777;
+
+    // Without a mode to keep, the kernel gives a new file what the umask leaves of 0666.
+    TemporaryFile temp(folder, name, mode ? 0600 : 0666);
+    if (!temp.created()) return temp.created();
+    const int fd = temp.fd();
+    auto failed = [&] { return systemFailure(FailureKind::WriteFailed, item, errno); };
+    errno = 0;
+    if (!writeContent(fd)) {
+        if (errno == 0) errno = EIO;
+        return failed();
+    }
+    if (::fsync(fd) != 0) return failed();
+    if (mode && ::fchmod(fd, *mode) != 0) return failed();
+    if (hasOld && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+        // Only root (or a member of the group) can keep the owner; the content matters more.
+        [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+    }
+    if (!temp.close()) return failed();
+    if (::renameat(folder.fd, temp.name().c_str(), folder.fd, target.c_str()) != 0) return failed();
+    temp.keep();
+    ::fsync(folder.fd);  // makes the rename itself durable
+    return {};
+}
+
+}  // namespace
+
+Outcome<std::string> readFile(const fs::path& file, std::size_t limit) {
+    const int fd = ::open(file.c_str(), kReadFlags);
+    if (fd < 0) return openFailure(file, errno);
+    return readOpen(fd, file, limit);
+}
+
+Outcome<std::string> readFileIn(const Folder& folder, std::string_view name, std::size_t limit) {
+    const fs::path item = folder.path / name;
+    const int fd = ::openat(folder.fd, std::string(name).c_str(), kReadFlags | O_NOFOLLOW);
+    if (fd < 0) return openFailure(item, errno);
+    return readOpen(fd, item, limit);
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -93,26 +162,45 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 TemporaryFile::TemporaryFile(const fs::path& beside, mode_t mode) {
-    const fs::path folder = beside.has_parent_path() ? beside.parent_path() : fs::path(".");
-    std::string hidden(".");
-    hidden.append(beside.filename().string()).append(kTemporaryTag);
+    folder_ = ::open(folderOf(beside).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    path_ = folderOf(beside);
+    name_ = "." + beside.filename().string() + std::string(kTemporaryTag);
+    create(mode);
+}
+
+TemporaryFile::TemporaryFile(const Folder& folder, std::string_view beside, mode_t mode) {
+    folder_ = ::fcntl(folder.fd, F_DUPFD_CLOEXEC, 0);
+    path_ = folder.path;
+    name_ = "." + std::string(beside) + std::string(kTemporaryTag);
+    create(mode);
+}
+
+void TemporaryFile::create(mode_t mode) {
+    const std::string stem = std::move(name_);
+    name_.clear();
+    if (folder_ < 0) {
+        created_ = systemFailure(FailureKind::WriteFailed, path_, errno);
+        return;
+    }
     int err = EEXIST;
     for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
-        const fs::path candidate = folder / (hidden + randomLetters());
+        const std::string candidate = stem + randomLetters();
         // O_EXCL and O_NOFOLLOW: nothing that appears under the name meanwhile is ever used.
-        fd_ = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        fd_ = ::openat(folder_, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd_ >= 0) {
-            path_ = candidate;
+            name_ = candidate;
+            path_ /= candidate;
             return;
         }
         err = errno;
     }
-    created_ = systemFailure(FailureKind::WriteFailed, beside, err);
+    created_ = systemFailure(FailureKind::WriteFailed, path_ / stem, err);
 }
 
 TemporaryFile::~TemporaryFile() {
     close();
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
+    if (folder_ >= 0) ::close(folder_);
 }
 
 Outcome<> TemporaryFile::write(std::string_view bytes) {
@@ -130,40 +218,21 @@ bool TemporaryFile::close() {
 }
 
 Outcome<> replaceFile(const fs::path& file, std::string_view bytes, const ReplaceOptions& options) {
-    return replaceFile(
-        file, [bytes](int fd) { return writeAll(fd, bytes); }, options);
+    return replaceFile(file, [bytes](int fd) { return writeAll(fd, bytes); }, options);
 }
 
-Outcome<> replaceFile(const fs::path& file, const std::function<bool(int fd)>& writeContent,
-                      const ReplaceOptions& options) {
+Outcome<> replaceFile(const fs::path& file, const ContentWriter& writeContent, const ReplaceOptions& options) {
     if (file.filename().empty()) return failure(FailureKind::NotARegularItem, file);
     const fs::path target = replacementTarget(file, options.throughLink);
-    struct stat old {};
-    const bool hasOld = ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    std::optional<mode_t> mode = options.mode;
-    if (!mode && hasOld) mode = old.st_mode & 07777;
+    const OpenFolder open(target);
+    const Outcome<Folder> folder = open.folder(target);
+    if (!folder) return folder.failure();
+    return replaceIn(*folder, target.filename().string(), writeContent, options);
+}
 
-    // Without a mode to keep, the kernel gives a new file what the umask leaves of 0666.
-    TemporaryFile temp(target, mode ? 0600 : 0666);
-    if (!temp.created()) return temp.created();
-    const int fd = temp.fd();
-    auto failed = [&](const fs::path& item) { return systemFailure(FailureKind::WriteFailed, item, errno); };
-    errno = 0;
-    if (!writeContent(fd)) {
-        if (errno == 0) errno = EIO;
-        return failed(target);
-    }
-    if (::fsync(fd) != 0) return failed(target);
-    if (mode && ::fchmod(fd, *mode) != 0) return failed(target);
-    if (hasOld && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-        // Only root (or a member of the group) can keep the owner; the content matters more.
-        [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
-    }
-    if (!temp.close()) return failed(target);
-    if (::rename(temp.path().c_str(), target.c_str()) != 0) return failed(target);
-    temp.keep();
-    syncFolder(target.has_parent_path() ? target.parent_path() : fs::path("."));
-    return {};
+Outcome<> replaceFileIn(const Folder& folder, std::string_view name, std::string_view bytes,
+                        const ReplaceOptions& options) {
+    return replaceIn(folder, name, [bytes](int fd) { return writeAll(fd, bytes); }, options);
 }
 
 bool isLeftover(std::string_view name, std::string_view of) {
@@ -176,11 +245,10 @@ bool isLeftover(std::string_view name, std::string_view of) {
 }
 
 bool replaceFileAtomically(const fs::path& file, std::string_view bytes, std::string* error) {
-    return replaceFileAtomically(
-        file, [bytes](int fd) { return writeAll(fd, bytes); }, error);
+    return replaceFileAtomically(file, [bytes](int fd) { return writeAll(fd, bytes); }, error);
 }
 
-bool replaceFileAtomically(const fs::path& file, const std::function<bool(int fd)>& writeContent, std::string* error) {
+bool replaceFileAtomically(const fs::path& file, const ContentWriter& writeContent, std::string* error) {
     const Outcome<> done = replaceFile(file, writeContent);
     if (!done && error) *error = done.failure().item.string() + ": " + done.failure().reason;
     return done.ok();

@@ -2,6 +2,10 @@
 // temporary file in the same folder (created exclusively, the kernel applying the umask), flushed
 // to disk, given the old file's permission bits, renamed over the old one. A crash or a full disk
 // leaves the old file or the new one, never a half-written one.
+//
+// Each operation comes in two forms: by path, and by name in a folder the caller opened (a
+// descriptor): the second never follows a link and never goes through the folder's path again, so
+// a folder opened safely cannot be swapped under it.
 #pragma once
 
 #include "platform/Outcome.h"
@@ -20,9 +24,16 @@ namespace platform {
 // The program never reads a resource file larger than this: a larger one is TooLarge.
 inline constexpr std::size_t kReadLimit = std::size_t{64} << 20;
 
+// An open folder to act in, with its path for what failures name. Not owning.
+struct Folder {
+    int fd = -1;
+    std::filesystem::path path;
+};
+
 // The whole of a regular file of at most `limit` bytes. A missing file is NotFound, a folder, a
-// device or a FIFO NotARegularItem.
+// device or a FIFO NotARegularItem. By path a link is followed; in a folder it is refused.
 Outcome<std::string> readFile(const std::filesystem::path& file, std::size_t limit = kReadLimit);
+Outcome<std::string> readFileIn(const Folder& folder, std::string_view name, std::size_t limit = kReadLimit);
 
 // Writes all of `bytes` to `fd`, going on after interruptions. False with errno set otherwise.
 bool writeAll(int fd, std::string_view bytes);
@@ -31,23 +42,28 @@ struct ReplaceOptions {
     // The new file's permission bits; by default the old file's, or for a new file what the
     // umask leaves of 0666.
     std::optional<mode_t> mode;
-    // A link in place of the file is followed and its target replaced, so the link stays a
-    // link. Otherwise the link itself is replaced by the new file.
+    // By path: a link in place of the file is followed and its target replaced, so the link
+    // stays a link. Otherwise the link itself is replaced by the new file.
     bool throughLink = false;
 };
 
-// Writes `bytes` as the new content of `file`. On failure the old file is untouched.
+using ContentWriter = std::function<bool(int fd)>;
+
+// Writes `bytes` (or what `writeContent` writes to the temporary file's descriptor; it returns
+// false, errno set, to abandon) as the new content of the file. On failure the old file is
+// untouched.
 Outcome<> replaceFile(const std::filesystem::path& file, std::string_view bytes, const ReplaceOptions& options = {});
-// The same, for content produced by a writer given the temporary file's descriptor; the writer
-// returns false (errno set) to abandon the replacement.
-Outcome<> replaceFile(const std::filesystem::path& file, const std::function<bool(int fd)>& writeContent,
+Outcome<> replaceFile(const std::filesystem::path& file, const ContentWriter& writeContent,
                       const ReplaceOptions& options = {});
+Outcome<> replaceFileIn(const Folder& folder, std::string_view name, std::string_view bytes,
+                        const ReplaceOptions& options = {});
 
 // A file that only lives for one step: created exclusively beside `beside`, under the name every
 // temporary file of the program has (see isLeftover), and removed when this goes out of scope.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::filesystem::path& beside, mode_t mode = 0600);
+    TemporaryFile(const Folder& folder, std::string_view beside, mode_t mode = 0600);
     ~TemporaryFile();
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -55,16 +71,21 @@ public:
     // Why it could not be created; success when it was.
     const Outcome<>& created() const { return created_; }
     const std::filesystem::path& path() const { return path_; }
+    const std::string& name() const { return name_; }
     int fd() const { return fd_; }
     // Replaces its whole content.
     Outcome<> write(std::string_view bytes);
     // Closes the descriptor (flushing nothing): false with errno set when the close failed.
     bool close();
     // Gives up the file: it is no longer removed here (it was renamed into place).
-    void keep() { path_.clear(); }
+    void keep() { name_.clear(); }
 
 private:
+    void create(mode_t mode);
+
+    int folder_ = -1;  // a descriptor of its own for the folder
     std::filesystem::path path_;
+    std::string name_;
     int fd_ = -1;
     Outcome<> created_;
 };
@@ -75,7 +96,7 @@ bool isLeftover(std::string_view name, std::string_view of);
 
 // The former forms, for the property-list library, whose own error flag carries the failure.
 bool replaceFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr);
-bool replaceFileAtomically(const std::filesystem::path& file, const std::function<bool(int fd)>& writeContent,
+bool replaceFileAtomically(const std::filesystem::path& file, const ContentWriter& writeContent,
                            std::string* error = nullptr);
 bool readRegularFile(const std::filesystem::path& file, std::string& out);
 
