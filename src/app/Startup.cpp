@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/Menu.h"
 #include "app/SheetWindow.h"
+#include "patcher/Leftovers.h"
 #include "settings/MainWindow.h"
 
 #include <QAction>
@@ -25,5 +26,7 @@ int runVelarion(App& app, platform::Platform& platform) {
     window.show();
     if (!app.Open(platform)) return 0;
     window.applFile = app.applFile;
+    // Files an earlier run could not remove (it ended half-way) go before anything else runs.
+    patcher::removeLeftovers(*app.applFile, platform.folders.preferences(), platform.folders.temporary());
     return app.exec();
 }

@@ -14,6 +14,11 @@ inline constexpr const char* kLocalizableFile = "Localizable.strings";
 inline constexpr const char* kLocalizableBackup = "backup_Localizable1101.strings";
 inline constexpr const char* kLanguageFolderSuffix = ".lproj";
 
+// In the Preferences folder: iTunes' preference domain and the backup of the values the patch
+// changes in it, made before the first apply.
+inline constexpr const char* kPreferenceDomainFile = "com.apple.iTunes.plist";
+inline constexpr const char* kPreferenceBackup = "backup_com.apple.iTunes1101.plist";
+
 // In the program's resources folder.
 inline constexpr const char* kGenreListFile = "genre.txt";
 inline constexpr const char* kLogoFile = "Velarion11.png";

@@ -59,7 +59,7 @@ private:
 
 // The rest of an open file, at most `limit` bytes; closes it.
 Outcome<std::string> readOpen(int fd, const fs::path& item, std::size_t limit) {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return failure(FailureKind::NotARegularItem, item);
@@ -105,7 +105,7 @@ Outcome<> replaceIn(const Folder& folder, std::string_view name, const ContentWr
     const fs::path item = folder.path / name;
     if (name.empty() || name.find('/') != std::string_view::npos) return failure(FailureKind::NotARegularItem, item);
     const std::string target(name);
-    struct stat old{};
+    struct stat old {};
     const bool hasOld = ::fstatat(folder.fd, target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
     std::optional<mode_t> mode = options.mode;
     if (!mode && hasOld) mode = old.st_mode & 07777;
@@ -218,7 +218,8 @@ bool TemporaryFile::close() {
 }
 
 Outcome<> replaceFile(const fs::path& file, std::string_view bytes, const ReplaceOptions& options) {
-    return replaceFile(file, [bytes](int fd) { return writeAll(fd, bytes); }, options);
+    return replaceFile(
+        file, [bytes](int fd) { return writeAll(fd, bytes); }, options);
 }
 
 Outcome<> replaceFile(const fs::path& file, const ContentWriter& writeContent, const ReplaceOptions& options) {
@@ -232,20 +233,26 @@ Outcome<> replaceFile(const fs::path& file, const ContentWriter& writeContent, c
 
 Outcome<> replaceFileIn(const Folder& folder, std::string_view name, std::string_view bytes,
                         const ReplaceOptions& options) {
-    return replaceIn(folder, name, [bytes](int fd) { return writeAll(fd, bytes); }, options);
+    return replaceIn(
+        folder, name, [bytes](int fd) { return writeAll(fd, bytes); }, options);
 }
 
 bool isLeftover(std::string_view name, std::string_view of) {
-    if (name.size() != 1 + of.size() + kTemporaryTag.size() + kRandomLetters) return false;
-    if (name.front() != '.' || name.substr(1, of.size()) != of) return false;
-    if (name.substr(1 + of.size(), kTemporaryTag.size()) != kTemporaryTag) return false;
-    for (const char c : name.substr(name.size() - kRandomLetters))
+    // "." + what it was made beside + the tag and six letters; what it was made beside may be a
+    // temporary file itself (a copy converted in place).
+    const std::size_t suffix = kTemporaryTag.size() + kRandomLetters;
+    if (name.size() < 1 + suffix || name.front() != '.') return false;
+    const std::string_view tail = name.substr(name.size() - suffix);
+    if (tail.substr(0, kTemporaryTag.size()) != kTemporaryTag) return false;
+    for (const char c : tail.substr(kTemporaryTag.size()))
         if (kLetters.find(c) == std::string_view::npos) return false;
-    return true;
+    const std::string_view beside = name.substr(1, name.size() - 1 - suffix);
+    return beside == of || isLeftover(beside, of);
 }
 
 bool replaceFileAtomically(const fs::path& file, std::string_view bytes, std::string* error) {
-    return replaceFileAtomically(file, [bytes](int fd) { return writeAll(fd, bytes); }, error);
+    return replaceFileAtomically(
+        file, [bytes](int fd) { return writeAll(fd, bytes); }, error);
 }
 
 bool replaceFileAtomically(const fs::path& file, const ContentWriter& writeContent, std::string* error) {
