@@ -133,8 +133,10 @@ menu_item() {
   for ((k = 0; k < $1; k++)); do xdotool key Down; done
   xdotool key Return
 }
+# Presses Return in the window of the program run in $1 and waits for $2: a file to appear, or
+# "dialog" for a window of the program besides its main one.
 apply_in() {
-  [[ "${2:-}" ]] || fail "apply_in needs a file to wait for"
+  [[ "${2:-}" ]] || fail "apply_in needs something to wait for"
   if [[ -n "${main:-}" ]] && kill -0 "${pid:-0}" 2>/dev/null; then
     # No window manager gives the focus back when a dialog closes.
     xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
@@ -143,11 +145,18 @@ apply_in() {
     start_in "$1"
   fi
   xdotool key Return
+  arrived() {
+    if [[ "$2" == dialog ]]; then
+      (($(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l) > 1))
+    else
+      [[ -e "$2" ]]
+    fi
+  }
   for ((i = 0; i < 300; i++)); do
-    [[ -e "$2" ]] && break
+    arrived "$@" && break
     sleep 0.1
   done
-  [[ -e "$2" ]] || fail "no $2 after Return in $1"
+  arrived "$@" || fail "no $2 after Return in $1"
   sleep 1  # the outcome dialog comes up
 }
 # Dismisses the outcome dialog with Return and closes the program with "閉じる".
@@ -223,10 +232,12 @@ main=
 lproj="$home/Applications/iTunes.app/Contents/Resources/Japanese.lproj"
 cp "$home/.config/Velarion.plist" "$homes/failing-settings-before"
 cp "$lproj/TextStyles.plist" "$homes/failing-styles-before"
-apply_in "$home" "$home/.config/com.apple.iTunes.plist"
+apply_in "$home" dialog
 import -window root "$artefacts/apply-failure-e2e.png"
 dismiss_and_close
 cmp -s "$home/.config/Velarion.plist" "$homes/failing-settings-before" || fail "settings written after a failed patch"
 cmp -s "$lproj/TextStyles.plist" "$homes/failing-styles-before" || fail "TextStyles.plist changed by a failed patch"
 [[ -e "$lproj/backup_Localizable1101.strings" ]] && fail "the genre step ran after the text styles failed"
+# All or nothing: not even the preferences are written when a step would fail.
+[[ -e "$home/.config/com.apple.iTunes.plist" ]] && fail "preferences written by a failed patch"
 echo "PASS"
