@@ -11,7 +11,7 @@
 #include "patcher/TextStyles.h"
 #include "platform/AtomicFile.h"
 #include "platform/Decimal.h"
-#include "platform/LibplistConverter.h"
+#include "LibplistConverter.h"
 
 #include <plist/plist.h>
 

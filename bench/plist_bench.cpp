@@ -12,7 +12,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ChildProcess.h"
 #include "platform/Decimal.h"
-#include "platform/LibplistConverter.h"
+#include "LibplistConverter.h"
 #include "platform/Platform.h"
 #include "plistDocument.h"
 

@@ -1,10 +1,10 @@
 // The genre step: the list's line rules, the search and replacement, and both branches on a
-// sample "Localizable.strings" with the real libplist converter.
+// sample "Localizable.strings" with the program's own converter.
 #include "patcher/GenrePatch.h"
 
 #include "PatcherFiles.h"
 #include "SampleBundle.h"
-#include "platform/LibplistConverter.h"
+#include "plistConverter.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +102,7 @@ struct GenreFixture {
     TempDir dir;
     fs::path folder;
     fs::path genreList;
-    platform::LibplistConverter converter;
+    plistConverter converter;
 
     explicit GenreFixture(const char* language = "Japanese") {
         genreList = dir / "genre.txt";
@@ -189,7 +189,7 @@ namespace {
 // The real converter, with a chance to spoil either conversion.
 class SpoilingConverter : public platform::PlistConverter {
 public:
-    platform::LibplistConverter real;
+    plistConverter real;
     std::function<bool(const fs::path&)> toXmlHook = [this](const fs::path& p) { return real.toXml(p); };
     std::function<bool(const fs::path&)> toBinaryHook = [this](const fs::path& p) { return real.toBinary(p); };
     std::optional<patchertest::FileSizeLimit> limit;

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "TextStream.h"
-#include "platform/LibplistConverter.h"
 #include "platform/Platform.h"
+#include "plistConverter.h"
 #include "plistDict.h"
 #include "plistDocument.h"
 #include "support/TestFiles.h"
@@ -61,10 +61,10 @@ public:
     int sets = 0;
 };
 
-// What a document is created with when a test has no reason to look at it: the real libplist
+// What a document is created with when a test has no reason to look at it: the program's own
 // converter, and message boxes that only record.
 inline platform::PlistConverter& converter() {
-    static platform::LibplistConverter real;
+    static plistConverter real;
     return real;
 }
 inline platform::MessageBoxes& messages() {

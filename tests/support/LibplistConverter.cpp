@@ -2,7 +2,7 @@
 // NULL result. Its binary parser also recurses once per nesting level and so overflows the
 // stack on a deeply nested file; every conversion therefore runs in a child process, and a
 // crash there is just a failed conversion.
-#include "platform/LibplistConverter.h"
+#include "LibplistConverter.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/ChildProcess.h"
