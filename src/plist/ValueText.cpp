@@ -160,16 +160,15 @@ double fractionValue(std::string_view digits) {
 // ---- Entities ----
 
 bool needsKeyEscape(std::string_view plain) { return plain.find_first_of("&<>") != std::string_view::npos; }
-bool needsValueEscape(std::string_view plain) { return std::memchr(plain.data(), '&', plain.size()) != nullptr; }
+bool needsValueEscape(std::string_view plain) { return plain.find('&') != std::string_view::npos; }
 void appendKeyText(std::string& out, std::string_view plain) { appendEscaped(out, plain, true); }
 void appendValueText(std::string& out, std::string_view plain) { appendEscaped(out, plain, false); }
 
 bool appendPlain(std::string& out, std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
-        const void* amp = std::memchr(text.data() + i, '&', text.size() - i);
-        if (!amp) break;
-        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(amp) - text.data());
+        const std::size_t at = text.find('&', i);
+        if (at == std::string_view::npos) break;
         out.append(text.substr(i, at - i));
         const std::size_t semi = text.find(';', at);
         if (semi == std::string_view::npos || semi - at > 12) return false;

@@ -481,7 +481,7 @@ void BinaryWriter::appendInteger(Integer v) {
 // ASCII when every byte is, else UTF-16BE.
 bool BinaryWriter::string(std::string_view text, std::uint32_t& index) {
     std::string_view plain = text;
-    if (std::memchr(text.data(), '&', text.size())) {
+    if (text.find('&') != std::string_view::npos) {
         plain_.clear();
         if (!appendPlain(plain_, text)) return false;
         plain = plain_;

@@ -147,7 +147,7 @@ bool XmlReader::readContent(std::string_view name, std::string_view& plain) {
         const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lt) - s_.data());
         const std::string_view raw = s_.substr(i_, at - i_);
         i_ = at;
-        if (!copied && !std::memchr(raw.data(), '&', raw.size()) && startsWith("</")) {
+        if (!copied && raw.find('&') == std::string_view::npos && startsWith("</")) {
             plain = raw;  // the usual case: plain text, nothing to copy
             return closes();
         }

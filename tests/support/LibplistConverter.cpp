@@ -61,13 +61,9 @@ bool convertInChild(const std::filesystem::path& file, Direction direction) {
 
 }  // namespace
 
-bool LibplistConverter::toXml(const std::filesystem::path& file) {
-    if (isolation_ == Isolation::InProcess) return convertInPlace(file, Direction::ToXml);
-    return convertInChild(file, Direction::ToXml);
-}
+bool LibplistConverter::toXml(const std::filesystem::path& file) { return convertInChild(file, Direction::ToXml); }
 
 bool LibplistConverter::toBinary(const std::filesystem::path& file) {
-    if (isolation_ == Isolation::InProcess) return convertInPlace(file, Direction::ToBinary);
     return convertInChild(file, Direction::ToBinary);
 }
 

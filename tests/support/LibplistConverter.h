@@ -1,4 +1,5 @@
-// plutil's two conversions, done with libplist, in place.
+// plutil's two conversions done with libplist, in place, each in a child process (a parser crash
+// is a failed conversion): the reference the tests and benchmarks hold the program's own against.
 #pragma once
 
 #include "platform/Platform.h"
@@ -7,16 +8,8 @@ namespace platform {
 
 class LibplistConverter : public PlistConverter {
 public:
-    // In a child process (the program's way: a parser crash is a failed conversion), or in this
-    // one (for measuring the work itself).
-    enum class Isolation { ChildProcess, InProcess };
-    explicit LibplistConverter(Isolation isolation = Isolation::ChildProcess) : isolation_(isolation) {}
-
     bool toXml(const std::filesystem::path& file) override;
     bool toBinary(const std::filesystem::path& file) override;
-
-private:
-    Isolation isolation_;
 };
 
 }  // namespace platform
