@@ -250,3 +250,22 @@ TEST(PatchGenres, FailedRestoreLeavesTheFileInPlace) {
     EXPECT_FALSE(f.patch(true));
     EXPECT_EQ(readFile(f.strings()), original);
 }
+
+TEST(PatchGenres, OffPatchesAStringsFileKeptAsXml) {
+    GenreFixture f;
+    const std::string binaryNames = f.xmlOf(f.strings());
+    ASSERT_TRUE(f.patch(false));
+    const std::string fromBinary = f.xmlOf(f.strings());
+    ASSERT_TRUE(f.patch(true));
+
+    // The same strings as XML (another layout than the converter's: one line, a comment): the
+    // step reads it, and writes the patched file in the binary form, as the conversion back does.
+    std::string oneLine = binaryNames;
+    std::erase(oneLine, '\t');
+    oneLine.insert(oneLine.find("<plist"), "<!-- kept as XML -->");
+    writeFile(f.strings(), oneLine);
+    ASSERT_TRUE(f.patch(false));
+    EXPECT_TRUE(isBinary(readFile(f.strings())));
+    EXPECT_EQ(f.xmlOf(f.strings()), fromBinary);
+    EXPECT_EQ(readFile(f.backup()), oneLine);
+}
