@@ -253,44 +253,6 @@ Result measureOurs(const fs::path& file) {
     return r;
 }
 
-Result measureLibplist(const fs::path& file) {
-    Result r;
-    const long before = residentKB();
-    const auto t0 = Clock::now();
-    std::string bytes;
-    {
-        std::ifstream in(file, std::ios::binary);
-        in.seekg(0, std::ios::end);
-        bytes.resize(static_cast<std::size_t>(in.tellg()));
-        in.seekg(0);
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    plist_t node = nullptr;
-    plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &node);
-    const auto t1 = Clock::now();
-    r.peakMB = (peakKB() - before) / 1024.0;
-    if (!node) return r;
-    std::string().swap(bytes);
-    const fs::path out = scratchFile(file, ".bench-libplist");
-    const auto t2 = Clock::now();
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(node, &xml, &length);
-    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0 && xml && writeAllTo(fd, xml, length);
-    if (fd >= 0) ok = ::close(fd) == 0 && ok;
-    const auto t3 = Clock::now();
-    std::error_code ec;
-    fs::remove(out, ec);
-    r.load = seconds(t0, t1);
-    r.save = seconds(t2, t3);
-    r.savedMB = length / 1e6;
-    r.ok = ok;
-    plist_to_xml_free(xml);
-    plist_free(node);
-    return r;
-}
-
 // The binary form alone: our codec and libplist, each reading the file's bytes into its tree
 // and writing the binary form of that tree to a file.
 Result measureOursBinary(const fs::path& file) {
@@ -321,25 +283,32 @@ Result measureOursBinary(const fs::path& file) {
     return r;
 }
 
-Result measureLibplistBinary(const fs::path& file) {
+// libplist reading the file's bytes (XML or binary) and writing the same form of its tree.
+Result measureLibplistAs(const fs::path& file, bool binary) {
     Result r;
     const long before = residentKB();
     const auto t0 = Clock::now();
     std::string bytes;
     if (!platform::readRegularFile(file, bytes)) return r;
     plist_t node = nullptr;
-    plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &node);
+    if (binary)
+        plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &node);
+    else
+        plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &node);
     const auto t1 = Clock::now();
     r.peakMB = (peakKB() - before) / 1024.0;
     if (!node) return r;
     std::string().swap(bytes);
     const fs::path out = scratchFile(file, ".bench-libplist");
     const auto t2 = Clock::now();
-    char* bin = nullptr;
+    char* written = nullptr;
     uint32_t length = 0;
-    plist_to_bin(node, &bin, &length);
+    if (binary)
+        plist_to_bin(node, &written, &length);
+    else
+        plist_to_xml(node, &written, &length);
     const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0 && bin && writeAllTo(fd, bin, length);
+    bool ok = fd >= 0 && written && writeAllTo(fd, written, length);
     if (fd >= 0) ok = ::close(fd) == 0 && ok;
     const auto t3 = Clock::now();
     std::error_code ec;
@@ -348,10 +317,15 @@ Result measureLibplistBinary(const fs::path& file) {
     r.save = seconds(t2, t3);
     r.savedMB = length / 1e6;
     r.ok = ok;
-    plist_to_bin_free(bin);
+    if (binary)
+        plist_to_bin_free(written);
+    else
+        plist_to_xml_free(written);
     plist_free(node);
     return r;
 }
+Result measureLibplist(const fs::path& file) { return measureLibplistAs(file, false); }
+Result measureLibplistBinary(const fs::path& file) { return measureLibplistAs(file, true); }
 
 Result inChild(Result (*measure)(const fs::path&), const fs::path& file) {
     int fds[2];

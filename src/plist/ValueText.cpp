@@ -405,20 +405,19 @@ bool appendDateText(std::string& out, double seconds) {
     appendPadded(out, secondOfDay / 60 % 60, 2);
     out.push_back(':');
     appendPadded(out, secondOfDay % 60, 2);
-    const double fraction = seconds - whole;  // exact
-    if (fraction > 0) {
-        // The fewest digits that read back to the same seconds.
-        char buf[400];
+    if (seconds != whole) {
+        // The fewest digits of a fraction that read back to the same seconds. A time a tiny
+        // fraction away from a whole second (1e-300 s after 2001) has none: it has no exact text.
+        const double fraction = seconds - whole;
+        char buf[32];
         std::string_view digits;
         for (int n = 1; n <= 17 && digits.empty(); ++n) {
             const auto r = std::to_chars(buf, buf + sizeof buf, fraction, std::chars_format::fixed, n);
             const std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
-            if (text.substr(0, 2) == "0." && whole + fractionValue(text.substr(2)) == seconds) digits = text.substr(2);
+            if (r.ec == std::errc() && text.substr(0, 2) == "0." && whole + fractionValue(text.substr(2)) == seconds)
+                digits = text.substr(2);
         }
-        if (digits.empty()) {
-            const auto r = std::to_chars(buf, buf + sizeof buf, fraction, std::chars_format::fixed);
-            digits = std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)).substr(2);
-        }
+        if (digits.empty()) return false;
         out.push_back('.');
         out.append(digits);
     }

@@ -54,7 +54,8 @@ bool parseReal(std::string_view text, double& out);
 
 // ---- Dates: seconds since 2001-01-01T00:00:00Z ----
 // "2013-05-07T09:04:03Z", with as many digits of a fraction of a second as reading it back
-// needs ("…:03.25Z"). False for a time outside the years 1 to 9999, or not a number.
+// needs ("…:03.25Z", at most 17). False for a time outside the years 1 to 9999, not a number,
+// or with no exact text.
 bool appendDateText(std::string& out, double seconds);
 // Year, month and day, then optionally "T" and hours, minutes, seconds with a fraction, and an
 // optional "Z"; letters in either case.

@@ -1,7 +1,7 @@
 // The XML form of a whole property list for the conversions. Reading is strict, like the
 // conversion tool's: any layout, comments, CDATA, every entity and character reference, the
 // text of a string exactly as written (line ends included); anything that is not a property
-// list fails. Element names match in any letter case, as everywhere in the library, and
+// list, or text that is not UTF-8, fails. Element names match in any letter case, as everywhere in the library, and
 // "double" (the library's own element for AppendDouble) is a real. Numbers, dates and data are
 // checked and held in their usual text. Writing is the line writer's layout.
 #include "CaseFold.h"
@@ -49,7 +49,7 @@ private:
     bool startsWith(std::string_view prefix) const { return s_.substr(i_, prefix.size()) == prefix; }
     bool skipPast(std::string_view end);
     bool skipMisc();
-    bool skipDoctype();
+    bool skipDoctype();  // "<!DOCTYPE ...>"
     bool readTag(Tag& tag);
     bool readContent(std::string_view name, std::string_view& plain);
     bool value(const Tag& tag, plistDict& node, TreeAccess::Key key);
@@ -85,12 +85,13 @@ bool XmlReader::skipMisc() {
     }
 }
 
-// "<!DOCTYPE ...>", with an internal subset in brackets if it has one.
-bool XmlReader::skipDoctype() {
+// The position of the ">" that ends the markup begun before i, one outside quoted values (and,
+// in a document type, outside its internal subset in brackets), or npos.
+std::size_t markupEnd(std::string_view s, std::size_t i) {
     int brackets = 0;
     char quote = 0;
-    for (; i_ < s_.size(); ++i_) {
-        const char c = s_[i_];
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
         if (quote) {
             if (c == quote) quote = 0;
         } else if (c == '"' || c == '\'') {
@@ -100,11 +101,17 @@ bool XmlReader::skipDoctype() {
         } else if (c == ']') {
             --brackets;
         } else if (c == '>' && brackets <= 0) {
-            ++i_;
-            return true;
+            return i;
         }
     }
-    return false;
+    return std::string_view::npos;
+}
+
+bool XmlReader::skipDoctype() {
+    const std::size_t end = markupEnd(s_, i_);
+    if (end == std::string_view::npos) return false;
+    i_ = end + 1;
+    return true;
 }
 
 bool XmlReader::readTag(Tag& tag) {
@@ -117,20 +124,11 @@ bool XmlReader::readTag(Tag& tag) {
     tag.name = s_.substr(start, i_ - start);
     if (tag.name.empty()) return false;
     // Attributes are skipped (the root's version); quoted values may hold ">".
-    char quote = 0;
-    for (; i_ < s_.size(); ++i_) {
-        const char c = s_[i_];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            tag.empty = s_[i_ - 1] == '/';
-            ++i_;
-            return !(tag.closing && tag.empty);
-        }
-    }
-    return false;
+    const std::size_t end = markupEnd(s_, i_);
+    if (end == std::string_view::npos) return false;
+    tag.empty = s_[end - 1] == '/';
+    i_ = end + 1;
+    return !(tag.closing && tag.empty);
 }
 
 // The text up to "</name>", entities decoded, CDATA taken as it stands, comments left out.
@@ -187,6 +185,7 @@ bool XmlReader::scalar(const Tag& tag, std::string_view type, plistDict& node, T
     text_.clear();
     if (equalsFold(type, "string")) {
         typeId = plistdetail::kString;
+        if (!validUtf8(plain)) return false;
         if (!needsValueEscape(plain)) {
             TreeAccess::appendScalar(node, key, typeId, TreeAccess::keep(node, plain));
             return true;
@@ -254,7 +253,8 @@ bool XmlReader::read(plistDict& holder) {
             if (!value(tag, node, indexKey(node, f.next++))) return false;
         } else if (!f.haveKey) {
             std::string_view plain;
-            if (!equalsFold(tag.name, "key") || (!tag.empty && !readContent(tag.name, plain))) return false;
+            if (!equalsFold(tag.name, "key") || (!tag.empty && !readContent(tag.name, plain)) || !validUtf8(plain))
+                return false;
             text_.clear();
             if (needsKeyEscape(plain)) {
                 appendKeyText(text_, plain);

@@ -17,11 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kXmlHead =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
-    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-    "<plist version=\"1.0\">\n";
+const std::string& kXmlHead = testutil::kPlistOpening;
 
 std::string binaryOfXml(const std::string& xml) {
     plistDict holder;
@@ -311,6 +307,8 @@ TEST(BinaryCodec, DamagedFilesAreRefusedEverywhere) {
         {"a 16-byte integer beyond 64 bits", bplist({bytes({0x14, 0, 0, 0, 0, 0, 0, 0, 1}) + std::string(8, '\0')})},
         {"a date past the year 9999", bplist({bytes({0x33, 0x7F, 0xE0, 0, 0, 0, 0, 0, 0})})},
         {"a date that is no number", bplist({bytes({0x33, 0x7F, 0xF8, 0, 0, 0, 0, 0, 0})})},
+        {"a date a hair before 2001, which no text shows exactly",
+         bplist({bytes({0x33, 0x81, 0xA5, 0x6E, 0x1F, 0xC2, 0xF8, 0xF3, 0x59})})},
         {"odd UTF-16: a lone high surrogate", bplist({bytes({0x61, 0xD8, 0x00})})},
         {"odd UTF-16: a lone low surrogate", bplist({bytes({0x62, 0x00, 0x41, 0xDC, 0x00})})},
         {"odd UTF-16: a unit cut by the table", bplist({bytes({0x62, 0x00, 0x41, 0x00})})},

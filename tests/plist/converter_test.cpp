@@ -19,11 +19,7 @@ using testutil::writeFile;
 
 namespace {
 
-const std::string kHeaders =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
-    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-    "<plist version=\"1.0\">\n";
+const std::string& kHeaders = testutil::kPlistOpening;
 
 // In the writer's layout, with what a strings file holds: line ends inside values, keys that
 // differ only in letter case, entities, text beyond ASCII.

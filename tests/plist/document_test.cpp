@@ -24,12 +24,7 @@ using testutil::writeFile;
 
 namespace {
 
-const std::string kHeaders =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
-    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-    "<plist version=\"1.0\">\n"
-    "<dict>\n";
+const std::string kHeaders = testutil::kPlistOpening + "<dict>\n";
 
 // Counts calls; each conversion succeeds or fails as told, leaving the file alone on failure.
 class ScriptedConverter : public platform::PlistConverter {

@@ -25,6 +25,13 @@
 
 namespace testutil {
 
+// The three lines of a new file before its root: declaration, document type, "<plist>".
+inline const std::string kPlistOpening =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n";
+
 // Remembers every dialog it was asked to show and answers at once.
 class RecordingMessageBoxes : public platform::MessageBoxes {
 public:
