@@ -13,6 +13,7 @@
 #include "plistCodec.h"
 #include "plistDict.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -317,7 +318,7 @@ bool BinaryReader::emit(plistDict& node, TreeAccess::Key key, std::uint64_t inde
         if (onPath_[index] || stack_.size() >= static_cast<std::size_t>(kMaxDepth) || !spend(key.text.size()))
             return false;
         plistDict& child = TreeAccess::appendContainer(node, key, kind == 0xA);
-        TreeAccess::reserve(child, o.count);
+        TreeAccess::reserve(child, std::min(o.count, entriesLeft_));
         onPath_[index] = 1;
         stack_.push_back(Frame{&child, index, o.content, o.count, 0, kind == 0xD});
         return true;
@@ -344,8 +345,10 @@ bool BinaryReader::read(plistDict& holder) {
     values_.assign(objects_, Text{});
     keys_.assign(objects_, Text{});
     onPath_.assign(objects_, 0);
-    entriesLeft_ = 4 * std::uint64_t{size_} + 65536;
-    textLeft_ = 64 * std::uint64_t{size_} + (std::uint64_t{16} << 20);
+    // A tree-shaped file has at most one entry per byte (a reference of one byte); some sharing
+    // of containers fits in twice that.
+    entriesLeft_ = 2 * std::uint64_t{size_} + (std::uint64_t{1} << 18);
+    textLeft_ = 16 * std::uint64_t{size_} + (std::uint64_t{16} << 20);
     if (!emit(holder, indexKey(holder, 0), top_)) return false;
     while (!stack_.empty()) {
         Frame& f = stack_.back();
