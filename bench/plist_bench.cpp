@@ -253,6 +253,14 @@ Result measureOurs(const fs::path& file) {
     return r;
 }
 
+// A new file of the bytes, without fsync.
+bool writeWhole(const fs::path& out, const char* data, std::size_t size) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool ok = writeAllTo(fd, data, size);
+    return ::close(fd) == 0 && ok;
+}
+
 // The binary form alone: our codec and libplist, each reading the file's bytes into its tree
 // and writing the binary form of that tree to a file.
 Result measureOursBinary(const fs::path& file) {
@@ -269,10 +277,7 @@ Result measureOursBinary(const fs::path& file) {
     const fs::path out = scratchFile(file, ".bench-ours");
     const auto t2 = Clock::now();
     std::string binary;
-    bool ok = plistcodec::writeBinary(holder, binary);
-    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ok = ok && fd >= 0 && writeAllTo(fd, binary.data(), binary.size());
-    if (fd >= 0) ok = ::close(fd) == 0 && ok;
+    const bool ok = plistcodec::writeBinary(holder, binary) && writeWhole(out, binary.data(), binary.size());
     const auto t3 = Clock::now();
     std::error_code ec;
     fs::remove(out, ec);
@@ -307,9 +312,7 @@ Result measureLibplistAs(const fs::path& file, bool binary) {
         plist_to_bin(node, &written, &length);
     else
         plist_to_xml(node, &written, &length);
-    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0 && written && writeAllTo(fd, written, length);
-    if (fd >= 0) ok = ::close(fd) == 0 && ok;
+    const bool ok = written && writeWhole(out, written, length);
     const auto t3 = Clock::now();
     std::error_code ec;
     fs::remove(out, ec);
