@@ -11,12 +11,8 @@
 #include "patcher/GenrePatch.h"
 #include "patcher/TextStyles.h"
 #include "platform/AtomicFile.h"
-<<<<<<< HEAD
 #include "platform/Decimal.h"
-#include "LibplistConverter.h"
-=======
 #include "plistConverter.h"
->>>>>>> 8789cf5 (Binary form held against libplist and plistlib on the corpus and a generated library; the benchmarks time the binary form and the program's own converter, medians of five)
 
 #include <plist/plist.h>
 
