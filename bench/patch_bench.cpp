@@ -1,17 +1,18 @@
 // Times the text-style step and the genre step (localisation off, then on) on a sample language
-// folder whose "Localizable.strings" holds 5,000 strings, with a genre list of 200 lines. The
-// conversions run through the program's own libplist converter, one child process each.
-// Runs twice: with the program's own converter (one child process per conversion, as the program
-// does it) and with the same libplist calls made in this process. Prints the median of several
-// runs and where the time goes; the last line, "patch ms T", is the in-process figure. The sample
+// folder whose "Localizable.strings" holds 5,000 strings, with a genre list of 200 lines.
+// Runs twice: with the program's own converter (the library's codec, in this process) and, for
+// reference, with libplist in one child process per conversion (how the program converted
+// before). Prints the median of several runs and where the time goes; the last line,
+// "patch ms T", is the program's figure. The sample
 // lives under the temporary folder (TMPDIR): on a disk every atomic replacement waits for its
 // flush, on tmpfs (TMPDIR=/dev/shm) only the work itself is timed.
+#include "LibplistConverter.h"
 #include "model/Bundle.h"
 #include "patcher/GenrePatch.h"
 #include "patcher/TextStyles.h"
 #include "platform/AtomicFile.h"
 #include "platform/Decimal.h"
-#include "platform/LibplistConverter.h"
+#include "plistConverter.h"
 
 #include <plist/plist.h>
 
@@ -139,22 +140,21 @@ int main() {
     const fs::path folder = samplebundle::languageFolder(dir, "Japanese");
     const fs::path strings = folder / model::kLocalizableFile;
 
+    plistConverter own;
     platform::LibplistConverter forked;
-    platform::LibplistConverter inProcess(platform::LibplistConverter::Isolation::InProcess);
     std::printf("Localizable.strings %s bytes, 5000 strings, genre list 200 lines, %d runs (medians)\n",
                 number(fs::file_size(strings)).c_str(), kRuns);
-    std::printf("-- converter in child processes (as the program runs it)\n");
+    std::printf("-- libplist in child processes (the reference)\n");
     const double forkedMs = timeSteps(folder, genreList, forked);
-    std::printf("-- converter in this process\n");
-    const double inProcessMs = timeSteps(folder, genreList, inProcess);
-    if (forkedMs < 0 || inProcessMs < 0) return 1;
-    std::printf("patch ms with child-process conversions %s\n", oneDecimal(forkedMs).c_str());
+    std::printf("-- the program's own converter\n");
+    const double ownMs = timeSteps(folder, genreList, own);
+    if (forkedMs < 0 || ownMs < 0) return 1;
+    std::printf("patch ms with libplist in child processes %s\n", oneDecimal(forkedMs).c_str());
     {
         // The edits alone, on the XML form in memory.
         const fs::path xml = dir / "strings.xml";
         fs::copy_file(strings, xml);
-        platform::LibplistConverter converter;
-        converter.toXml(xml);
+        own.toXml(xml);
         std::ifstream in(xml, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::ifstream listIn(genreList, std::ios::binary);
@@ -171,6 +171,6 @@ int main() {
                     number(text.size()).c_str());
     }
     fs::remove_all(dir);
-    std::printf("patch ms %s\n", oneDecimal(inProcessMs).c_str());
+    std::printf("patch ms %s\n", oneDecimal(ownMs).c_str());
     return 0;
 }

@@ -1,19 +1,25 @@
-// Our property-list document against libplist on the same file.
+// Our property-list document and codec against libplist on the same file.
 //
 //   plist_bench generate FILE [TRACKS]   a music-library-shaped XML property list (60000 tracks)
-//   plist_bench compare FILE             load and save with both; the last line is
+//   plist_bench binary IN OUT            IN in the binary form, by the program's converter
+//   plist_bench compare FILE             load and save the XML form with both; the last line is
 //                                        "ratio load L save S memory M"
-//   plist_bench roundtrip IN OUT         load IN with the document and save it to OUT
+//   plist_bench compare-binary FILE      load and save the binary form with both (our codec;
+//                                        libplist's plist_from_bin / plist_to_bin)
+//   plist_bench roundtrip IN OUT         load IN with the document and save it to OUT (a binary
+//                                        IN goes through the XML copy and comes back binary)
 //
-// Each side runs in a child process of its own, so that its peak resident size is its own.
-// Both saves write a file without fsync; the document's own atomic Save (temporary file, fsync,
-// rename) is timed on a line of its own.
+// Every figure is the median of five runs, with the fastest and the slowest. Each run of a side
+// is a child process of its own, so that its peak resident size is its own. The compared saves
+// write a file without fsync; the document's own atomic Save (temporary file, fsync, rename) is
+// timed on a line of its own.
 #include "TextStream.h"
 #include "platform/AtomicFile.h"
 #include "platform/ChildProcess.h"
 #include "platform/Decimal.h"
-#include "platform/LibplistConverter.h"
 #include "platform/Platform.h"
+#include "plistCodec.h"
+#include "plistConverter.h"
 #include "plistDocument.h"
 
 #include <plist/plist.h>
@@ -22,6 +28,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -39,13 +46,36 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The document's seam: libplist for binary files, and nowhere to show failures (debug stays off).
+// The document's seam: the program's own converter, and nowhere to show failures (debug stays
+// off). The conversions are timed, so a round trip can say where its time goes.
 class NoMessages : public platform::MessageBoxes {
 public:
     void show(const platform::Alert&) override {}
 };
-platform::LibplistConverter converter;
+class TimedConverter : public platform::PlistConverter {
+public:
+    bool toXml(const fs::path& file) override {
+        return timed(toXmlSeconds, [&] { return real.toXml(file); });
+    }
+    bool toBinary(const fs::path& file) override {
+        return timed(toBinarySeconds, [&] { return real.toBinary(file); });
+    }
+    double toXmlSeconds = 0;
+    double toBinarySeconds = 0;
+
+private:
+    template <class F>
+    static bool timed(double& total, F f) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = f();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return ok;
+    }
+    plistConverter real;
+};
+TimedConverter converter;
 NoMessages messages;
+constexpr int kRuns = 5;
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
@@ -223,32 +253,66 @@ Result measureOurs(const fs::path& file) {
     return r;
 }
 
-Result measureLibplist(const fs::path& file) {
+// A new file of the bytes, without fsync.
+bool writeWhole(const fs::path& out, const char* data, std::size_t size) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool ok = writeAllTo(fd, data, size);
+    return ::close(fd) == 0 && ok;
+}
+
+// The binary form alone: our codec and libplist, each reading the file's bytes into its tree
+// and writing the binary form of that tree to a file.
+Result measureOursBinary(const fs::path& file) {
+    Result r;
+    const long before = residentKB();
+    const auto t0 = Clock::now();
+    plistDict holder;
+    {
+        std::string bytes;
+        if (!platform::readRegularFile(file, bytes) || !plistcodec::readBinary(bytes, holder)) return r;
+    }
+    const auto t1 = Clock::now();
+    r.peakMB = (peakKB() - before) / 1024.0;
+    const fs::path out = scratchFile(file, ".bench-ours");
+    const auto t2 = Clock::now();
+    std::string binary;
+    const bool ok = plistcodec::writeBinary(holder, binary) && writeWhole(out, binary.data(), binary.size());
+    const auto t3 = Clock::now();
+    std::error_code ec;
+    fs::remove(out, ec);
+    r.load = seconds(t0, t1);
+    r.save = seconds(t2, t3);
+    r.savedMB = static_cast<double>(binary.size()) / 1e6;
+    r.ok = ok;
+    return r;
+}
+
+// libplist reading the file's bytes (XML or binary) and writing the same form of its tree.
+Result measureLibplistAs(const fs::path& file, bool binary) {
     Result r;
     const long before = residentKB();
     const auto t0 = Clock::now();
     std::string bytes;
-    {
-        std::ifstream in(file, std::ios::binary);
-        in.seekg(0, std::ios::end);
-        bytes.resize(static_cast<std::size_t>(in.tellg()));
-        in.seekg(0);
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    if (!platform::readRegularFile(file, bytes)) return r;
     plist_t node = nullptr;
-    plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &node);
+    if (binary)
+        plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &node);
+    else
+        plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &node);
     const auto t1 = Clock::now();
     r.peakMB = (peakKB() - before) / 1024.0;
     if (!node) return r;
     std::string().swap(bytes);
     const fs::path out = scratchFile(file, ".bench-libplist");
     const auto t2 = Clock::now();
-    char* xml = nullptr;
+    char* written = nullptr;
     uint32_t length = 0;
-    plist_to_xml(node, &xml, &length);
-    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0 && xml && writeAllTo(fd, xml, length);
-    if (fd >= 0) ok = ::close(fd) == 0 && ok;
+    if (binary)
+        plist_to_bin(node, &written, &length);
+    else
+        plist_to_xml(node, &written, &length);
+    const bool ok = written && writeWhole(out, written, length);
     const auto t3 = Clock::now();
     std::error_code ec;
     fs::remove(out, ec);
@@ -256,10 +320,15 @@ Result measureLibplist(const fs::path& file) {
     r.save = seconds(t2, t3);
     r.savedMB = length / 1e6;
     r.ok = ok;
-    plist_to_xml_free(xml);
+    if (binary)
+        plist_to_bin_free(written);
+    else
+        plist_to_xml_free(written);
     plist_free(node);
     return r;
 }
+Result measureLibplist(const fs::path& file) { return measureLibplistAs(file, false); }
+Result measureLibplistBinary(const fs::path& file) { return measureLibplistAs(file, true); }
 
 Result inChild(Result (*measure)(const fs::path&), const fs::path& file) {
     int fds[2];
@@ -278,55 +347,152 @@ Result inChild(Result (*measure)(const fs::path&), const fs::path& file) {
     return r;
 }
 
-int compare(const fs::path& file) {
+// The median of the runs, with the fastest and the slowest.
+struct Spread {
+    double median = 0, fastest = 0, slowest = 0;
+};
+Spread spread(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return Spread{v[v.size() / 2], v.front(), v.back()};
+}
+std::string shown(const Spread& s, const char* unit = "s") {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.3f %s (%.3f-%.3f)", s.median, unit, s.fastest, s.slowest);
+    return buf;
+}
+
+// kRuns runs of each side, taking turns; the last line is "ratio load L save S memory M" on the
+// medians.
+int compareSides(const fs::path& file, Result (*ours)(const fs::path&), Result (*theirs)(const fs::path&)) {
     std::error_code ec;
     const double mb = static_cast<double>(fs::file_size(file, ec)) / 1e6;
     if (ec) {
         std::fprintf(stderr, "cannot read %s\n", file.c_str());
         return 1;
     }
-    const Result ours = inChild(measureOurs, file);
-    const Result lib = inChild(measureLibplist, file);
-    if (!ours.ok || !lib.ok) {
-        std::fprintf(stderr, "a side failed to load or save %s (ours %d, libplist %d)\n", file.c_str(), ours.ok,
-                     lib.ok);
-        return 1;
+    std::vector<Result> runs[2];
+    for (int run = 0; run < kRuns; ++run) {
+        for (int side = 0; side < 2; ++side) {
+            const Result r = inChild(side == 0 ? ours : theirs, file);
+            if (!r.ok) {
+                std::fprintf(stderr, "%s failed to load or save %s\n", side == 0 ? "ours" : "libplist", file.c_str());
+                return 1;
+            }
+            runs[side].push_back(r);
+        }
     }
-    std::printf("file %.1f MB\n", mb);
-    std::printf(
-        "ours     load %7.1f MB/s  save %7.1f MB/s  peak %6.1f MB  (load %.3f s, save %.3f s, %.1f MB written)\n",
-        mb / ours.load, mb / ours.save, ours.peakMB, ours.load, ours.save, ours.savedMB);
-    std::printf(
-        "libplist load %7.1f MB/s  save %7.1f MB/s  peak %6.1f MB  (load %.3f s, save %.3f s, %.1f MB written)\n",
-        mb / lib.load, mb / lib.save, lib.peakMB, lib.load, lib.save, lib.savedMB);
-    std::printf(
-        "atomic replace: the document's Save (temporary file, fsync, rename) %.3f s, "
-        "%.3f s more than the plain save\n",
-        ours.replace, ours.replace - ours.save);
-    std::printf("ratio load %.2f save %.2f memory %.2f\n", lib.load / ours.load, lib.save / ours.save,
-                ours.peakMB / lib.peakMB);
+    std::printf("file %.1f MB, %d runs per side: medians (fastest-slowest)\n", mb, kRuns);
+    Spread load[2], save[2], peak[2];
+    for (int side = 0; side < 2; ++side) {
+        std::vector<double> l, sv, p, rep;
+        for (const Result& r : runs[side]) {
+            l.push_back(r.load);
+            sv.push_back(r.save);
+            p.push_back(r.peakMB);
+            rep.push_back(r.replace);
+        }
+        load[side] = spread(l);
+        save[side] = spread(sv);
+        peak[side] = spread(p);
+        std::printf("%-8s load %s  save %s  peak %s  (load %.1f MB/s, %.1f MB written)\n",
+                    side == 0 ? "ours" : "libplist", shown(load[side]).c_str(), shown(save[side]).c_str(),
+                    shown(peak[side], "MB").c_str(), mb / load[side].median, runs[side][0].savedMB);
+        if (side == 0 && runs[0][0].replace > 0) {
+            std::printf("atomic replace: the document's Save (temporary file, fsync, rename) %s\n",
+                        shown(spread(rep)).c_str());
+        }
+    }
+    std::printf("ratio load %.2f save %.2f memory %.2f\n", load[1].median / load[0].median,
+                save[1].median / save[0].median, peak[0].median / peak[1].median);
     return 0;
 }
 
+// The document on IN, saved to OUT: where the time goes, kRuns times.
+struct Trip {
+    double load = 0, save = 0, toXml = 0, toBinary = 0;
+    bool ok = false;
+};
+fs::path tripIn, tripOut;
+
+Trip roundtripOnce() {
+    Trip t;
+    converter.toXmlSeconds = converter.toBinarySeconds = 0;
+    const auto t0 = Clock::now();
+    plist doc(tripIn, converter, messages);
+    const auto t1 = Clock::now();
+    if (doc.error) {
+        std::fprintf(stderr, "%s\n", doc.errorMessage.c_str());
+        return t;
+    }
+    const fs::path temp = doc.savePath;
+    if (doc.isBinary) {
+        // The binary document saves through its XML copy into its own file (org).
+        doc.org = tripOut;
+    } else {
+        doc.savePath = tripOut;
+    }
+    t.toXml = converter.toXmlSeconds;
+    doc.Save(true);
+    const auto t2 = Clock::now();
+    t.load = seconds(t0, t1);
+    t.save = seconds(t1, t2);
+    t.toBinary = converter.toBinarySeconds;
+    t.ok = !doc.error;
+    if (doc.error) std::fprintf(stderr, "%s\n", doc.errorMessage.c_str());
+    return t;
+}
+
 int roundtrip(const fs::path& in, const fs::path& out) {
-    plist doc(in, converter, messages);
-    if (doc.error) {
-        std::fprintf(stderr, "%s\n", doc.errorMessage.c_str());
+    tripIn = in;
+    tripOut = out;
+    std::vector<double> total, load, save, toXml, toBinary;
+    for (int run = 0; run < kRuns; ++run) {
+        int fds[2];
+        if (pipe(fds) != 0) return 1;
+        const platform::ExitStatus status = platform::runInChild(
+            [&] {
+                const Trip t = roundtripOnce();
+                return write(fds[1], &t, sizeof t) == static_cast<ssize_t>(sizeof t) && t.ok ? 0 : 1;
+            },
+            std::chrono::minutes(10));
+        close(fds[1]);
+        Trip t;
+        const bool got = read(fds[0], &t, sizeof t) == static_cast<ssize_t>(sizeof t);
+        close(fds[0]);
+        if (!status.succeeded() || !got) return 1;
+        total.push_back(t.load + t.save);
+        load.push_back(t.load);
+        save.push_back(t.save);
+        toXml.push_back(t.toXml);
+        toBinary.push_back(t.toBinary);
+    }
+    std::printf("roundtrip %s -> %s, %d runs: medians (fastest-slowest)\n", in.c_str(), out.c_str(), kRuns);
+    std::printf("load %s, of which the conversion to XML %s\n", shown(spread(load)).c_str(),
+                shown(spread(toXml)).c_str());
+    std::printf("save %s, of which the conversion to binary %s\n", shown(spread(save)).c_str(),
+                shown(spread(toBinary)).c_str());
+    std::printf("roundtrip total %s\n", shown(spread(total)).c_str());
+    return 0;
+}
+
+int toBinaryForm(const fs::path& in, const fs::path& out) {
+    std::error_code ec;
+    fs::copy_file(in, out, fs::copy_options::overwrite_existing, ec);
+    plistConverter real;
+    if (ec || !real.toBinary(out)) {
+        std::fprintf(stderr, "cannot convert %s\n", in.c_str());
         return 1;
     }
-    doc.savePath = out;
-    doc.Save();
-    if (doc.error) {
-        std::fprintf(stderr, "%s\n", doc.errorMessage.c_str());
-        return 1;
-    }
+    std::printf("wrote %s: %.1f MB\n", out.c_str(), static_cast<double>(fs::file_size(out)) / 1e6);
     return 0;
 }
 
 int usage() {
     std::fprintf(stderr,
                  "usage: plist_bench generate FILE [TRACKS]\n"
+                 "       plist_bench binary IN OUT\n"
                  "       plist_bench compare FILE\n"
+                 "       plist_bench compare-binary FILE\n"
                  "       plist_bench roundtrip IN OUT\n");
     return 2;
 }
@@ -344,7 +510,9 @@ int main(int argc, char** argv) {
         }
         return generate(argv[2], tracks);
     }
-    if (cmd == "compare" && argc == 3) return compare(argv[2]);
+    if (cmd == "binary" && argc == 4) return toBinaryForm(argv[2], argv[3]);
+    if (cmd == "compare" && argc == 3) return compareSides(argv[2], measureOurs, measureLibplist);
+    if (cmd == "compare-binary" && argc == 3) return compareSides(argv[2], measureOursBinary, measureLibplistBinary);
     if (cmd == "roundtrip" && argc == 4) return roundtrip(argv[2], argv[3]);
     return usage();
 }

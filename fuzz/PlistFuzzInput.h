@@ -2,7 +2,9 @@
 // test (tests/plist/fuzz_regression_test.cpp). Feeds arbitrary bytes to the reader (from memory) and to the document
 // (from a file), writes what they made, and then runs a program of node operations taken from the same bytes on the
 // loaded document: typed reads and writes, appends, the key walk, the search, the tree edits,
-// the path and the dump. Binary conversion is stubbed out: libplist is not what is fuzzed here.
+// the path and the dump. The codec reads the bytes as the binary or the XML form, and what it
+// reads must write and read back to the same bytes; the document converts binary inputs with
+// the program's own converter.
 //
 // Layout of an input: the first byte n, then n bytes of operations, then the file's text. An
 // operation is one byte choosing it and the bytes of its arguments after it.
@@ -10,6 +12,8 @@
 
 #include "TextStream.h"
 #include "platform/Platform.h"
+#include "plistCodec.h"
+#include "plistConverter.h"
 #include "plistDocument.h"
 
 #include <unistd.h>
@@ -21,12 +25,6 @@
 #include <string>
 
 namespace plistfuzz {
-
-class NoConversion : public platform::PlistConverter {
-public:
-    bool toXml(const std::filesystem::path&) override { return false; }
-    bool toBinary(const std::filesystem::path&) override { return false; }
-};
 
 class NoMessages : public platform::MessageBoxes {
 public:
@@ -247,11 +245,33 @@ inline void runOperations(plist& doc, Bytes ops) {
     }
 }
 
+// Whatever the codec reads, it writes; what it wrote reads back and writes the same bytes, in
+// the binary form and through the XML form.
+inline void codecRoundTrip(std::string_view bytes) {
+    plistDict holder;
+    const bool binary = plistcodec::isBinary(bytes);
+    if (!(binary ? plistcodec::readBinary(bytes, holder) : plistcodec::readXml(bytes, holder))) return;
+    std::string once;
+    if (!plistcodec::writeBinary(holder, once)) __builtin_trap();
+    plistDict again;
+    std::string twice;
+    if (!plistcodec::readBinary(once, again) || !plistcodec::writeBinary(again, twice) || twice != once)
+        __builtin_trap();
+    LineWriter xml;
+    if (!plistcodec::writeXml(again, xml)) return;  // dictionaries under keys equal but for case
+    plistDict fromXml;
+    std::string thrice;
+    if (!plistcodec::readXml(xml.str(), fromXml) || !plistcodec::writeBinary(fromXml, thrice) || thrice != once)
+        __builtin_trap();
+}
+
 inline void runInput(const std::uint8_t* data, std::size_t size) {
     const std::size_t opCount = size > 0 ? std::min<std::size_t>(data[0], size - 1) : 0;
     const Bytes ops(size > 0 ? data + 1 : data, opCount);
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::string_view text = size > 0 ? bytes.substr(1 + opCount) : bytes;
+
+    codecRoundTrip(text);
 
     // The reader on a dictionary and on an array, then the writer and the reader again.
     for (const bool isArray : {false, true}) {
@@ -273,7 +293,7 @@ inline void runInput(const std::uint8_t* data, std::size_t size) {
         std::ofstream f(file, std::ios::binary | std::ios::trunc);
         f.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
-    NoConversion conv;
+    plistConverter conv;
     NoMessages messages;
     {
         plist doc(file, conv, messages);

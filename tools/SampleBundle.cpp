@@ -5,7 +5,9 @@
 #include "platform/AtomicFile.h"
 #include "platform/Decimal.h"
 
-#include <plist/plist.h>
+#include "ValueText.h"
+#include "plistCodec.h"
+#include "plistDict.h"
 
 #include <array>
 #include <charconv>
@@ -114,7 +116,7 @@ const char* localName(const LocalName& row, std::string_view folder) {
     return nullptr;
 }
 
-// The list's texts are as the XML form holds them; libplist wants them plain.
+// The list's texts are as the XML form holds them; the names are stored as a node holds them.
 std::string unescapeXml(std::string_view s) {
     static constexpr std::array<std::pair<std::string_view, char>, 3> kEntities{
         {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}}};
@@ -162,10 +164,6 @@ std::string fillerValue(std::size_t n, std::string_view folder) {
     return std::string(texts[n % texts.size()]) + " " + number(n);
 }
 
-struct PlistDeleter {
-    void operator()(plist_t p) const { plist_free(p); }
-};
-
 bool fail(std::string* error, std::string message) {
     if (error) *error = std::move(message);
     return false;
@@ -209,28 +207,33 @@ bool writeLocalizable(const std::filesystem::path& file, std::string_view folder
     if (!platform::readRegularFile(genreList, list)) return fail(error, "cannot read " + genreList.string());
     const std::vector<patcher::GenreEntry> genres = patcher::parseGenreList(list);
 
-    std::unique_ptr<void, PlistDeleter> dict(plist_new_dict());
+    // The root dictionary, as the one element of the codec's holder.
+    plistDict holder;
+    holder.isArray = true;
+    holder.AppendDict();
+    plistDict& dict = *holder.index(0);
+    const auto add = [&dict](std::string_view key, std::string_view value) {
+        std::string keyText, valueText;
+        plistcodec::appendKeyText(keyText, key);
+        plistcodec::appendValueText(valueText, value);
+        dict.SetString(keyText, valueText);
+    };
     const std::size_t fillers = strings > genres.size() ? strings - genres.size() : 0;
     // One genre after every `spacing` interface strings, so the genres sit among the others.
     const std::size_t spacing = genres.empty() ? fillers : fillers / (genres.size() + 1);
     std::size_t genre = 0;
     for (std::size_t n = 0; n < fillers || genre < genres.size(); ++n) {
         if (n < fillers) {
-            plist_dict_set_item(dict.get(), fillerKey(n).c_str(), plist_new_string(fillerValue(n, folder).c_str()));
+            add(fillerKey(n), fillerValue(n, folder));
         }
         if (genre < genres.size() && (n >= fillers || (spacing > 0 && (n + 1) % spacing == 0))) {
             const patcher::GenreEntry& entry = genres[genre++];
-            plist_dict_set_item(dict.get(), unescapeXml(entry.key).c_str(),
-                                plist_new_string(genreValue(entry, folder).c_str()));
+            add(unescapeXml(entry.key), genreValue(entry, folder));
         }
     }
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(dict.get(), &bytes, &length);
-    if (!bytes) return fail(error, "libplist wrote no binary form");
-    const bool ok = platform::replaceFileAtomically(file, std::string_view(bytes, length), error);
-    plist_to_bin_free(bytes);
-    return ok;
+    std::string bytes;
+    if (!plistcodec::writeBinary(holder, bytes)) return fail(error, "the strings have no binary form");
+    return platform::replaceFileAtomically(file, bytes, error);
 }
 
 std::filesystem::path languageFolder(const std::filesystem::path& applications, std::string_view folder) {

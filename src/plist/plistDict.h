@@ -30,6 +30,7 @@ class plistDictTestAccess;
 namespace plistdetail {
 class FoldedIndex;
 class TreeArena;
+class TreeAccess;
 }  // namespace plistdetail
 
 namespace platform {
@@ -271,6 +272,8 @@ protected:
 
 private:
     friend class plistDictTestAccess;
+    // Fills and walks trees for the binary form and the strict XML reader (TreeAccess.cpp).
+    friend class plistdetail::TreeAccess;
 
     // One entry of `types`, with its value text and flag. Text lives in the tree's arena and
     // type names in the process-wide table, so an entry is a few words and no allocation.

@@ -3,8 +3,9 @@
 //
 // In the harder cases:
 // - Saving replaces the file atomically (temporary file, flushed, renamed over it).
-// - A failed conversion is detected: a binary file libplist cannot read fails the load with
-//   "Could not convert <path> to XML" and nothing is saved over it later; a failed conversion
+// - A failed conversion is detected: a binary file the converter refuses fails the load with
+//   "Not a plist file" (as a copy left unconverted would) and nothing is saved over it later; a
+//   copy that cannot be made records "Could not convert <path> to XML"; a failed conversion
 //   back records "Could not convert <path> to binary" and leaves the binary file as it was.
 // - A missing file with a binary fallback: the XML copy lies beside the file, and Save writes
 //   the file in binary form; the fallback is never written.
@@ -19,6 +20,7 @@
 
 #include "CaseFold.h"
 #include "TextStream.h"
+#include "XmlFrame.h"
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
 
@@ -30,16 +32,9 @@
 
 namespace fs = std::filesystem;
 using casefold::equalsFold;
+using plistdetail::kDefaultHeaders;
 
 namespace {
-
-const char* const kDefaultHeaders[] = {
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
-    ("<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
-     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"),
-    "<plist version=\"1.0\">",
-    "<dict>",
-};
 
 std::string fullPath(const fs::path& p) {
     std::error_code ec;
@@ -120,7 +115,7 @@ void plist::Load(const fs::path& file, const fs::path& fallback) {
         if (!copied || !converter_.toXml(temp)) {
             fs::remove(temp, ec);
             unreadBinary_ = true;
-            recordError("Could not convert " + fullPath(source) + " to XML");
+            recordError(copied ? "Not a plist file" : "Could not convert " + fullPath(source) + " to XML");
             emptyRoot();
             return;
         }
@@ -158,8 +153,7 @@ void plist::Save(bool cleanup) {
             LineWriter w(fd);
             for (const std::string& h : headers) w.writeLine(h);
             root->Write(w, 1);
-            w.writeLine("</dict>");
-            w.writeLine("</plist>");
+            for (const std::string_view line : plistdetail::kClosingLines) w.writeLine(line);
             return w.flush();
         });
         if (!written) {

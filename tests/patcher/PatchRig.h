@@ -7,9 +7,9 @@
 #include "FakeLauncher.h"
 #include "SampleBundle.h"
 #include "patcher/PreferenceCommands.h"
-#include "platform/LibplistConverter.h"
 #include "platform/PermissionScript.h"
 #include "platform/PreferenceWriter.h"
+#include "plistConverter.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +97,7 @@ struct Rig {
     FakeLauncher launcher;
     platform::PlistPreferenceWriter preferences{prefsFolder};
     platform::PermissionScriptFiles scripts;
-    platform::LibplistConverter converter;
+    plistConverter converter;
     std::vector<std::string> innerFontName{"SampleSans", "SampleSans-Bold"};
     int waits = 0;
 

@@ -1,10 +1,10 @@
 // The genre step: the list's line rules, the search and replacement, and both branches on a
-// sample "Localizable.strings" with the real libplist converter.
+// sample "Localizable.strings" with the program's own converter.
 #include "patcher/GenrePatch.h"
 
 #include "PatcherFiles.h"
 #include "SampleBundle.h"
-#include "platform/LibplistConverter.h"
+#include "plistConverter.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +102,7 @@ struct GenreFixture {
     TempDir dir;
     fs::path folder;
     fs::path genreList;
-    platform::LibplistConverter converter;
+    plistConverter converter;
 
     explicit GenreFixture(const char* language = "Japanese") {
         genreList = dir / "genre.txt";
@@ -189,7 +189,7 @@ namespace {
 // The real converter, with a chance to spoil either conversion.
 class SpoilingConverter : public platform::PlistConverter {
 public:
-    platform::LibplistConverter real;
+    plistConverter real;
     std::function<bool(const fs::path&)> toXmlHook = [this](const fs::path& p) { return real.toXml(p); };
     std::function<bool(const fs::path&)> toBinaryHook = [this](const fs::path& p) { return real.toBinary(p); };
     std::optional<patchertest::FileSizeLimit> limit;
@@ -249,4 +249,23 @@ TEST(PatchGenres, FailedRestoreLeavesTheFileInPlace) {
     fs::create_directory(f.backup());  // a backup that cannot be moved over the file
     EXPECT_FALSE(f.patch(true));
     EXPECT_EQ(readFile(f.strings()), original);
+}
+
+TEST(PatchGenres, OffPatchesAStringsFileKeptAsXml) {
+    GenreFixture f;
+    const std::string binaryNames = f.xmlOf(f.strings());
+    ASSERT_TRUE(f.patch(false));
+    const std::string fromBinary = f.xmlOf(f.strings());
+    ASSERT_TRUE(f.patch(true));
+
+    // The same strings as XML (another layout than the converter's: one line, a comment): the
+    // step reads it, and writes the patched file in the binary form, as the conversion back does.
+    std::string oneLine = binaryNames;
+    std::erase(oneLine, '\t');
+    oneLine.insert(oneLine.find("<plist"), "<!-- kept as XML -->");
+    writeFile(f.strings(), oneLine);
+    ASSERT_TRUE(f.patch(false));
+    EXPECT_TRUE(isBinary(readFile(f.strings())));
+    EXPECT_EQ(f.xmlOf(f.strings()), fromBinary);
+    EXPECT_EQ(readFile(f.backup()), oneLine);
 }

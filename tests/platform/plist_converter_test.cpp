@@ -1,5 +1,5 @@
 // The libplist converter: both conversions in place, and failures that leave the file alone.
-#include "platform/LibplistConverter.h"
+#include "LibplistConverter.h"
 
 #include <gtest/gtest.h>
 

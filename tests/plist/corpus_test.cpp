@@ -1,8 +1,8 @@
 // Property lists nobody here wrote (libplist's test data and inputs that once crashed its
 // parsers): each is copied into a temporary folder, loaded and saved there. No crash, hang or
 // sanitizer report; what the reader understands reads back into the same entries; what it does
-// not is written back as its lines and the two closing lines; a binary file libplist cannot
-// convert is left exactly as it was.
+// not is written back as its lines and the two closing lines; a binary file the converter
+// refuses is left exactly as it was.
 #include "CaseFold.h"
 #include "plistDocument.h"
 #include "plist_test_util.h"
@@ -111,7 +111,7 @@ TEST(Corpus, LoadAndSaveEveryFile) {
             exempt = roundTripExempt(*doc.root);
             doc.Save(true);
             EXPECT_FALSE(fs::exists(dir / (copy.filename().string() + " temp")));
-            if (message == "Could not convert " + copy.string() + " to XML") {
+            if (message == "Not a plist file" && doc.isBinary) {
                 ++unconvertible;
                 EXPECT_TRUE(readFile(copy) == bytes) << "an unconvertible binary file was changed";
                 continue;

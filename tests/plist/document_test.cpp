@@ -1,6 +1,7 @@
 // Documents: header lines, missing files and fallbacks, saving atomically, binary files through
-// their XML copy (with the real libplist converter and with failing ones), deep nesting.
-#include "platform/LibplistConverter.h"
+// their XML copy (with the program's converter, libplist making and reading the binary files as
+// the reference, and with failing converters), deep nesting.
+#include "LibplistConverter.h"
 #include "plistDocument.h"
 #include "plist_test_util.h"
 
@@ -8,7 +9,6 @@
 #include <plist/plist.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,12 +24,7 @@ using testutil::writeFile;
 
 namespace {
 
-const std::string kHeaders =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
-    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-    "<plist version=\"1.0\">\n"
-    "<dict>\n";
+const std::string kHeaders = testutil::kPlistOpening + "<dict>\n";
 
 // Counts calls; each conversion succeeds or fails as told, leaving the file alone on failure.
 class ScriptedConverter : public platform::PlistConverter {
@@ -42,7 +37,7 @@ public:
         ++toBinaryCalls;
         return toBinaryWorks && real.toBinary(file);
     }
-    platform::LibplistConverter real;
+    plistConverter real;
     bool toXmlWorks = true;
     bool toBinaryWorks = true;
     int toXmlCalls = 0;
@@ -302,7 +297,8 @@ TEST(Document, SelfClosingRootIsAnEmptyRootThatSavesAgain) {
 
 TEST(Document, EmptyBinaryDictionaryConvertsLoadsAndSaves) {
     // The settings file as the preference writer leaves it when it holds nothing: a binary
-    // empty dictionary, which libplist turns into a root written "<dict/>".
+    // empty dictionary (made here by libplist), which the converter writes in the document's
+    // own frame.
     TempDir dir;
     const fs::path file = dir / "Velarion.plist";
     {
@@ -318,7 +314,7 @@ TEST(Document, EmptyBinaryDictionaryConvertsLoadsAndSaves) {
     {
         plist doc(file, testutil::converter(), testutil::messages());
         ASSERT_TRUE(doc.isBinary);
-        EXPECT_NE(readFile(doc.savePath).find("<dict/>"), std::string::npos);  // the form being mended
+        EXPECT_EQ(readFile(doc.savePath), kHeaders + "</dict>\n</plist>\n");
         EXPECT_FALSE(doc.error) << doc.errorMessage;
         EXPECT_EQ(doc.root->count(), 0);
         doc.root->SetString("name", "saved");
@@ -354,7 +350,7 @@ TEST(Document, UnconvertibleBinaryIsNeverOverwritten) {
     writeFile(file, bytes);
     plist doc(file, testutil::converter(), testutil::messages());
     EXPECT_TRUE(doc.error);
-    EXPECT_EQ(doc.errorMessage, "Could not convert " + file.string() + " to XML");
+    EXPECT_EQ(doc.errorMessage, "Not a plist file");
     EXPECT_EQ(doc.root->count(), 0);
     EXPECT_FALSE(fs::exists(dir / "bad.plist temp"));
     doc.root->SetString("k", "v");
@@ -371,7 +367,8 @@ TEST(Document, FailedBackConversionLeavesTheBinaryFile) {
     const std::string before = readFile(file);
     plist doc(file, testutil::converter(), testutil::messages());
     ASSERT_FALSE(doc.error);
-    // libplist refuses a raw "&", which the writer leaves as it is.
+    // A raw "&", which the writer leaves as it is, is no XML: the conversion refuses it, as
+    // libplist's does.
     doc.root->SetString("name", "a & b");
     doc.Save();
     EXPECT_TRUE(doc.error);
@@ -466,22 +463,17 @@ TEST(Document, DeepNestingLoadsSavesAndIsDestroyed) {
         EXPECT_TRUE(saved == shallower) << saved.substr(0, 400);
     }
 
-    // The same nesting in a binary file: libplist's parser recurses per level and overflows
-    // its stack, and the document survives that as a failed conversion. The conversion runs
-    // in a child process; a smaller stack limit, which the child inherits, makes it fail sooner
-    // (the parser's time grows with the square of the depth).
+    // The same nesting in a binary file (made by libplist, whose own parser would overflow its
+    // stack on it): the program's converter refuses nesting past 512 levels, on a small stack,
+    // and the document leaves the file as it was.
     const fs::path bin = dir / "deep.bplist";
     makeBinary(bin, deep);
     const std::string binBytes = readFile(bin);
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_STACK, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1 << 20);
-    ASSERT_EQ(::setrlimit(RLIMIT_STACK, &small), 0);
-    plist doc(bin, testutil::converter(), testutil::messages());
-    ::setrlimit(RLIMIT_STACK, &saved);
-    EXPECT_TRUE(doc.error);
-    EXPECT_EQ(doc.errorMessage, "Could not convert " + bin.string() + " to XML");
-    doc.Save(true);
+    testutil::onSmallStack([&] {
+        plist doc(bin, testutil::converter(), testutil::messages());
+        EXPECT_TRUE(doc.error);
+        EXPECT_EQ(doc.errorMessage, "Not a plist file");
+        doc.Save(true);
+    });
     EXPECT_EQ(readFile(bin), binBytes);
 }

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "TextStream.h"
-#include "platform/LibplistConverter.h"
 #include "platform/Platform.h"
+#include "plistConverter.h"
 #include "plistDict.h"
 #include "plistDocument.h"
 #include "support/TestFiles.h"
@@ -24,6 +24,13 @@
 #include <vector>
 
 namespace testutil {
+
+// The three lines of a new file before its root: declaration, document type, "<plist>".
+inline const std::string kPlistOpening =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n";
 
 // Remembers every dialog it was asked to show and answers at once.
 class RecordingMessageBoxes : public platform::MessageBoxes {
@@ -61,10 +68,10 @@ public:
     int sets = 0;
 };
 
-// What a document is created with when a test has no reason to look at it: the real libplist
+// What a document is created with when a test has no reason to look at it: the program's own
 // converter, and message boxes that only record.
 inline platform::PlistConverter& converter() {
-    static platform::LibplistConverter real;
+    static plistConverter real;
     return real;
 }
 inline platform::MessageBoxes& messages() {

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "FakeLauncher.h"
-#include "platform/LibplistConverter.h"
 #include "platform/PermissionScript.h"
 #include "platform/Platform.h"
+#include "plistConverter.h"
 
 #include <QTemporaryDir>
 
@@ -122,8 +122,8 @@ struct FakePlatform {
     FakeClipboard clipboard;
     FakeLauncher launcher;
     FakePreferenceWriter preferences;
-    platform::PermissionScriptFiles scripts;    // real: files in the fake home
-    platform::LibplistConverter realConverter;  // for tests that convert for real
+    platform::PermissionScriptFiles scripts;  // real: files in the fake home
+    plistConverter realConverter;             // the program's own, for tests that convert for real
     platform::Platform platform{messages,  chooser,  fonts,       converter, folders,
                                 clipboard, launcher, preferences, scripts};
 

@@ -2,13 +2,13 @@
 #pragma once
 
 #include "platform/FontconfigReport.h"
-#include "platform/LibplistConverter.h"
 #include "platform/PermissionScript.h"
 #include "platform/PkexecLauncher.h"
 #include "platform/Platform.h"
 #include "platform/PreferenceWriter.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtSystem.h"
+#include "plistConverter.h"
 
 namespace platform {
 
@@ -24,7 +24,7 @@ private:
     QtMessageBoxes messages_;
     QtFolderChooser folderChooser_;
     FontconfigReport fonts_;
-    LibplistConverter plistConverter_;
+    plistConverter plistConverter_;  // the library's own codec, in this process
     QtSpecialFolders folders_;
     QtClipboard clipboard_;
     PkexecLauncher launcher_;

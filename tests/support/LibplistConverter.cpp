@@ -2,7 +2,7 @@
 // NULL result. Its binary parser also recurses once per nesting level and so overflows the
 // stack on a deeply nested file; every conversion therefore runs in a child process, and a
 // crash there is just a failed conversion.
-#include "platform/LibplistConverter.h"
+#include "LibplistConverter.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/ChildProcess.h"
@@ -61,13 +61,9 @@ bool convertInChild(const std::filesystem::path& file, Direction direction) {
 
 }  // namespace
 
-bool LibplistConverter::toXml(const std::filesystem::path& file) {
-    if (isolation_ == Isolation::InProcess) return convertInPlace(file, Direction::ToXml);
-    return convertInChild(file, Direction::ToXml);
-}
+bool LibplistConverter::toXml(const std::filesystem::path& file) { return convertInChild(file, Direction::ToXml); }
 
 bool LibplistConverter::toBinary(const std::filesystem::path& file) {
-    if (isolation_ == Isolation::InProcess) return convertInPlace(file, Direction::ToBinary);
     return convertInChild(file, Direction::ToBinary);
 }
 

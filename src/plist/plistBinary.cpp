@@ -1,0 +1,659 @@
+// The binary form: a header, the objects, a table of their offsets and a trailer that says how
+// large offsets and references are, how many objects there are and which is the root. Read and
+// written without recursion: containers wait on explicit stacks and queues.
+//
+// Reading checks every offset, reference and count against the file before it is used, and
+// keeps the node text of each object it has converted, so an object shared by many containers
+// (a key, a common value) is converted and stored once. Writing shares every equal scalar: each
+// is encoded once into a pool, and an equal encoding is found by hashing.
+#include "CaseFold.h"
+#include "TreeAccess.h"
+#include "TypeNames.h"
+#include "ValueText.h"
+#include "plistCodec.h"
+#include "plistDict.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+using plistdetail::TreeAccess;
+
+namespace plistcodec {
+
+namespace {
+
+constexpr std::string_view kMagic = "bplist00";
+constexpr std::size_t kTrailerSize = 32;
+constexpr std::string_view kUidKey = "CF$UID";
+
+std::uint64_t readBigEndian(const unsigned char* p, unsigned n) {
+    std::uint64_t v = 0;
+    for (unsigned i = 0; i < n; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+void appendBigEndian(std::string& out, std::uint64_t v, unsigned n) {
+    for (unsigned i = n; i-- > 0;) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// The fewest bytes of 1, 2, 4 or 8 that hold v.
+unsigned bytesFor(std::uint64_t v) { return v <= 0xFF ? 1 : v <= 0xFFFF ? 2 : v <= 0xFFFFFFFF ? 4 : 8; }
+
+// A marker with its count: in its low four bits, or after it as an integer object.
+void appendCount(std::string& out, unsigned char kind, std::uint64_t count) {
+    if (count < 15) {
+        out.push_back(static_cast<char>(kind << 4 | count));
+        return;
+    }
+    out.push_back(static_cast<char>(kind << 4 | 0xF));
+    const unsigned n = bytesFor(count);
+    out.push_back(static_cast<char>(0x10 | std::countr_zero(n)));
+    appendBigEndian(out, count, n);
+}
+
+std::string_view decimal(std::uint64_t n, char (&buf)[24]) {
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    return {buf, static_cast<std::size_t>(r.ptr - buf)};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+class BinaryReader {
+public:
+    explicit BinaryReader(std::string_view bytes)
+        : p_(reinterpret_cast<const unsigned char*>(bytes.data())), size_(bytes.size()) {}
+    bool read(plistDict& holder);
+
+private:
+    // An object's marker, its count (of bytes, units or members) and where its content starts.
+    struct Object {
+        unsigned char marker = 0;
+        std::uint64_t count = 0;
+        std::uint64_t content = 0;
+    };
+    // The node text of an object, kept in the tree once converted.
+    struct Text {
+        const char* data = nullptr;
+        std::size_t size = 0;
+        std::uint32_t typeId = 0;  // 0: not converted yet
+        std::uint32_t hash = 0;    // keys only
+        std::string_view view() const { return {data, size}; }
+    };
+    struct Frame {
+        plistDict* node;
+        std::uint64_t object;
+        std::uint64_t refs;  // position of the member references
+        std::uint64_t count;
+        std::uint64_t next;
+        bool dict;
+    };
+
+    bool readTrailer();
+    bool object(std::uint64_t index, Object& o) const;
+    bool objectAt(std::uint64_t offset, Object& o) const;
+    bool countAt(std::uint64_t& pos, std::uint64_t& count) const;
+    std::uint64_t refAt(std::uint64_t pos) const { return readBigEndian(p_ + pos, refSize_); }
+    bool emit(plistDict& node, TreeAccess::Key key, std::uint64_t index);
+    bool scalarText(plistDict& node, std::uint64_t index, const Object& o, Text& out);
+    bool plainString(const Object& o, std::string& out) const;
+    bool keyOf(plistDict& node, std::uint64_t index, TreeAccess::Key& key);
+    TreeAccess::Key indexKey(plistDict& node, std::uint64_t i);
+    bool spend(std::size_t textBytes);
+
+    const unsigned char* p_;
+    std::size_t size_;
+    unsigned offsetSize_ = 0;
+    unsigned refSize_ = 0;
+    std::uint64_t objects_ = 0;
+    std::uint64_t top_ = 0;
+    std::uint64_t table_ = 0;  // offset table position; objects lie before it
+    std::vector<Text> values_;
+    std::vector<Text> keys_;
+    std::vector<TreeAccess::Key> indexKeys_;
+    std::vector<unsigned char> onPath_;
+    std::vector<Frame> stack_;
+    std::string scratch_;
+    std::string plain_;
+    // Shared containers unfold into copies: what the tree may hold, measured in entries and in
+    // the bytes of their texts, is bounded by the file's size.
+    std::uint64_t entriesLeft_ = 0;
+    std::uint64_t textLeft_ = 0;
+};
+
+bool BinaryReader::readTrailer() {
+    if (size_ < kMagic.size() + 2 + kTrailerSize || std::memcmp(p_, kMagic.data(), kMagic.size()) != 0) return false;
+    const unsigned char* t = p_ + size_ - kTrailerSize;
+    offsetSize_ = t[6];
+    refSize_ = t[7];
+    objects_ = readBigEndian(t + 8, 8);
+    top_ = readBigEndian(t + 16, 8);
+    table_ = readBigEndian(t + 24, 8);
+    const std::uint64_t tableEnd = size_ - kTrailerSize;
+    if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8) return false;
+    if (objects_ < 1 || top_ >= objects_ || table_ <= kMagic.size() || table_ >= tableEnd) return false;
+    return objects_ <= (tableEnd - table_) / offsetSize_;
+}
+
+bool BinaryReader::object(std::uint64_t index, Object& o) const {
+    if (index >= objects_) return false;
+    return objectAt(readBigEndian(p_ + table_ + index * offsetSize_, offsetSize_), o);
+}
+
+// A count too large for the marker's four bits follows it as an integer object.
+bool BinaryReader::countAt(std::uint64_t& pos, std::uint64_t& count) const {
+    if (pos >= table_) return false;
+    const unsigned char m = p_[pos];
+    if ((m >> 4) != 0x1 || (m & 0xF) > 3) return false;
+    const unsigned n = 1u << (m & 0xF);
+    if (table_ - pos - 1 < n) return false;
+    count = readBigEndian(p_ + pos + 1, n);
+    pos += 1 + n;
+    return true;
+}
+
+bool BinaryReader::objectAt(std::uint64_t offset, Object& o) const {
+    if (offset < kMagic.size() || offset >= table_) return false;
+    o.marker = p_[offset];
+    std::uint64_t pos = offset + 1;
+    const unsigned kind = o.marker >> 4;
+    const unsigned low = o.marker & 0xF;
+    std::uint64_t unit = 0;  // bytes per counted item
+    switch (kind) {
+    case 0x0:
+        if (o.marker != 0x08 && o.marker != 0x09) return false;  // null and fill have no XML form
+        o.count = 0;
+        break;
+    case 0x1:
+        if (low > 4) return false;
+        o.count = std::uint64_t{1} << low;
+        break;
+    case 0x2:
+        if (low != 2 && low != 3) return false;
+        o.count = std::uint64_t{1} << low;
+        break;
+    case 0x3:
+        if (low != 3) return false;
+        o.count = 8;
+        break;
+    case 0x8:
+        if (low != 0 && low != 1 && low != 3 && low != 7) return false;
+        o.count = low + 1;
+        break;
+    case 0x4:
+    case 0x5: unit = 1; break;
+    case 0x6: unit = 2; break;
+    case 0xA: unit = refSize_; break;
+    case 0xD: unit = 2 * std::uint64_t{refSize_}; break;
+    default: return false;
+    }
+    if (unit > 0) {
+        o.count = low;
+        if (low == 0xF && !countAt(pos, o.count)) return false;
+        if (o.count > (table_ - pos) / unit) return false;
+    } else if (o.count > table_ - pos) {
+        return false;
+    }
+    o.content = pos;
+    return true;
+}
+
+bool BinaryReader::spend(std::size_t textBytes) {
+    if (entriesLeft_ == 0 || textBytes > textLeft_) return false;
+    --entriesLeft_;
+    textLeft_ -= textBytes;
+    return true;
+}
+
+// The plain text of a string object; false for a text that is not valid.
+bool BinaryReader::plainString(const Object& o, std::string& out) const {
+    out.clear();
+    const unsigned char* s = p_ + o.content;
+    if ((o.marker >> 4) == 0x6) return appendUtf16AsUtf8(out, s, o.count);
+    for (std::uint64_t i = 0; i < o.count; ++i) {
+        if (s[i] >= 0x80) return false;  // not ASCII: such text is written as UTF-16
+    }
+    out.assign(reinterpret_cast<const char*>(s), o.count);
+    return true;
+}
+
+bool BinaryReader::scalarText(plistDict& node, std::uint64_t index, const Object& o, Text& out) {
+    Text& cached = values_[index];
+    if (cached.typeId != 0) {
+        out = cached;
+        return true;
+    }
+    const unsigned char* c = p_ + o.content;
+    std::uint32_t type = 0;
+    scratch_.clear();
+    switch (o.marker >> 4) {
+    case 0x0:
+        type = plistdetail::kBoolean;
+        scratch_ = o.marker == 0x09 ? "true" : "false";
+        break;
+    case 0x1: {
+        type = plistdetail::kInteger;
+        Integer v;
+        if (o.count == 16) {
+            // Read where it fits the range of the other sizes: a high half of all zeros, or of
+            // all ones under a negative low half.
+            const std::uint64_t high = readBigEndian(c, 8);
+            v.bits = readBigEndian(c + 8, 8);
+            v.negative = high != 0;
+            if (high != 0 && (high != ~std::uint64_t{0} || !(v.bits >> 63))) return false;
+        } else {
+            v.bits = readBigEndian(c, static_cast<unsigned>(o.count));
+            v.negative = o.count == 8 && (v.bits >> 63);  // 8 bytes are signed, fewer are not
+        }
+        appendIntegerText(scratch_, v);
+        break;
+    }
+    case 0x2:
+        type = plistdetail::kReal;
+        if (o.count == 4)
+            appendRealText(scratch_, std::bit_cast<float>(static_cast<std::uint32_t>(readBigEndian(c, 4))));
+        else
+            appendRealText(scratch_, std::bit_cast<double>(readBigEndian(c, 8)));
+        break;
+    case 0x3:
+        type = plistdetail::kDate;
+        if (!appendDateText(scratch_, std::bit_cast<double>(readBigEndian(c, 8)))) return false;
+        break;
+    case 0x4:
+        type = plistdetail::kData;
+        appendBase64(scratch_, c, o.count);
+        break;
+    default:  // 0x5, 0x6
+        type = plistdetail::kString;
+        if (!plainString(o, plain_)) return false;
+        if (needsValueEscape(plain_))
+            appendValueText(scratch_, plain_);
+        else
+            scratch_.swap(plain_);
+        break;
+    }
+    const std::string_view kept = TreeAccess::keep(node, scratch_);
+    cached = Text{kept.data(), kept.size(), type, 0};
+    out = cached;
+    return true;
+}
+
+bool BinaryReader::keyOf(plistDict& node, std::uint64_t index, TreeAccess::Key& key) {
+    if (index >= objects_) return false;
+    Text& cached = keys_[index];
+    if (cached.typeId == 0) {
+        Object o;
+        if (!object(index, o)) return false;
+        const unsigned kind = o.marker >> 4;
+        if ((kind != 0x5 && kind != 0x6) || !plainString(o, plain_)) return false;  // keys are strings
+        scratch_.clear();
+        if (needsKeyEscape(plain_))
+            appendKeyText(scratch_, plain_);
+        else
+            scratch_.swap(plain_);
+        const TreeAccess::Key kept = TreeAccess::keepKey(node, scratch_);
+        cached = Text{kept.text.data(), kept.text.size(), plistdetail::kString, kept.hash};
+    }
+    key = TreeAccess::Key{cached.view(), cached.hash};
+    return true;
+}
+
+TreeAccess::Key BinaryReader::indexKey(plistDict& node, std::uint64_t i) {
+    while (indexKeys_.size() <= i) {
+        char buf[24];
+        indexKeys_.push_back(TreeAccess::keepKey(node, decimal(indexKeys_.size(), buf)));
+    }
+    return indexKeys_[i];
+}
+
+// One member: a scalar entry, or a container entry whose members wait on the stack.
+bool BinaryReader::emit(plistDict& node, TreeAccess::Key key, std::uint64_t index) {
+    Object o;
+    if (!object(index, o)) return false;
+    const unsigned kind = o.marker >> 4;
+    if (kind == 0xA || kind == 0xD) {
+        if (onPath_[index] || stack_.size() >= static_cast<std::size_t>(kMaxDepth) || !spend(key.text.size()))
+            return false;
+        plistDict& child = TreeAccess::appendContainer(node, key, kind == 0xA);
+        TreeAccess::reserve(child, std::min(o.count, entriesLeft_));
+        onPath_[index] = 1;
+        stack_.push_back(Frame{&child, index, o.content, o.count, 0, kind == 0xD});
+        return true;
+    }
+    if (kind == 0x8) {
+        // A UID, as the XML form shows it: {"CF$UID": integer}.
+        char buf[24];
+        const std::string_view text = decimal(readBigEndian(p_ + o.content, static_cast<unsigned>(o.count)), buf);
+        if (!spend(key.text.size()) || !spend(kUidKey.size() + text.size())) return false;
+        plistDict& child = TreeAccess::appendContainer(node, key, false);
+        TreeAccess::appendScalar(child, TreeAccess::keepKey(child, kUidKey), plistdetail::kInteger,
+                                 TreeAccess::keep(child, text));
+        return true;
+    }
+    Text text;
+    if (!scalarText(node, index, o, text) || !spend(key.text.size() + text.size)) return false;
+    TreeAccess::appendScalar(node, key, text.typeId, text.view());
+    return true;
+}
+
+bool BinaryReader::read(plistDict& holder) {
+    if (!readTrailer()) return false;
+    holder.isArray = true;
+    values_.assign(objects_, Text{});
+    keys_.assign(objects_, Text{});
+    onPath_.assign(objects_, 0);
+    // A tree-shaped file has at most one entry per byte (a reference of one byte); some sharing
+    // of containers fits in twice that.
+    entriesLeft_ = 2 * std::uint64_t{size_} + (std::uint64_t{1} << 18);
+    textLeft_ = 16 * std::uint64_t{size_} + (std::uint64_t{16} << 20);
+    if (!emit(holder, indexKey(holder, 0), top_)) return false;
+    while (!stack_.empty()) {
+        Frame& f = stack_.back();
+        if (f.next == f.count) {
+            onPath_[f.object] = 0;
+            stack_.pop_back();
+            continue;
+        }
+        const std::uint64_t i = f.next++;
+        plistDict& node = *f.node;  // f is not used once emit may have pushed
+        TreeAccess::Key key;
+        std::uint64_t value;
+        if (f.dict) {
+            if (!keyOf(node, refAt(f.refs + i * refSize_), key)) return false;
+            value = refAt(f.refs + (f.count + i) * refSize_);
+        } else {
+            key = indexKey(node, i);
+            value = refAt(f.refs + i * refSize_);
+        }
+        if (!emit(node, key, value)) return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+class BinaryWriter {
+public:
+    bool write(const plistDict& holder, std::string& out);
+
+private:
+    enum class Kind : std::uint8_t { Scalar, Array, Dict };
+    struct Object {
+        std::uint64_t start;  // Scalar: position in the pool; containers: position in refs_
+        std::uint64_t count;  // Scalar: encoded size; containers: members
+        Kind kind;
+    };
+    struct Pending {
+        const plistDict* node;  // null: a container whose child is missing, written empty
+        std::uint32_t index;
+        int depth;
+    };
+
+    // The index of the scalar just encoded at pool_[start, end): an equal one written before,
+    // or a new object.
+    std::uint32_t share(std::size_t start);
+    bool scalar(std::uint32_t typeId, std::string_view value, std::uint32_t& index);
+    bool string(std::string_view text, std::uint32_t& index);
+    bool uid(const plistDict& node, std::uint32_t& index);
+    std::uint32_t container(const plistDict* child, bool dict, int depth);
+    void appendInteger(Integer v);
+
+    std::string pool_;
+    std::vector<Object> objects_;
+    std::vector<std::uint32_t> refs_;
+    std::vector<Pending> queue_;
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t index = 0;  // object index + 1; 0 is empty
+    };
+    std::vector<Slot> slots_ = std::vector<Slot>(1024);
+    std::size_t used_ = 0;
+    std::string plain_;
+    std::string units_;
+};
+
+std::uint32_t hashBytes(std::string_view s) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    std::uint64_t w = 0;
+    std::memcpy(&w, s.data() + i, s.size() - i);
+    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<std::uint32_t>(h ^ (h >> 29));
+}
+
+std::uint32_t BinaryWriter::share(std::size_t start) {
+    const std::string_view encoded(pool_.data() + start, pool_.size() - start);
+    const std::uint32_t hash = hashBytes(encoded);
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+        Slot& slot = slots_[s];
+        if (slot.index == 0) break;
+        const Object& o = objects_[slot.index - 1];
+        if (slot.hash == hash && o.count == encoded.size() &&
+            std::memcmp(pool_.data() + o.start, encoded.data(), encoded.size()) == 0) {
+            pool_.resize(start);
+            return slot.index - 1;
+        }
+    }
+    const auto index = static_cast<std::uint32_t>(objects_.size());
+    objects_.push_back(Object{start, encoded.size(), Kind::Scalar});
+    if (2 * (used_ + 1) > slots_.size()) {
+        std::vector<Slot> bigger(slots_.size() * 2);
+        mask = bigger.size() - 1;
+        for (const Slot& old : slots_) {
+            if (old.index == 0) continue;
+            std::size_t s = old.hash & mask;
+            while (bigger[s].index != 0) s = (s + 1) & mask;
+            bigger[s] = old;
+        }
+        slots_.swap(bigger);
+    }
+    std::size_t s = hash & mask;
+    while (slots_[s].index != 0) s = (s + 1) & mask;
+    slots_[s] = Slot{hash, index + 1};
+    ++used_;
+    return index;
+}
+
+// Unsigned in 1, 2 or 4 bytes where it fits, signed in 8, and above 2^63 in 16 with the high
+// half zero: the sizes Apple's writer uses.
+void BinaryWriter::appendInteger(Integer v) {
+    if (v.negative || v.bits > 0xFFFFFFFFu) {
+        const bool wide = !v.negative && (v.bits >> 63);
+        pool_.push_back(static_cast<char>(wide ? 0x14 : 0x13));
+        if (wide) appendBigEndian(pool_, 0, 8);
+        appendBigEndian(pool_, v.bits, 8);
+        return;
+    }
+    const unsigned n = bytesFor(v.bits);
+    pool_.push_back(static_cast<char>(0x10 | std::countr_zero(n)));
+    appendBigEndian(pool_, v.bits, n);
+}
+
+// A key or a string value, its entities decoded (a key holds them all, a value only "&"):
+// ASCII when every byte is, else UTF-16BE.
+bool BinaryWriter::string(std::string_view text, std::uint32_t& index) {
+    std::string_view plain = text;
+    if (text.find('&') != std::string_view::npos) {
+        plain_.clear();
+        if (!appendPlain(plain_, text)) return false;
+        plain = plain_;
+    }
+    const std::size_t start = pool_.size();
+    bool ascii = true;
+    for (const char c : plain) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        appendCount(pool_, 0x5, plain.size());
+        pool_.append(plain);
+    } else {
+        units_.clear();
+        const std::int64_t units = appendUtf8AsUtf16(units_, plain);
+        if (units < 0) return false;
+        appendCount(pool_, 0x6, static_cast<std::uint64_t>(units));
+        pool_.append(units_);
+    }
+    index = share(start);
+    return true;
+}
+
+bool BinaryWriter::scalar(std::uint32_t typeId, std::string_view value, std::uint32_t& index) {
+    using plistdetail::ElementKind;
+    const ElementKind kind = plistdetail::kindOf(typeId);
+    const std::size_t start = pool_.size();
+    if (kind == ElementKind::Boolean) {
+        pool_.push_back(casefold::equalsFold(value, "true") ? '\x09' : '\x08');
+    } else if (kind == ElementKind::Data) {
+        plain_.clear();
+        if (!appendFromBase64(plain_, value)) return false;
+        appendCount(pool_, 0x4, plain_.size());
+        pool_.append(plain_);
+    } else {
+        const std::string_view type = plistdetail::typeName(typeId);
+        using casefold::equalsFold;
+        if (equalsFold(type, "string")) return string(value, index);
+        double d = 0;
+        Integer v;
+        if (equalsFold(type, "integer")) {
+            if (!parseInteger(value, v)) return false;
+            appendInteger(v);
+        } else if (equalsFold(type, "real") || equalsFold(type, "double")) {
+            // "double" is the library's own name for a real (AppendDouble).
+            if (!parseReal(value, d)) return false;
+            pool_.push_back('\x23');
+            appendBigEndian(pool_, std::bit_cast<std::uint64_t>(d), 8);
+        } else if (equalsFold(type, "date")) {
+            if (!parseDate(value, d)) return false;
+            pool_.push_back('\x33');
+            appendBigEndian(pool_, std::bit_cast<std::uint64_t>(d), 8);
+        } else {
+            return false;  // a type the format does not have
+        }
+    }
+    index = share(start);
+    return true;
+}
+
+// A dictionary that is exactly {"CF$UID": integer} with a 32-bit value, as the XML form shows a
+// UID, is written as one.
+bool BinaryWriter::uid(const plistDict& node, std::uint32_t& index) {
+    if (TreeAccess::entryCount(node) != 1) return false;
+    const TreeAccess::Entry e = TreeAccess::entryAt(node, 0);
+    Integer v;
+    if (e.key != kUidKey || !casefold::equalsFold(plistdetail::typeName(e.typeId), "integer") ||
+        !parseInteger(e.value, v) || v.negative || v.bits > 0xFFFFFFFFu)
+        return false;
+    const std::size_t start = pool_.size();
+    const unsigned n = bytesFor(v.bits);
+    pool_.push_back(static_cast<char>(0x80 | (n - 1)));
+    appendBigEndian(pool_, v.bits, n);
+    index = share(start);
+    return true;
+}
+
+std::uint32_t BinaryWriter::container(const plistDict* child, bool dict, int depth) {
+    const auto index = static_cast<std::uint32_t>(objects_.size());
+    objects_.push_back(Object{0, 0, dict ? Kind::Dict : Kind::Array});
+    queue_.push_back(Pending{child, index, depth});
+    return index;
+}
+
+bool BinaryWriter::write(const plistDict& holder, std::string& out) {
+    if (TreeAccess::entryCount(holder) != 1) return false;
+    // The root first, as object 0.
+    {
+        const TreeAccess::Entry root = TreeAccess::entryAt(holder, 0);
+        const auto kind = plistdetail::kindOf(root.typeId);
+        std::uint32_t index = 0;
+        std::size_t cursor = 0;
+        if (kind == plistdetail::ElementKind::Dict || kind == plistdetail::ElementKind::Array) {
+            const plistDict* child = TreeAccess::childOf(holder, 0, cursor);
+            if (!(kind == plistdetail::ElementKind::Dict && child && uid(*child, index)))
+                container(child, kind == plistdetail::ElementKind::Dict, 1);
+        } else if (!scalar(root.typeId, root.value, index)) {
+            return false;
+        }
+    }
+    for (std::size_t q = 0; q < queue_.size(); ++q) {
+        const Pending pending = queue_[q];
+        if (pending.depth > kMaxDepth) return false;
+        const bool dict = objects_[pending.index].kind == Kind::Dict;
+        const std::size_t n = pending.node ? TreeAccess::entryCount(*pending.node) : 0;
+        const std::size_t start = refs_.size();
+        refs_.resize(start + (dict ? 2 * n : n));
+        std::size_t cursor = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const plistDict& node = *pending.node;
+            const TreeAccess::Entry e = TreeAccess::entryAt(node, i);
+            std::uint32_t index = 0;
+            if (dict) {
+                if (!string(e.key, index)) return false;
+                refs_[start + i] = index;
+            }
+            const auto kind = plistdetail::kindOf(e.typeId);
+            if (kind == plistdetail::ElementKind::Dict || kind == plistdetail::ElementKind::Array) {
+                const plistDict* child = TreeAccess::childOf(node, i, cursor);
+                if (!(kind == plistdetail::ElementKind::Dict && child && uid(*child, index)))
+                    index = container(child, kind == plistdetail::ElementKind::Dict, pending.depth + 1);
+            } else if (!scalar(e.typeId, e.value, index)) {
+                return false;
+            }
+            refs_[start + (dict ? n + i : i)] = index;
+        }
+        objects_[pending.index].start = start;
+        objects_[pending.index].count = n;
+    }
+
+    // Header, objects, offset table, trailer.
+    const std::uint64_t count = objects_.size();
+    const unsigned refSize = bytesFor(count - 1);
+    out.clear();
+    out.reserve(kMagic.size() + pool_.size() + refs_.size() * refSize + count * 9 + kTrailerSize);
+    out.append(kMagic);
+    std::vector<std::uint64_t> offsets(count);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const Object& o = objects_[i];
+        offsets[i] = out.size();
+        if (o.kind == Kind::Scalar) {
+            out.append(pool_, o.start, o.count);
+            continue;
+        }
+        appendCount(out, o.kind == Kind::Dict ? 0xD : 0xA, o.count);
+        const std::uint64_t refs = o.kind == Kind::Dict ? 2 * o.count : o.count;
+        for (std::uint64_t r = 0; r < refs; ++r) appendBigEndian(out, refs_[o.start + r], refSize);
+    }
+    const std::uint64_t table = out.size();
+    const unsigned offsetSize = bytesFor(offsets.empty() ? 0 : offsets.back());
+    for (const std::uint64_t off : offsets) appendBigEndian(out, off, offsetSize);
+    out.append(6, '\0');
+    out.push_back(static_cast<char>(offsetSize));
+    out.push_back(static_cast<char>(refSize));
+    appendBigEndian(out, count, 8);
+    appendBigEndian(out, 0, 8);
+    appendBigEndian(out, table, 8);
+    return true;
+}
+
+}  // namespace
+
+bool isBinary(std::string_view bytes) { return bytes.substr(0, 6) == kMagic.substr(0, 6); }
+
+bool readBinary(std::string_view bytes, plistDict& holder) { return BinaryReader(bytes).read(holder); }
+
+bool writeBinary(const plistDict& holder, std::string& out) { return BinaryWriter().write(holder, out); }
+
+}  // namespace plistcodec

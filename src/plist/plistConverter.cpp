@@ -1,0 +1,37 @@
+#include "plistConverter.h"
+
+#include "TextStream.h"
+#include "platform/AtomicFile.h"
+#include "plistCodec.h"
+#include "plistDict.h"
+
+namespace {
+
+bool readEither(std::string_view bytes, plistDict& holder) {
+    return plistcodec::isBinary(bytes) ? plistcodec::readBinary(bytes, holder) : plistcodec::readXml(bytes, holder);
+}
+
+}  // namespace
+
+bool plistConverter::toXml(const std::filesystem::path& file) {
+    plistDict holder;
+    {
+        std::string bytes;
+        if (!platform::readRegularFile(file, bytes) || !readEither(bytes, holder)) return false;
+    }
+    return platform::replaceFileAtomically(file, [&holder](int fd) {
+        LineWriter out(fd);
+        return plistcodec::writeXml(holder, out) && out.flush();
+    });
+}
+
+bool plistConverter::toBinary(const std::filesystem::path& file) {
+    plistDict holder;
+    std::string bytes;
+    if (!platform::readRegularFile(file, bytes)) return false;
+    if (plistcodec::isBinary(bytes)) return plistcodec::readBinary(bytes, holder);
+    if (!plistcodec::readXml(bytes, holder)) return false;
+    std::string().swap(bytes);
+    std::string binary;
+    return plistcodec::writeBinary(holder, binary) && platform::replaceFileAtomically(file, binary);
+}

@@ -1,0 +1,318 @@
+// The XML form of a whole property list for the conversions. Reading is strict, like the
+// conversion tool's: any layout, comments, CDATA, every entity and character reference, the
+// text of a string exactly as written (line ends included); anything that is not a property
+// list, or text that is not UTF-8, fails. Element names match in any letter case, as everywhere in the library, and
+// "double" (the library's own element for AppendDouble) is a real. Numbers, dates and data are
+// checked and held in their usual text. Writing is the line writer's layout.
+#include "CaseFold.h"
+#include "TextStream.h"
+#include "TreeAccess.h"
+#include "TypeNames.h"
+#include "ValueText.h"
+#include "XmlFrame.h"
+#include "plistCodec.h"
+#include "plistDict.h"
+
+#include <charconv>
+#include <cstring>
+#include <span>
+#include <vector>
+
+using casefold::equalsFold;
+using plistdetail::TreeAccess;
+
+namespace plistcodec {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+class XmlReader {
+public:
+    explicit XmlReader(std::string_view text) : s_(text) {}
+    bool read(plistDict& holder);
+
+private:
+    struct Tag {
+        std::string_view name;
+        bool closing = false;
+        bool empty = false;  // "<name/>"
+    };
+    struct Frame {
+        plistDict* node;
+        bool dict;
+        bool haveKey = false;
+        TreeAccess::Key key;
+        std::uint64_t next = 0;
+    };
+
+    bool startsWith(std::string_view prefix) const { return s_.substr(i_, prefix.size()) == prefix; }
+    bool skipPast(std::string_view end);
+    bool skipMisc();
+    bool skipDoctype();  // "<!DOCTYPE ...>"
+    bool readTag(Tag& tag);
+    bool readContent(std::string_view name, std::string_view& plain);
+    bool value(const Tag& tag, plistDict& node, TreeAccess::Key key);
+    bool scalar(const Tag& tag, std::string_view type, plistDict& node, TreeAccess::Key key);
+    TreeAccess::Key indexKey(plistDict& node, std::uint64_t i);
+
+    std::string_view s_;
+    std::size_t i_ = 0;
+    std::vector<Frame> stack_;
+    std::vector<TreeAccess::Key> indexKeys_;
+    std::string plain_;
+    std::string text_;
+};
+
+bool XmlReader::skipPast(std::string_view end) {
+    const std::size_t at = s_.find(end, i_);
+    if (at == std::string_view::npos) return false;
+    i_ = at + end.size();
+    return true;
+}
+
+// Spaces, comments and processing instructions between elements.
+bool XmlReader::skipMisc() {
+    for (;;) {
+        while (i_ < s_.size() && isSpace(s_[i_])) ++i_;
+        if (startsWith("<!--")) {
+            if (!skipPast("-->")) return false;
+        } else if (startsWith("<?")) {
+            if (!skipPast("?>")) return false;
+        } else {
+            return true;
+        }
+    }
+}
+
+// The position of the ">" that ends the markup begun before i, one outside quoted values (and,
+// in a document type, outside its internal subset in brackets), or npos.
+std::size_t markupEnd(std::string_view s, std::size_t i) {
+    int brackets = 0;
+    char quote = 0;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[') {
+            ++brackets;
+        } else if (c == ']') {
+            --brackets;
+        } else if (c == '>' && brackets <= 0) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+bool XmlReader::skipDoctype() {
+    const std::size_t end = markupEnd(s_, i_);
+    if (end == std::string_view::npos) return false;
+    i_ = end + 1;
+    return true;
+}
+
+bool XmlReader::readTag(Tag& tag) {
+    if (i_ >= s_.size() || s_[i_] != '<') return false;
+    ++i_;
+    tag.closing = i_ < s_.size() && s_[i_] == '/';
+    if (tag.closing) ++i_;
+    const std::size_t start = i_;
+    while (i_ < s_.size() && !isSpace(s_[i_]) && s_[i_] != '/' && s_[i_] != '>') ++i_;
+    tag.name = s_.substr(start, i_ - start);
+    if (tag.name.empty()) return false;
+    // Attributes are skipped (the root's version); quoted values may hold ">".
+    const std::size_t end = markupEnd(s_, i_);
+    if (end == std::string_view::npos) return false;
+    tag.empty = s_[end - 1] == '/';
+    i_ = end + 1;
+    return !(tag.closing && tag.empty);
+}
+
+// The text up to "</name>", entities decoded, CDATA taken as it stands, comments left out.
+bool XmlReader::readContent(std::string_view name, std::string_view& plain) {
+    const auto closes = [this, name] {
+        Tag tag;
+        return readTag(tag) && tag.closing && equalsFold(tag.name, name);
+    };
+    bool copied = false;
+    plain_.clear();
+    for (;;) {
+        const void* lt = std::memchr(s_.data() + i_, '<', s_.size() - i_);
+        if (!lt) return false;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lt) - s_.data());
+        const std::string_view raw = s_.substr(i_, at - i_);
+        i_ = at;
+        if (!copied && raw.find('&') == std::string_view::npos && startsWith("</")) {
+            plain = raw;  // the usual case: plain text, nothing to copy
+            return closes();
+        }
+        copied = true;
+        if (!appendPlain(plain_, raw)) return false;
+        if (startsWith("<![CDATA[")) {
+            const std::size_t end = s_.find("]]>", i_ + 9);
+            if (end == std::string_view::npos) return false;
+            plain_.append(s_.substr(i_ + 9, end - i_ - 9));
+            i_ = end + 3;
+        } else if (startsWith("<!--")) {
+            if (!skipPast("-->")) return false;
+        } else {
+            plain = plain_;
+            return closes();
+        }
+    }
+}
+
+TreeAccess::Key XmlReader::indexKey(plistDict& node, std::uint64_t i) {
+    while (indexKeys_.size() <= i) {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, indexKeys_.size());
+        indexKeys_.push_back(TreeAccess::keepKey(node, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf))));
+    }
+    return indexKeys_[i];
+}
+
+// A scalar element, its text checked and held as the node model holds it.
+bool XmlReader::scalar(const Tag& tag, std::string_view type, plistDict& node, TreeAccess::Key key) {
+    std::string_view plain;
+    if (tag.empty)
+        plain = {};
+    else if (!readContent(tag.name, plain))
+        return false;
+    std::uint32_t typeId;
+    text_.clear();
+    if (equalsFold(type, "string")) {
+        typeId = plistdetail::kString;
+        if (!validUtf8(plain)) return false;
+        if (!needsValueEscape(plain)) {
+            TreeAccess::appendScalar(node, key, typeId, TreeAccess::keep(node, plain));
+            return true;
+        }
+        appendValueText(text_, plain);
+    } else if (equalsFold(type, "integer")) {
+        typeId = plistdetail::kInteger;
+        Integer v;
+        if (!parseInteger(plain, v)) return false;
+        appendIntegerText(text_, v);
+    } else if (equalsFold(type, "real") || equalsFold(type, "double")) {
+        typeId = plistdetail::kReal;
+        double d;
+        if (!parseReal(plain, d)) return false;
+        appendRealText(text_, d);
+    } else if (equalsFold(type, "date")) {
+        typeId = plistdetail::kDate;
+        double seconds;
+        if (!parseDate(plain, seconds) || !appendDateText(text_, seconds)) return false;
+    } else if (equalsFold(type, "data")) {
+        typeId = plistdetail::kData;
+        std::string bytes;
+        if (!appendFromBase64(bytes, plain)) return false;
+        appendBase64(text_, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    } else if (equalsFold(type, "true") || equalsFold(type, "false")) {
+        typeId = plistdetail::kBoolean;
+        if (!plain.empty()) return false;
+        text_ = equalsFold(type, "true") ? "true" : "false";
+    } else {
+        return false;  // "key" out of place, or no element of a property list
+    }
+    TreeAccess::appendScalar(node, key, typeId, TreeAccess::keep(node, text_));
+    return true;
+}
+
+bool XmlReader::value(const Tag& tag, plistDict& node, TreeAccess::Key key) {
+    if (tag.closing) return false;
+    const bool dict = equalsFold(tag.name, "dict");
+    if (!dict && !equalsFold(tag.name, "array")) return scalar(tag, tag.name, node, key);
+    if (!tag.empty && stack_.size() >= static_cast<std::size_t>(kMaxDepth)) return false;
+    plistDict& child = TreeAccess::appendContainer(node, key, !dict);
+    if (!tag.empty) stack_.push_back(Frame{&child, dict, false, {}, 0});
+    return true;
+}
+
+bool XmlReader::read(plistDict& holder) {
+    holder.isArray = true;
+    if (startsWith("\xEF\xBB\xBF")) i_ += 3;
+    if (!skipMisc()) return false;
+    if (startsWith("<!DOCTYPE") && (!skipDoctype() || !skipMisc())) return false;
+    Tag tag;
+    if (!readTag(tag)) return false;
+    // The root element of the file is "<plist>", or the value itself.
+    const bool wrapped = equalsFold(tag.name, "plist");
+    if (wrapped && (tag.closing || tag.empty || !skipMisc() || !readTag(tag))) return false;
+    if (!value(tag, holder, indexKey(holder, 0))) return false;
+    while (!stack_.empty()) {
+        if (!skipMisc() || !readTag(tag)) return false;
+        Frame& f = stack_.back();
+        plistDict& node = *f.node;  // f is not used once value may have pushed
+        if (tag.closing) {
+            if (!equalsFold(tag.name, f.dict ? "dict" : "array") || f.haveKey) return false;
+            stack_.pop_back();
+        } else if (!f.dict) {
+            if (!value(tag, node, indexKey(node, f.next++))) return false;
+        } else if (!f.haveKey) {
+            std::string_view plain;
+            if (!equalsFold(tag.name, "key") || (!tag.empty && !readContent(tag.name, plain)) || !validUtf8(plain))
+                return false;
+            text_.clear();
+            if (needsKeyEscape(plain)) {
+                appendKeyText(text_, plain);
+                plain = text_;
+            }
+            f.key = TreeAccess::keepKey(node, plain);
+            f.haveKey = true;
+        } else {
+            f.haveKey = false;
+            if (!value(tag, node, f.key)) return false;
+        }
+    }
+    if (wrapped && (!skipMisc() || !readTag(tag) || !tag.closing || !equalsFold(tag.name, "plist"))) return false;
+    return skipMisc() && i_ == s_.size();
+}
+
+// Two dictionaries or arrays under keys equal but for letter case: the writer, which finds a
+// container's child by its key, would write each child under both keys.
+bool keysApart(const plistDict& root) {
+    std::vector<const plistDict*> todo{&root};
+    while (!todo.empty()) {
+        const plistDict& node = *todo.back();
+        todo.pop_back();
+        std::size_t cursor = 0;
+        for (std::size_t i = 0; i < TreeAccess::entryCount(node); ++i) {
+            const TreeAccess::Entry e = TreeAccess::entryAt(node, i);
+            const auto kind = plistdetail::kindOf(e.typeId);
+            if (kind != plistdetail::ElementKind::Dict && kind != plistdetail::ElementKind::Array) continue;
+            const plistDict* child = TreeAccess::childOf(node, i, cursor);
+            const std::int64_t first = node.firstChildNamed(e.key);
+            if (!child || first < 0 || &node.childAt(static_cast<std::size_t>(first)) != child ||
+                node.nextChildNamed(static_cast<std::size_t>(first)) >= 0)
+                return false;
+            todo.push_back(child);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool readXml(std::string_view text, plistDict& holder) { return XmlReader(text).read(holder); }
+
+bool writeXml(const plistDict& holder, LineWriter& out) {
+    if (TreeAccess::entryCount(holder) != 1 || !keysApart(holder)) return false;
+    const bool dictRoot = plistdetail::kindOf(TreeAccess::entryAt(holder, 0).typeId) == plistdetail::ElementKind::Dict;
+    if (dictRoot) {
+        // The document's own frame: the four header lines, the root's entries, the two closing lines.
+        for (const std::string_view line : plistdetail::kDefaultHeaders) out.writeLine(line);
+        std::size_t cursor = 0;
+        if (const plistDict* root = TreeAccess::childOf(holder, 0, cursor)) root->Write(out, 1);
+        for (const std::string_view line : plistdetail::kClosingLines) out.writeLine(line);
+    } else {
+        for (const std::string_view line : std::span(plistdetail::kDefaultHeaders).first(3)) out.writeLine(line);
+        holder.Write(out, 0);
+        out.writeLine(plistdetail::kClosingLines[1]);
+    }
+    return true;
+}
+
+}  // namespace plistcodec
