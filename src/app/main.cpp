@@ -1,7 +1,7 @@
 #include "app/App.h"
 #include "app/Startup.h"
 #include "platform/qt/QtSystem.h"
-#include "platform/qt/RealPlatform.h"
+#include "app/RealPlatform.h"
 
 int main(int argc, char** argv) {
     App app(argc, argv);

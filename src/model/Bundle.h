@@ -16,6 +16,7 @@ inline constexpr const char* kLanguageFolderSuffix = ".lproj";
 
 // In the Preferences folder: iTunes' preference domain and the backup of the values the patch
 // changes in it, made before the first apply.
+inline constexpr const char* kITunesDomain = "com.apple.iTunes";
 inline constexpr const char* kPreferenceDomainFile = "com.apple.iTunes.plist";
 inline constexpr const char* kPreferenceBackup = "backup_com.apple.iTunes1101.plist";
 

@@ -13,14 +13,10 @@ namespace fs = std::filesystem;
 namespace patcher {
 namespace {
 
-// All nine, whatever fails on the way; the first failure is the one told.
+// The domain as the user had it is kept once, for the restore; then all nine in one go.
 platform::Outcome<> writePreferences(const std::vector<PreferenceWrite>& writes, platform::PreferenceWriter& domain) {
-    platform::Outcome<> all;
-    for (const PreferenceWrite& w : writes) {
-        platform::Outcome<> written = domain.write(w.key, w.value);
-        if (all && !written) all = written;
-    }
-    return all;
+    if (platform::Outcome<> kept = domain.keepBackup(); !kept) return kept;
+    return domain.write(writes);
 }
 
 platform::Outcome<> patch(const fs::path& strings, const model::Choices& choices,

@@ -1,7 +1,7 @@
 #include "patcher/PreferenceCommands.h"
 
 #include "platform/Decimal.h"
-#include "platform/PreferenceWriter.h"
+#include "model/Bundle.h"
 
 namespace patcher {
 
@@ -21,7 +21,7 @@ std::vector<std::string> preferenceKeys() {
 
 std::string defaultsWriteCommand(std::string_view key, platform::PreferenceValue value) {
     std::string command = "defaults write ";
-    command.append(platform::kITunesDomain).append(" ").append(key);
+    command.append(model::kITunesDomain).append(" ").append(key);
     if (const bool* b = std::get_if<bool>(&value)) return command + (*b ? " -bool YES" : " -bool NO");
     return command.append(" -int ").append(platform::decimal(std::get<int>(value)));
 }

@@ -30,10 +30,7 @@ inline const std::array<PreferenceRow, 9> kPreferenceRows{{
     {"pingBtnOn", "hide-ping-dropdown", false, true},
 }};
 
-struct PreferenceWrite {
-    std::string key;
-    platform::PreferenceValue value;
-};
+using platform::PreferenceWrite;
 
 // The writes the choices ask for, in table order.
 std::vector<PreferenceWrite> preferenceWrites(const model::Choices& choices);

@@ -40,8 +40,9 @@ void restore(const fs::path& strings, const PatchServices& services, RestoreRepo
     // Each part on its own: one that fails leaves its file as it was and the others still go back.
     for (const BackedUpFile& f : kBackedUp)
         report.*f.outcome = partOutcome(putBackupBack(folder / f.backup, folder / f.file));
-    const platform::Outcome<> removed = services.preferences.remove(preferenceKeys());
-    report.preferences = removed ? platform::Outcome<PartOutcome>(PartOutcome::Restored) : removed.failure();
+    const platform::Outcome<int> restored = services.preferences.restoreBackup(preferenceKeys());
+    if (restored) report.preferencesChanged = *restored;
+    report.preferences = restored ? platform::Outcome<PartOutcome>(PartOutcome::Restored) : restored.failure();
 }
 
 bool done(const platform::Outcome<PartOutcome>& part) {

@@ -18,7 +18,10 @@ struct RestoreReport {
     // it was.
     platform::Outcome<PartOutcome> textStyles = PartOutcome::NotRun;
     platform::Outcome<PartOutcome> genres = PartOutcome::NotRun;
-    platform::Outcome<PartOutcome> preferences = PartOutcome::NotRun;  // Restored: the keys are gone
+    // Restored: the nine keys are as they were before the first patch (or, with no backup of
+    // them, gone), `preferencesChanged` of them changed by the restore.
+    platform::Outcome<PartOutcome> preferences = PartOutcome::NotRun;
+    int preferencesChanged = 0;
 
     // Every part done or with nothing to put back.
     bool complete() const;

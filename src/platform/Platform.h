@@ -1,5 +1,5 @@
 // The one seam between the program and the world outside its process. main() wires the real
-// implementations (RealPlatform.h); tests wire fakes. Nothing here depends on Qt.
+// implementations (app/RealPlatform.h); tests wire fakes. Nothing here depends on Qt.
 #pragma once
 
 #include "platform/ChildProcess.h"
@@ -145,17 +145,29 @@ struct PreferenceReading {
     std::optional<PreferenceValue> value;
 };
 
-// defaults write / read / delete on the domain "com.apple.iTunes".
+// One key of the domain with the value to write there.
+struct PreferenceWrite {
+    std::string key;
+    PreferenceValue value;
+};
+
+// defaults write / read on the domain "com.apple.iTunes", and the backup of the domain that puts
+// back what the user had before the first patch.
 class PreferenceWriter {
 public:
     virtual ~PreferenceWriter() = default;
-    virtual Outcome<> write(const std::string& key, PreferenceValue value) = 0;
+    // The values, each under its key, in one replacement of the domain; every other key kept.
+    virtual Outcome<> write(const std::vector<PreferenceWrite>& values) = 0;
     // The keys as they stand, in the order asked. Reads only: a missing or damaged file is
     // reported, never created or moved.
     virtual Outcome<std::vector<PreferenceReading>> read(const std::vector<std::string>& keys) = 0;
-    // Removes the keys in one replacement of the domain: all of them go, or none. A domain
-    // without them (no file, or a file that is no property list) is left as it is.
-    virtual Outcome<> remove(const std::vector<std::string>& keys) = 0;
+    // The domain as it is now (its keys, or their absence when there is none) kept as its
+    // backup, unless one exists: the backup holds what the user had before the first patch.
+    virtual Outcome<> keepBackup() = 0;
+    // Each key as the backup holds it (a key the backup lacks removed) in one replacement of the
+    // domain, every other key kept; without a backup, the keys removed. The backup stays, so a
+    // second restore changes nothing and a later patch keeps it. How many keys changed.
+    virtual Outcome<int> restoreBackup(const std::vector<std::string>& keys) = 0;
 };
 
 // The permission script ".velarion.sh", present only while a patch runs.

@@ -140,6 +140,12 @@ void listGenres(const patcher::PatchPreview& p, std::string& out) {
     if (changed == 0) out += "  変わるジャンル名はありません。\n";
 }
 
+// What the restore did to the nine keys, counted: only the ones it changed.
+std::string preferencesDone(const patcher::RestoreReport& report) {
+    if (report.preferencesChanged == 0) return "変更はありませんでした（最初の適用の前のままです）。";
+    return platform::decimal(report.preferencesChanged) + " 項目を最初の適用の前の状態に戻しました。";
+}
+
 std::string partText(const platform::Outcome<patcher::PartOutcome>& outcome, const char* done) {
     if (!outcome) return "戻せませんでした（元のままです）。" + whatHappened(outcome.failure());
     switch (*outcome) {
@@ -208,7 +214,8 @@ platform::Alert previewNotFoundAlert() {
 
 platform::Question restoreQuestion() {
     return {platform::AlertIcon::Caution, "iTunes を出荷時の状態に戻しますか？",
-            "TextStyles.plist と Localizable.strings をバックアップから戻し、iTunes の環境設定 9 項目を削除します。"
+            "TextStyles.plist と Localizable.strings をバックアップから戻し、iTunes の環境設定 9 項目を最初の適用の前の"
+            "状態に戻します。"
             "バックアップがあるときは管理者パスワードの入力が必要です。",
             "戻す", "キャンセル"};
 }
@@ -228,7 +235,7 @@ platform::Alert restoreAlert(const patcher::RestoreReport& report) {
     alert.explanation = std::string("文字スタイル (TextStyles.plist)：") +
                         partText(report.textStyles, "バックアップから戻しました。") + "\n" +
                         "ジャンル名 (Localizable.strings)：" + partText(report.genres, "バックアップから戻しました。") +
-                        "\n" + "iTunes の環境設定 9 項目：" + partText(report.preferences, "削除しました。");
+                        "\n" + "iTunes の環境設定：" + partText(report.preferences, preferencesDone(report).c_str());
     return alert;
 }
 

@@ -5,6 +5,7 @@
 #include "QtTestMain.h"
 #include "app/App.h"
 #include "app/Menu.h"
+#include "app/RealPlatform.h"
 #include "settings/MainWindow.h"
 
 #include <QAction>
@@ -51,6 +52,20 @@ class StartupTest : public QObject {
     App& app() { return *App::current(); }
 
 private Q_SLOTS:
+    // The program's own wiring: every slot holds the real thing, the conversions the library's
+    // own and the preference domain the patcher's.
+    void realPlatformWiresEverySlot() {
+        platform::RealPlatform real;
+        platform::Platform& p = real.platform();
+        QVERIFY(dynamic_cast<platform::PkexecLauncher*>(&p.launcher));
+        QVERIFY(dynamic_cast<patcher::PreferenceDomain*>(&p.preferences));
+        QVERIFY(dynamic_cast<plistConverter*>(&p.plistConverter));
+        QVERIFY(dynamic_cast<platform::PermissionScriptFiles*>(&p.scripts));
+        QVERIFY(dynamic_cast<platform::QtSpecialFolders*>(&p.folders));
+        QVERIFY(dynamic_cast<platform::QtFolderChooser*>(&p.folderChooser));
+        QVERIFY(dynamic_cast<platform::QtMessageBoxes*>(&p.messages));
+    }
+
     void cleanup() {
         app().applFile.reset();
         for (QWidget* w : QApplication::topLevelWidgets()) delete w;

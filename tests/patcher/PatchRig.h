@@ -8,7 +8,7 @@
 #include "SampleBundle.h"
 #include "patcher/PreferenceCommands.h"
 #include "platform/PermissionScript.h"
-#include "platform/PreferenceWriter.h"
+#include "patcher/PreferenceDomain.h"
 #include "plistConverter.h"
 #include "support/TestFiles.h"
 
@@ -95,7 +95,7 @@ struct Rig {
     fs::path scratch = dir / "tmp";
     fs::path genreList = VELARION_GENRE_LIST;
     FakeLauncher launcher;
-    platform::PlistPreferenceWriter preferences{prefsFolder};
+    patcher::PreferenceDomain preferences{prefsFolder};
     platform::PermissionScriptFiles scripts;
     plistConverter converter;
     std::vector<std::string> innerFontName{"SampleSans", "SampleSans-Bold"};

@@ -40,7 +40,7 @@ TEST(ApplyPatch, WritesPreferencesRunsTheScriptAndPatchesTheFolder) {
     const std::string stylesBefore = readFile(rig.folder() / "TextStyles.plist");
     const std::string stringsBefore = readFile(rig.strings());
     // Something of the user's own in the domain stays.
-    ASSERT_TRUE(rig.preferences.write("user-setting", 7));
+    ASSERT_TRUE(rig.preferences.write({{"user-setting", 7}}));
 
     ASSERT_TRUE(rig.apply(withTested(true)));
     const std::map<std::string, std::string> expected{{"user-setting", "int 7"},
@@ -119,7 +119,7 @@ TEST(ApplyPatch, AllOrNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Rig rig;
-        ASSERT_TRUE(rig.preferences.write("user-setting", 7));
+        ASSERT_TRUE(rig.preferences.write({{"user-setting", 7}}));
         model::Choices choices = defaults();
         c.spoil(rig, choices);
         const auto before = patchertest::snapshot({rig.applications, rig.prefsFolder, rig.home});

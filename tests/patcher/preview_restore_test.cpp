@@ -126,7 +126,7 @@ TEST(TextStyleEntries, FontAndSizeOfTheFirstMatchingStyle) {
 TEST(PreviewPatch, WritesNothingAnywhere) {
     PreviewRig rig;
     // A folder that has been patched once, and a preference file with a key of the user's own.
-    ASSERT_TRUE(rig.preferences.write("user-setting", 7));
+    ASSERT_TRUE(rig.preferences.write({{"user-setting", 7}}));
     ASSERT_TRUE(rig.apply(defaults()));
     const std::size_t launches = rig.launcher.calls.size();
     const std::vector<fs::path> watched{rig.applications, rig.prefsFolder, rig.home};
@@ -144,7 +144,7 @@ TEST(PreviewPatch, WritesNothingAnywhere) {
 
 TEST(PreviewPatch, ListsExactlyWhatTheFollowingApplyChanges) {
     PreviewRig rig;
-    ASSERT_TRUE(rig.preferences.write("full-window", 5));
+    ASSERT_TRUE(rig.preferences.write({{"full-window", 5}}));
     const std::string shippedStyles = readFile(rig.folder() / "TextStyles.plist");
     const auto shippedNames = rig.genreNamesNow();
 
@@ -203,7 +203,7 @@ TEST(PreviewPatch, SaysWhichStepWouldFail) {
 
 TEST(RestoreAsShipped, AfterAnApplyEverythingIsAsShippedAndOtherKeysStay) {
     PreviewRig rig;
-    ASSERT_TRUE(rig.preferences.write("user-setting", 7));
+    ASSERT_TRUE(rig.preferences.write({{"user-setting", 7}}));
     const std::string styles = readFile(rig.folder() / "TextStyles.plist");
     const std::string strings = readFile(rig.strings());
     ASSERT_TRUE(rig.apply(everythingChanged()));
@@ -228,8 +228,8 @@ TEST(RestoreAsShipped, AfterAnApplyEverythingIsAsShippedAndOtherKeysStay) {
 
 TEST(RestoreAsShipped, NoBackupsChangesNoResourceAndAsksNothing) {
     PreviewRig rig;
-    ASSERT_TRUE(rig.preferences.write("full-window", 0));
-    ASSERT_TRUE(rig.preferences.write("user-setting", 7));
+    ASSERT_TRUE(rig.preferences.write({{"full-window", 0}}));
+    ASSERT_TRUE(rig.preferences.write({{"user-setting", 7}}));
     const auto before = patchertest::snapshot({rig.applications});
     const patcher::RestoreReport report = rig.restore();
     EXPECT_EQ(outcomeText(report.permission), "ok");
@@ -275,7 +275,7 @@ TEST(RestoreAsShipped, APartThatFailsLeavesItsFileAsItWasAndSaysWhich) {
     EXPECT_EQ(outcomeText(report.permission), "ok");
     EXPECT_EQ(partText(report.textStyles), "WriteFailed TextStyles.plist");
     EXPECT_EQ(partText(report.genres), "Restored");
-    EXPECT_EQ(partText(report.preferences), "ReadFailed com.apple.iTunes.plist");
+    EXPECT_EQ(partText(report.preferences), "NotARegularItem com.apple.iTunes.plist");
     EXPECT_FALSE(report.complete());
     EXPECT_TRUE(fs::is_directory(styles / "inside"));
     EXPECT_EQ(readFile(rig.folder() / "backup_TextStyles1101.plist"), backup);

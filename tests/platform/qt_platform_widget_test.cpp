@@ -2,7 +2,6 @@
 #include "QtTestMain.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtSystem.h"
-#include "platform/qt/RealPlatform.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -303,17 +302,6 @@ private Q_SLOTS:
         const fs::path exeDir = QCoreApplication::applicationDirPath().toStdString();
         QCOMPARE(platform::QtSpecialFolders().resources(), exeDir.parent_path() / "share" / "velarion");
         QCOMPARE(platform::QtSpecialFolders("/opt/res").resources(), fs::path("/opt/res"));
-    }
-
-    void realPlatformWiresEverySlot() {
-        platform::RealPlatform real;
-        platform::Platform& p = real.platform();
-        QVERIFY(dynamic_cast<platform::PkexecLauncher*>(&p.launcher));
-        QVERIFY(dynamic_cast<platform::PlistPreferenceWriter*>(&p.preferences));
-        QVERIFY(dynamic_cast<platform::PermissionScriptFiles*>(&p.scripts));
-        QVERIFY(dynamic_cast<platform::QtSpecialFolders*>(&p.folders));
-        QVERIFY(dynamic_cast<platform::QtFolderChooser*>(&p.folderChooser));
-        QVERIFY(dynamic_cast<platform::QtMessageBoxes*>(&p.messages));
     }
 };
 

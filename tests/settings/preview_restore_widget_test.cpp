@@ -101,6 +101,8 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(alert.message), QString("iTunes を出荷時の状態に戻しました。"));
         QVERIFY2(contains(alert.explanation, "文字スタイル (TextStyles.plist)：バックアップから戻しました。"),
                  alert.explanation.c_str());
+        QVERIFY2(contains(alert.explanation, "iTunes の環境設定：9 項目を最初の適用の前の状態に戻しました。"),
+                 alert.explanation.c_str());
         QCOMPARE(readFile(rig.japanese() / "TextStyles.plist"), styles);
         QCOMPARE(readFile(rig.japanese() / "Localizable.strings"), strings);
         QVERIFY(!fs::exists(rig.japanese() / "backup_TextStyles1101.plist"));
@@ -133,7 +135,7 @@ private Q_SLOTS:
         QCOMPARE(rig.f.messages.asked.size(), std::size_t(1));
         QVERIFY(rig.f.messages.shown.empty());
         QCOMPARE(rig.f.launcher.calls.size(), std::size_t(1));
-        QVERIFY(rig.f.preferences.removed.empty());
+        QVERIFY(rig.f.preferences.restored.empty());
         QVERIFY(fs::exists(rig.japanese() / "backup_TextStyles1101.plist"));
         QVERIFY(w.backupOff->isChecked());
         QCOMPARE(readFile(rig.settings()), settings);
@@ -153,7 +155,7 @@ private Q_SLOTS:
         const platform::Alert& alert = rig.onlyAlert();
         QCOMPARE(int(alert.icon), int(platform::AlertIcon::Stop));
         QCOMPARE(QString::fromStdString(alert.message), QString("iTunes を出荷時の状態に戻せませんでした。"));
-        QVERIFY(rig.f.preferences.removed.empty());
+        QVERIFY(rig.f.preferences.restored.empty());
         QCOMPARE(readFile(rig.japanese() / "TextStyles.plist"), styles);
         QVERIFY(w.backupOff->isChecked());
         QCOMPARE(readFile(rig.settings()), settings);
@@ -171,7 +173,9 @@ private Q_SLOTS:
             contains(alert.explanation, "ジャンル名 (Localizable.strings)：バックアップがないため、そのままです。"),
             alert.explanation.c_str());
         QVERIFY(rig.f.launcher.calls.empty());
-        QCOMPARE(rig.f.preferences.removed.size(), std::size_t(9));
+        QCOMPARE(rig.f.preferences.restored.size(), std::size_t(9));
+        // Only the keys it changed are counted: here none.
+        QVERIFY2(contains(alert.explanation, "iTunes の環境設定：変更はありませんでした"), alert.explanation.c_str());
     }
 };
 

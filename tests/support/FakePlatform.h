@@ -82,15 +82,19 @@ public:
     std::string text() override { return contents; }
 };
 
-// Records every key written and removed, in order, and keeps the values in memory.
+// Keeps the domain and its backup in memory, and records every key written and restored, in
+// order.
 class FakePreferenceWriter : public platform::PreferenceWriter {
 public:
     std::vector<std::pair<std::string, platform::PreferenceValue>> written;
-    std::vector<std::string> removed;
+    std::vector<std::string> restored;
     std::map<std::string, platform::PreferenceValue> stored;
-    platform::Outcome<> write(const std::string& key, platform::PreferenceValue value) override {
-        written.emplace_back(key, value);
-        stored[key] = value;
+    std::optional<std::map<std::string, platform::PreferenceValue>> backup;
+    platform::Outcome<> write(const std::vector<platform::PreferenceWrite>& values) override {
+        for (const platform::PreferenceWrite& w : values) {
+            written.emplace_back(w.key, w.value);
+            stored[w.key] = w.value;
+        }
         return {};
     }
     platform::Outcome<std::vector<platform::PreferenceReading>> read(const std::vector<std::string>& keys) override {
@@ -102,12 +106,23 @@ public:
         }
         return out;
     }
-    platform::Outcome<> remove(const std::vector<std::string>& keys) override {
-        for (const std::string& key : keys) {
-            removed.push_back(key);
-            stored.erase(key);
-        }
+    platform::Outcome<> keepBackup() override {
+        if (!backup) backup = stored;
         return {};
+    }
+    platform::Outcome<int> restoreBackup(const std::vector<std::string>& keys) override {
+        int changed = 0;
+        for (const std::string& key : keys) {
+            restored.push_back(key);
+            const auto before = stored.find(key);
+            const std::optional<platform::PreferenceValue> was =
+                before == stored.end() ? std::nullopt : std::optional(before->second);
+            stored.erase(key);
+            if (backup && backup->count(key)) stored[key] = backup->at(key);
+            const auto after = stored.find(key);
+            changed += (after == stored.end() ? std::nullopt : std::optional(after->second)) != was;
+        }
+        return changed;
     }
 };
 

@@ -1,14 +1,15 @@
-// The real implementation of every outside effect, owned in one place and wired by main().
+// The real implementation of every outside effect, owned in one place and wired by main(): the
+// platform's own, the property-list library's converter and the patcher's preference domain.
 #pragma once
 
+#include "patcher/PreferenceDomain.h"
 #include "platform/FontconfigReport.h"
 #include "platform/PermissionScript.h"
 #include "platform/PkexecLauncher.h"
 #include "platform/Platform.h"
-#include "platform/PreferenceWriter.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtSystem.h"
-#include "plistConverter.h"
+#include "plist/plistConverter.h"
 
 namespace platform {
 
@@ -28,7 +29,7 @@ private:
     QtSpecialFolders folders_;
     QtClipboard clipboard_;
     PkexecLauncher launcher_;
-    PlistPreferenceWriter preferences_{folders_};  // after folders_, which it asks
+    patcher::PreferenceDomain preferences_{folders_};  // after folders_, which it asks
     PermissionScriptFiles scripts_;
     Platform platform_{messages_,  folderChooser_, fonts_,       plistConverter_, folders_,
                        clipboard_, launcher_,      preferences_, scripts_};

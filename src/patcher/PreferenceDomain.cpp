@@ -1,0 +1,194 @@
+#include "patcher/PreferenceDomain.h"
+
+#include "model/Bundle.h"
+#include "patcher/PatchFiles.h"
+#include "platform/AtomicFile.h"
+#include "platform/Decimal.h"
+#include "plist/plistCodec.h"
+#include "plist/plistDict.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <limits>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace patcher {
+
+namespace {
+
+using platform::FailureKind;
+using platform::Outcome;
+
+constexpr int kMaxAsideNames = 100;
+
+// A whole domain in memory: the library holds a property list as the one element of a holder.
+struct Domain {
+    plistDict holder;
+    plistDict& root() { return holder.childAt(0); }
+};
+
+std::unique_ptr<Domain> emptyDomain() {
+    auto domain = std::make_unique<Domain>();
+    domain->holder.isArray = true;
+    domain->holder.AppendDict();
+    return domain;
+}
+
+// The domain in `file`; a missing file is an empty domain, anything else must be a property list
+// with a dictionary at its root (NotAPropertyList otherwise).
+Outcome<std::unique_ptr<Domain>> load(const fs::path& file) {
+    const Outcome<std::string> bytes = platform::readFile(file);
+    if (!bytes && bytes.failure().kind == FailureKind::NotFound) return emptyDomain();
+    if (!bytes) return bytes.failure();
+    auto domain = std::make_unique<Domain>();
+    const bool read = plistcodec::isBinary(*bytes) ? plistcodec::readBinary(*bytes, domain->holder)
+                                                   : plistcodec::readXml(*bytes, domain->holder);
+    if (!read || domain->holder.childCount() != 1 || domain->root().isArray)
+        return platform::failure(FailureKind::NotAPropertyList, file);
+    return domain;
+}
+
+Outcome<> save(Domain& domain, const fs::path& file) {
+    std::string bytes;
+    if (!plistcodec::writeBinary(domain.holder, bytes))
+        return platform::failure(FailureKind::WriteFailed, file, "the domain holds what the binary form cannot");
+    return platform::replaceFile(file, bytes, {.throughLink = true});
+}
+
+// Renames the file to the first free name of its kind; never over another file.
+Outcome<> moveAside(const fs::path& file) {
+    for (int n = 1; n <= kMaxAsideNames; ++n) {
+        std::string aside = file.string() + ".damaged";
+        if (n > 1) aside += "-" + platform::decimal(n);
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return {};
+        if (errno != EEXIST) return platform::systemFailure(FailureKind::WriteFailed, file, errno);
+    }
+    return platform::systemFailure(FailureKind::WriteFailed, file, EEXIST);
+}
+
+bool isContainer(plistDict& root, const std::string& key) {
+    const std::string type = root.GetType(key);
+    return type == "dict" || type == "array";
+}
+
+void set(plistDict& root, const platform::PreferenceWrite& w) {
+    const bool* b = std::get_if<bool>(&w.value);
+    // A value of another kind under the key (a text, a dictionary...) gives way to this one, as
+    // `defaults write` replaces it.
+    if (root.Exists(w.key) && root.GetType(w.key) != (b ? "boolean" : "integer")) root.Remove(w.key);
+    if (b)
+        root.SetBoolean(w.key, *b);
+    else
+        root.SetInteger(w.key, std::get<int>(w.value));
+}
+
+platform::PreferenceReading reading(plistDict& root, const std::string& key) {
+    if (!root.Exists(key)) return {};
+    const std::string type = root.GetType(key);
+    const std::string text = root.values.value(key);
+    if (type == "boolean") return {true, platform::PreferenceValue(text == "true")};
+    if (type == "integer") {
+        int n = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (ec == std::errc() && end == text.data() + text.size()) return {true, platform::PreferenceValue(n)};
+    }
+    return {true, std::nullopt};
+}
+
+// An entry as it stands, to tell whether a restore changed it: absent, a container, or the
+// type and the text of a value.
+std::string state(plistDict& root, const std::string& key) {
+    if (!root.Exists(key)) return "-";
+    if (isContainer(root, key)) return "container";
+    return root.GetType(key) + ":" + root.values.value(key);
+}
+
+}  // namespace
+
+PreferenceDomain::PreferenceDomain(fs::path preferencesFolder)
+    : folder_([folder = std::move(preferencesFolder)] { return folder; }) {}
+
+PreferenceDomain::PreferenceDomain(platform::SpecialFolders& folders)
+    : folder_([&folders] { return folders.preferences(); }) {}
+
+fs::path PreferenceDomain::file() const { return folder_() / model::kPreferenceDomainFile; }
+
+fs::path PreferenceDomain::backup() const { return folder_() / model::kPreferenceBackup; }
+
+Outcome<> PreferenceDomain::write(const std::vector<platform::PreferenceWrite>& values) {
+    const fs::path target = file();
+    if (target.parent_path().empty()) return platform::failure(FailureKind::NotFound, target);
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);  // it always exists on the Mac
+    if (ec) return platform::systemFailure(FailureKind::WriteFailed, target.parent_path(), ec.value());
+    Outcome<std::unique_ptr<Domain>> domain = load(target);
+    if (!domain && domain.failure().kind == FailureKind::NotAPropertyList) {
+        // Nothing of it can be read; it is kept aside, never destroyed.
+        if (Outcome<> moved = moveAside(target); !moved) return moved;
+        domain = emptyDomain();
+    }
+    if (!domain) return domain.failure();
+    for (const platform::PreferenceWrite& w : values) set((*domain)->root(), w);
+    return save(**domain, target);
+}
+
+Outcome<std::vector<platform::PreferenceReading>> PreferenceDomain::read(const std::vector<std::string>& keys) {
+    const fs::path target = file();
+    if (target.parent_path().empty()) return platform::failure(FailureKind::NotFound, target);
+    Outcome<std::unique_ptr<Domain>> domain = load(target);
+    if (!domain) return domain.failure();
+    std::vector<platform::PreferenceReading> readings;
+    for (const std::string& key : keys) readings.push_back(reading((*domain)->root(), key));
+    return readings;
+}
+
+Outcome<> PreferenceDomain::keepBackup() {
+    const fs::path target = file();
+    if (somethingAt(backup())) return {};
+    const Outcome<mode_t> mode = fileMode(target);
+    if (!mode && mode.failure().kind == FailureKind::NotFound) {
+        std::string empty;
+        if (!plistcodec::writeBinary(emptyDomain()->holder, empty))
+            return platform::failure(FailureKind::Internal, backup());
+        return platform::replaceFile(backup(), empty, {.mode = 0600});
+    }
+    // Through a link the user keeps the file elsewhere: the backup is a copy of what it names.
+    const Outcome<std::string> bytes = platform::readFile(target);
+    if (!bytes) return bytes.failure();
+    return backupOnce(backup(), *bytes, mode ? *mode : 0600);
+}
+
+Outcome<int> PreferenceDomain::restoreBackup(const std::vector<std::string>& keys) {
+    const fs::path target = file();
+    if (target.parent_path().empty()) return platform::failure(FailureKind::NotFound, target);
+    std::unique_ptr<Domain> earlier;
+    if (somethingAt(backup())) {
+        Outcome<std::unique_ptr<Domain>> kept = load(backup());
+        if (!kept) return kept.failure();
+        earlier = std::move(*kept);
+    }
+    Outcome<std::unique_ptr<Domain>> domain = load(target);
+    // Nothing of ours can be read out of a file that is no property list: it stays as it is.
+    if (!domain && domain.failure().kind == FailureKind::NotAPropertyList && !earlier) return 0;
+    if (!domain) return domain.failure();
+    plistDict& root = (*domain)->root();
+    int changed = 0;
+    for (const std::string& key : keys) {
+        const std::string before = state(root, key);
+        root.Remove(key);
+        if (earlier && earlier->root().Exists(key)) earlier->root().Copy(key, &root);
+        changed += state(root, key) != before;
+    }
+    if (changed > 0) {
+        if (Outcome<> saved = save(**domain, target); !saved) return saved.failure();
+    }
+    return changed;
+}
+
+}  // namespace patcher
