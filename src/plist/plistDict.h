@@ -34,13 +34,16 @@ class TreeArena;
 
 namespace platform {
 class Clipboard;
+}  // namespace platform
+
+namespace plistcontrols {
 class Window;
 class ListBox;
 class PopupMenu;
 class TextControl;
 class StateControl;
 struct Color;
-}  // namespace platform
+}  // namespace plistcontrols
 
 class plistDict {
 public:
@@ -195,36 +198,36 @@ public:
     // ---- Control-state persistence ----
     // A window under the caller's key: "windowName", and "WindowPos" holding left, top, width,
     // height. A key held by a scalar records the type mismatch and stores or restores nothing.
-    void SetWindow(std::string_view key, const platform::Window& window);
-    void GetWindow(std::string_view key, platform::Window& window);
-    void AppendWindow(const platform::Window& window);
+    void SetWindow(std::string_view key, const plistcontrols::Window& window);
+    void GetWindow(std::string_view key, plistcontrols::Window& window);
+    void AppendWindow(const plistcontrols::Window& window);
     // List boxes and popup menus under "name.index": "default" and the rows in "elements".
     // Get adds the stored rows after any the control holds, cells and selection on those rows.
-    void SetListbox(const platform::ListBox& listBox);
-    void GetListbox(platform::ListBox& listBox, bool selectDefault);
-    void AppendListbox(const platform::ListBox& listBox);
-    void SetPopup(const platform::PopupMenu& popup);
-    void GetPopup(platform::PopupMenu& popup, bool selectDefault);
-    void AppendPopup(const platform::PopupMenu& popup);
+    void SetListbox(const plistcontrols::ListBox& listBox);
+    void GetListbox(plistcontrols::ListBox& listBox, bool selectDefault);
+    void AppendListbox(const plistcontrols::ListBox& listBox);
+    void SetPopup(const plistcontrols::PopupMenu& popup);
+    void GetPopup(plistcontrols::PopupMenu& popup, bool selectDefault);
+    void AppendPopup(const plistcontrols::PopupMenu& popup);
     // The texts from first to last (clamped to the list; a first past its end starts at 0, one
     // below 0 too) as an array under key.
     void SetList(std::string_view key, const std::vector<std::string>& list, std::int32_t first, std::int32_t last);
     // A new list in place of list: the stored texts, after one empty text when start is not 0.
     void GetList(std::string_view key, std::vector<std::string>& list, std::int32_t start);
     void AppendList(const std::vector<std::string>& list, std::int32_t first, std::int32_t last);
-    void SetEditField(const platform::TextControl& field);
-    void GetEditField(platform::TextControl& field);
-    void SetStaticText(const platform::TextControl& label);
-    void GetStaticText(platform::TextControl& label);
-    void SetCheckbox(const platform::StateControl& checkbox);
-    void GetCheckbox(platform::StateControl& checkbox);
-    void SetRadio(const platform::StateControl& radio);
-    void GetRadio(platform::StateControl& radio);
+    void SetEditField(const plistcontrols::TextControl& field);
+    void GetEditField(plistcontrols::TextControl& field);
+    void SetStaticText(const plistcontrols::TextControl& label);
+    void GetStaticText(plistcontrols::TextControl& label);
+    void SetCheckbox(const plistcontrols::StateControl& checkbox);
+    void GetCheckbox(plistcontrols::StateControl& checkbox);
+    void SetRadio(const plistcontrols::StateControl& radio);
+    void GetRadio(plistcontrols::StateControl& radio);
     // RRGGBB, upper-case digits; either case reads.
-    void SetColor(std::string_view key, const platform::Color& color);
-    platform::Color GetColor(std::string_view key, const platform::Color& defaultColor);
-    platform::Color GetColor(std::string_view key);  // black by default
-    void AppendColor(const platform::Color& color);
+    void SetColor(std::string_view key, const plistcontrols::Color& color);
+    plistcontrols::Color GetColor(std::string_view key, const plistcontrols::Color& defaultColor);
+    plistcontrols::Color GetColor(std::string_view key);  // black by default
+    void AppendColor(const plistcontrols::Color& color);
 
     // ---- Debug dump: the writer's lines, a search mark after each key, CR after each line ----
     // Appends this node's entries to the clipboard's text.
