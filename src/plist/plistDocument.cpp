@@ -86,7 +86,7 @@ void plist::Load(const fs::path& file, const fs::path& fallback) {
     headers.clear();
     isBinary = false;
     org.clear();
-    unreadBinary_ = false;
+    unread_ = false;
 
     const fs::path source = existsItem(file) ? file : fallback;
     if (!existsItem(source)) {
@@ -119,8 +119,7 @@ void plist::Load(const fs::path& file, const fs::path& fallback) {
         const bool copied = fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
         if (!copied || !converter_.toXml(temp)) {
             fs::remove(temp, ec);
-            unreadBinary_ = true;
-            recordError("Could not convert " + fullPath(source) + " to XML");
+            refuse("Could not convert " + fullPath(source) + " to XML");
             emptyRoot();
             return;
         }
@@ -142,7 +141,8 @@ void plist::Load(const fs::path& file, const fs::path& fallback) {
         headers.back() = "<dict>";
         emptyRoot();
     } else if (equalsFold(last, "<dict>")) {
-        root->Load(&in, "root", false, nullptr, this, true);
+        root->beginLoad("root", false, nullptr, this);
+        if (!root->readContent(in, plistDict::LineShapes::Shortcut)) refuse("Not a plist file");
     } else {
         emptyRoot();
         if (!in.failed()) recordError("Not a plist file");
@@ -150,9 +150,14 @@ void plist::Load(const fs::path& file, const fs::path& fallback) {
     if (in.failed()) recordError("Could not read " + fullPath(isBinary ? savePath : source));
 }
 
+void plist::refuse(std::string message) {
+    unread_ = true;
+    recordError(std::move(message));
+}
+
 void plist::Save(bool cleanup) {
-    if (unreadBinary_) {
-        recordError("Could not save " + fullPath(org) + ": it could not be read");
+    if (unread_) {
+        recordError("Could not save " + fullPath(isBinary ? org : savePath) + ": it could not be read");
     } else {
         const bool written = platform::replaceFileAtomically(savePath, [this](int fd) {
             LineWriter w(fd);

@@ -19,8 +19,7 @@
 #include "plistDict.h"
 
 #include "CaseFold.h"
-#include "FoldedIndex.h"
-#include "TreeArena.h"
+#include "ElementKinds.h"
 #include "plistDocument.h"
 
 #include <charconv>
@@ -39,8 +38,6 @@ std::string decimal(std::int64_t n) {
     const auto r = std::to_chars(buf, buf + sizeof buf, n);
     return std::string(buf, r.ptr);
 }
-
-bool isContainerType(std::string_view type) { return equalsFold(type, "dict") || equalsFold(type, "array"); }
 
 // The index a text names, or nothing when it is a key. Out of 32-bit range gives -1, which no
 // element has.
@@ -133,29 +130,27 @@ void plistDict::removeAt(std::int32_t i) {
         std::string key;
         std::int64_t entry;
         std::int64_t child;
-        std::int8_t flag;
+        plistdetail::SearchState flag;
     };
     std::vector<Element> elements;
     elements.reserve(static_cast<std::size_t>(n - i));
     for (std::int32_t j = i; j < n; ++j) {
         std::string key = decimal(j);
-        const std::int64_t entry = findEntry(key);
+        const std::int64_t entry = entries_.find(key);
         const std::int64_t kid = firstChildNamed(key);
-        const std::int8_t flag = flagState(key);
+        const plistdetail::SearchState flag = entries_.searchStateOf(key);
         elements.push_back(Element{std::move(key), entry, kid, flag});
     }
     // The value texts under these keys are replaced by the moved ones: none stays aside.
-    if (!asides_.empty()) {
-        std::erase_if(asides_, [&](const Aside& a) {
-            const auto k = indexIn(a.key);
-            return k && *k >= i && *k < n;
-        });
-    }
+    entries_.dropAsidesIf([&](const plistdetail::Aside& a) {
+        const auto k = indexIn(a.key);
+        return k && *k >= i && *k < n;
+    });
 
     // Each later element takes the key of the one before it; the removed element's key text
     // is reused rather than stored again.
-    std::string_view kept =
-        elements[0].entry >= 0 ? entries_[static_cast<std::size_t>(elements[0].entry)].key() : std::string_view();
+    const plistdetail::KeyText* kept =
+        elements[0].entry >= 0 ? &entries_[static_cast<std::size_t>(elements[0].entry)].keyText() : nullptr;
     for (std::size_t j = 1; j < elements.size(); ++j) {
         const Element& e = elements[j];
         const std::string& newKey = elements[j - 1].key;
@@ -164,57 +159,33 @@ void plistDict::removeAt(std::int32_t i) {
             children[static_cast<std::size_t>(e.child)]->name = newKey;
         }
         if (e.entry < 0) {
-            kept = {};
+            kept = nullptr;
             continue;
         }
-        const std::string_view old = entries_[static_cast<std::size_t>(e.entry)].key();
-        renameEntry(static_cast<std::size_t>(e.entry), newKey, kept);
+        const plistdetail::KeyText* old = &entries_[static_cast<std::size_t>(e.entry)].keyText();
+        entries_.renameKey(static_cast<std::size_t>(e.entry), newKey, kept);
         kept = old;
     }
-    childIndexStale_ = true;
+    childIndex_.invalidate();
     if (elements[0].child >= 0) releaseChild(static_cast<std::size_t>(elements[0].child));
     if (elements[0].entry >= 0)
-        eraseEntry(static_cast<std::size_t>(elements[0].entry));
+        entries_.erase(static_cast<std::size_t>(elements[0].entry));
     else
-        reindexEntries();
-    for (const Element& e : elements) setFlagState(e.key, e.flag);
-}
-
-void plistDict::renameEntry(std::size_t pos, std::string_view key, std::string_view kept) {
-    Entry& e = entries_[pos];
-    const bool reuse = kept.size() == key.size() && std::memcmp(kept.data(), key.data(), key.size()) == 0;
-    const std::string_view text = reuse ? kept : arena().store(key);
-    e.keyData = text.data();
-    e.keySize = static_cast<std::uint32_t>(text.size());
-    e.keyHash = plistdetail::FoldedIndex::hash32(text);
+        entries_.reindex();
+    for (const Element& e : elements) entries_.setSearchStateOf(e.key, e.flag);
 }
 
 void plistDict::releaseChild(std::size_t pos) {
     NodePtr taken = std::move(children[pos]);
     children.erase(children.begin() + static_cast<std::ptrdiff_t>(pos));
     childrenNames.erase(childrenNames.begin() + static_cast<std::ptrdiff_t>(pos));
-    childIndexStale_ = true;
+    childIndex_.invalidate();
     if (rootClass) rootClass->forgetFoundIn(*taken);
-}
-
-std::int8_t plistDict::flagState(std::string_view key) const {
-    const std::int64_t i = findEntry(key);
-    if (i >= 0) return entries_[static_cast<std::size_t>(i)].searched;
-    const Aside* a = findAside(key);
-    return a ? a->searched : std::int8_t{-1};
-}
-
-void plistDict::setFlagState(std::string_view key, std::int8_t state) {
-    if (state >= 0) {
-        searched.set(key, state > 0);
-    } else {
-        searched.remove(key);
-    }
 }
 
 plistDict* plistDict::containerChild(std::string_view key) {
     const auto type = types.lookup(key);
-    if (!type || !isContainerType(*type)) return nullptr;
+    if (!type || !plistdetail::isContainer(*type)) return nullptr;
     const std::int64_t i = firstChildNamed(key);
     return i < 0 ? nullptr : children[static_cast<std::size_t>(i)].get();
 }
@@ -249,7 +220,7 @@ public:
 private:
     void copyEntry(plistDict& from, std::string_view key, plistDict& to, std::string_view target) {
         const std::string type = from.GetType(key);
-        if (isContainerType(type)) return copyContainer(from, key, type, to, target);
+        if (plistdetail::isContainer(type)) return copyContainer(from, key, type, to, target);
         if (const ScalarCopy* c = scalarCopyFor(type)) {
             if (to.isArray) {
                 c->append(from, key, to);
@@ -275,7 +246,7 @@ private:
 
     void copyContainer(plistDict& from, std::string_view key, std::string_view type, plistDict& to,
                        std::string_view target) {
-        const bool array = equalsFold(type, "array");
+        const bool array = plistdetail::kindOfName(type) == plistdetail::ElementKind::Array;
         plistDict* made = nullptr;
         if (to.isArray) {
             array ? to.AppendArray() : to.AppendDict();
@@ -358,7 +329,7 @@ void plistDict::Rename(std::string_view oldKey, std::string_view newKey) {
 // Path
 
 std::string plistDict::AbsolutePath() {
-    path.clear();
+    std::string path;
     BuildPath(*this, parent, path);
     return path;
 }

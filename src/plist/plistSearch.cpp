@@ -12,14 +12,11 @@
 #include "plistDocument.h"
 
 #include "CaseFold.h"
+#include "ElementKinds.h"
 
 #include <vector>
 
 namespace {
-
-bool isContainer(std::string_view type) {
-    return casefold::equalsFold(type, "dict") || casefold::equalsFold(type, "array");
-}
 
 // Walks the keys of start and of every container below it, depth first, in key order; visit
 // is called for each scalar key and ends the walk by returning true.
@@ -35,7 +32,7 @@ bool walkScalars(plistDict& start, Visit visit) {
             if (!stack.empty()) stack.back()->MoveNext();
             continue;
         }
-        if (isContainer(node.GetType(key))) {
+        if (plistdetail::isContainer(node.GetType(key))) {
             plistDict& c = node.child(key);
             c.MoveFirst();
             stack.push_back(&c);

@@ -3,6 +3,7 @@
 #include "plistDict.h"
 
 #include "CaseFold.h"
+#include "ElementKinds.h"
 
 #include <charconv>
 #include <cmath>
@@ -135,8 +136,8 @@ std::string plistDict::numberToText(double value) {
     return std::string(buf, result.ptr);
 }
 
-// The "-#" pattern of SetInteger: halves round away from zero, and the whole number is written
-// exactly in plain digits, also beyond 32 and 64 bits. NaN and the infinities become "0", as
+// SetInteger's text: halves round away from zero, and the whole number is written exactly in
+// plain digits, also beyond 32 and 64 bits. NaN and the infinities become "0", as
 // they would read; a number that rounds to zero is "0", never "-0".
 std::string plistDict::wholeNumberText(double value) {
     if (!std::isfinite(value)) return "0";
@@ -312,7 +313,7 @@ void plistDict::SetData(std::string_view key, std::string_view value) { storeSca
 
 // ---- Appends ----
 
-void plistDict::appendScalar(std::string_view type, std::string value) {
+void plistDict::appendScalar(std::string_view type, std::string_view value) {
     const std::int32_t n = count();
     indexOf = n;
     const std::string key = decimal(n);
@@ -320,50 +321,42 @@ void plistDict::appendScalar(std::string_view type, std::string value) {
     values.set(key, value);
 }
 
+void plistDict::appendContainer(bool array) {
+    const std::int32_t n = count();
+    indexOf = n;
+    const std::string key = decimal(n);
+    entries_.entryFor(key).setType(array ? plistdetail::kArrayType : plistdetail::kDictType);
+    attachChild(key, array);
+}
+
 void plistDict::AppendInteger(std::int32_t value) {
-    if (!CheckArray()) return;
-    appendScalar(kInteger, decimal(value));
+    if (CheckArray()) appendScalar(kInteger, decimal(value));
 }
 
 void plistDict::AppendDouble(double value) {
-    if (!CheckArray()) return;
-    appendScalar(kDouble, numberToText(value));
+    if (CheckArray()) appendScalar(kDouble, numberToText(value));
 }
 
 void plistDict::AppendBoolean(bool value) {
-    if (!CheckArray()) return;
-    appendScalar(kBoolean, value ? "true" : "false");
+    if (CheckArray()) appendScalar(kBoolean, value ? "true" : "false");
 }
 
 void plistDict::AppendString(std::string_view value) {
-    if (!CheckArray()) return;
-    appendScalar(kString, std::string(value));
+    if (CheckArray()) appendScalar(kString, value);
 }
 
 void plistDict::AppendData(std::string_view value) {
-    if (!CheckArray()) return;
-    appendScalar(kData, std::string(value));
+    if (CheckArray()) appendScalar(kData, value);
 }
 
 void plistDict::AppendDate(const plistDate& value) {
-    if (!CheckArray()) return;
-    appendScalar(kDate, dateText(value));
+    if (CheckArray()) appendScalar(kDate, dateText(value));
 }
 
 void plistDict::AppendDict() {
-    if (!CheckArray()) return;
-    const std::int32_t n = count();
-    indexOf = n;
-    const std::string key = decimal(n);
-    types.set(key, "dict");
-    attachChild(key, false);
+    if (CheckArray()) appendContainer(false);
 }
 
 void plistDict::AppendArray() {
-    if (!CheckArray()) return;
-    const std::int32_t n = count();
-    indexOf = n;
-    const std::string key = decimal(n);
-    types.set(key, "array");
-    attachChild(key, true);
+    if (CheckArray()) appendContainer(true);
 }

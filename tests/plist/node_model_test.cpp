@@ -1,5 +1,6 @@
 // The node of a property-list tree: entries, child lookup, container adds, type tests, the key
 // walk and how failures reach the document.
+#include "NodeTestAccess.h"
 #include "platform/Platform.h"
 #include "plistDict.h"
 #include "plistDocument.h"
@@ -13,19 +14,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class plistDictTestAccess {
-public:
-    static bool TypeOK(plistDict& n, std::string_view key) { return n.TypeOK(key); }
-    static int CheckType(plistDict& n, std::string_view key, std::string_view type) { return n.CheckType(key, type); }
-    static std::string MakeTwo(std::int32_t v) { return plistDict::MakeTwo(v); }
-    static plist* rootClass(const plistDict& n) { return n.rootClass; }
-    static void setRootClass(plistDict& n, plist* doc) { n.rootClass = doc; }
-    // A second child under a name already taken, as a file can hold one.
-    static plistDict& attachChild(plistDict& n, std::string_view name, bool array) {
-        return n.attachChild(name, array);
-    }
-};
 
 using Access = plistDictTestAccess;
 

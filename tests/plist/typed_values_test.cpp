@@ -1,5 +1,6 @@
 // Typed reads, setters and appends of a node, the number and date texts, and the error state
 // the operations leave on the document.
+#include "NodeTestAccess.h"
 #include "TextStream.h"
 #include "plistDict.h"
 #include "plistDocument.h"
@@ -21,12 +22,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-
-class plistDictTestAccess {
-public:
-    static bool TypeOK(plistDict& n, std::string_view key) { return n.TypeOK(key); }
-    static int CheckType(plistDict& n, std::string_view key, std::string_view type) { return n.CheckType(key, type); }
-};
 
 using Access = plistDictTestAccess;
 

@@ -1,0 +1,77 @@
+// The element kinds of the property-list format, in one table: each row gives a type name as
+// the node stores it, the XML element that carries it, and its kind. The type names, the
+// container test, the reader's handlers and the writer's layouts all come from this table.
+// Internal to the library.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string_view>
+
+namespace plistdetail {
+
+// How an element is read and written. Every type name outside the table (a name a file made
+// up, or "INTEGER" for "integer") is a Scalar element named as the type is spelled.
+enum class ElementKind : std::uint8_t {
+    Scalar,   // <T>text</T> on one line, or running over the next lines
+    Boolean,  // <true/> or <false/>: the tag is the value text
+    Data,     // its text runs over lines without line breaks, written on three lines
+    Dict,     // a child node with keys
+    Array,    // a child node with index keys
+};
+
+struct ElementRow {
+    std::string_view name;  // the type name as stored
+    std::string_view tag;   // the element name in the file
+    ElementKind kind;
+};
+
+// The two boolean rows share their type name; every other name has one row.
+inline constexpr ElementRow kElements[] = {
+    {"string", "string", ElementKind::Scalar}, {"integer", "integer", ElementKind::Scalar},
+    {"real", "real", ElementKind::Scalar},     {"date", "date", ElementKind::Scalar},
+    {"boolean", "true", ElementKind::Boolean}, {"boolean", "false", ElementKind::Boolean},
+    {"data", "data", ElementKind::Data},       {"dict", "dict", ElementKind::Dict},
+    {"array", "array", ElementKind::Array},    {"double", "double", ElementKind::Scalar},
+};
+
+constexpr bool isContainer(ElementKind kind) { return kind == ElementKind::Dict || kind == ElementKind::Array; }
+// The kind of a type name as stored, ignoring letter case.
+ElementKind kindOfName(std::string_view typeName);
+// Dictionaries and arrays are child nodes; every other type is a scalar held as text.
+inline bool isContainer(std::string_view typeName) { return isContainer(kindOfName(typeName)); }
+
+// The row whose element name is tag, ignoring letter case; null for any other element.
+const ElementRow* elementByTag(std::string_view tag);
+// The element name of a kind: "dict", "array", "data". For Boolean, the row whose tag is the
+// value text (ignoring case), else "false": any text but "true" is written as false.
+std::string_view tagOf(ElementKind kind, std::string_view valueText = {});
+
+// Type names as spelled, numbered once per process so that an entry holds a number: 0 is the
+// empty name, then the table's names in table order, then every other spelling as it is met.
+// Single-threaded, like the whole library.
+using TypeId = std::uint32_t;
+inline constexpr TypeId kNoType = 0;
+
+// The number of a name spelled exactly as in the table; kNoType for any other spelling.
+constexpr TypeId knownTypeId(std::string_view name) {
+    TypeId id = kNoType;
+    for (std::size_t i = 0; i < std::size(kElements); ++i) {
+        bool first = true;
+        for (std::size_t j = 0; j < i; ++j) first = first && kElements[j].name != kElements[i].name;
+        if (!first) continue;
+        ++id;
+        if (kElements[i].name == name) return id;
+    }
+    return kNoType;
+}
+inline constexpr TypeId kDictType = knownTypeId("dict");
+inline constexpr TypeId kArrayType = knownTypeId("array");
+inline constexpr TypeId kBooleanType = knownTypeId("boolean");
+
+TypeId internType(std::string_view spelling);
+std::string_view typeName(TypeId id);
+ElementKind kindOf(TypeId id);
+
+}  // namespace plistdetail
