@@ -1,16 +1,15 @@
 // Control-state persistence: windows, list boxes, popup menus, text fields, labels, checkboxes,
 // radio buttons, colours and lists of texts, stored in a node through the typed setters and
-// appends and restored from it. The controls are the platform's small interfaces, so no Qt here.
+// appends and restored from it. The controls are the library's small interfaces (Controls.h), so
+// no Qt here.
 //
-// Choices made here:
-// - A window or control entry held by a scalar (or a window by an array) records
-//   "Type Mismatch: <key> is a <type>" and nothing is stored or restored: otherwise the state
-//   would go into a node outside the tree while the error state read as success.
-// - A list box or popup entry, and a list, is rebuilt by removing its key as a key, so a list
-//   under a key that reads as a number ("3") is replaced too.
-// - Rows that GetListbox and GetPopup add go after any rows the control holds; their cells and
-//   the selection are set on those added rows.
-// - SetColor writes upper-case hexadecimal digits.
+// A window or control whose key a scalar holds (or a window's key an array) records
+// "Type Mismatch: <key> is a <type>" and stores or restores nothing, so the state never goes into
+// a node outside the tree while the error state reads as success. A list box, popup menu or list
+// is rebuilt by removing its key as a key, so one under a key that reads as a number ("3") is
+// replaced too. The rows GetListbox and GetPopup add go after any the control holds, and their
+// cells and the selection are set on those added rows. SetColor writes upper-case hexadecimal
+// digits.
 #include "plistDict.h"
 
 #include "CaseFold.h"

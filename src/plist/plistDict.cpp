@@ -104,8 +104,8 @@ plistDict::plistDict() : extras_(std::make_unique<Extras>()) {
 plistDict::plistDict(plistdetail::TreeArena& arena) { entries_.attach(arena); }
 
 plistDict::~plistDict() {
-    // Trees from files can be nested as deep as the file likes: tear them down from a list,
-    // never by recursion on the machine stack.
+    // A tree built through the API can be nested as deep as its builder likes: tear it down
+    // from a list, never by recursion on the machine stack.
     std::vector<NodePtr> pending;
     const auto take = [&pending](plistDict& n) {
         for (auto& c : n.children) pending.push_back(std::move(c));

@@ -1,20 +1,21 @@
 // A property-list document: header lines kept as read, the root's entries through the reader
 // and the writer, binary files through an XML copy beside them.
 //
-// In the harder cases:
-// - Saving replaces the file atomically (temporary file, flushed, renamed over it).
-// - A failed conversion is detected: a binary file libplist cannot read fails the load with
-//   "Could not convert <path> to XML" and nothing is saved over it later; a failed conversion
-//   back records "Could not convert <path> to binary" and leaves the binary file as it was.
-// - A missing file with a binary fallback: the XML copy lies beside the file, and Save writes
-//   the file in binary form; the fallback is never written.
-// - A file whose first line is "<dict>" (no XML declaration): that line opens the root, so
-//   the root holds the file's entries and the file is written back as it was read.
-// - A root written "<dict/>" (libplist writes an empty dictionary so) is an empty root, and is
-//   saved as "<dict>" with the entries, "</dict>" and "</plist>"; the lines after it are dropped.
-// - A source that exists but cannot be read (a folder) records "Could not read <path>" and
-//   starts from the default header lines, like a missing file.
-// - Every failed load still leaves a root named "root" that belongs to this document.
+// Saving replaces the file atomically (temporary file, flushed, renamed over it). A failed
+// conversion is detected: a binary file libplist cannot read fails the load with "Could not
+// convert <path> to XML", and a failed conversion back records "Could not convert <path> to
+// binary" and leaves the binary file as it was. A file the load refused (that binary file, or one
+// nested deeper than the reader takes, "Not a plist file") had nothing of it read: Save then
+// refuses with "Could not save <path>: it could not be read" rather than write over it.
+//
+// A missing file with a binary fallback gets its XML copy beside the file, and Save writes the
+// file in binary form; the fallback is never written. A file whose first line is "<dict>" (no XML
+// declaration) has that line open the root, so it is written back as it was read. A root written
+// "<dict/>" (libplist writes an empty dictionary so) is an empty root, saved as "<dict>" with the
+// entries, "</dict>" and "</plist>"; the lines after it are dropped. A source that exists but
+// cannot be read (a folder) records "Could not read <path>" and starts from the default header
+// lines, like a missing file. Every failed load still leaves a root named "root" that belongs to
+// this document.
 #include "plistDocument.h"
 
 #include "CaseFold.h"

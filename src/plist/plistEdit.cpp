@@ -1,21 +1,23 @@
 // Tree edits: removing an entry (array elements renumbered), moving, copying and renaming
 // entries, and a node's path for display. A container is copied by walking its keys with the key
-// walk, from a stack of node pairs rather than by recursion: trees nest as deep as a file likes.
+// walk, from a stack of node pairs rather than by recursion: a tree built through the API nests as
+// deep as its builder likes.
 //
-// Choices made here:
-// - A text given to Remove is an index when it is a whole decimal number: an optional "-" and
-//   digits, nothing else ("2", "-1"; not "+2", " 2", "2.0"). One beyond 32 bits is out of range.
-// - The source of a Move stays whenever anything of it was not copied: a setter refused (the
-//   destination holds the name with another type), a container's name is held by a scalar there,
-//   or a part would land inside the source itself. Nothing is lost; the refusal is recorded.
-// - A Move onto itself (same dictionary, same name ignoring case) leaves the entry unchanged.
-// - A container moved or copied into itself or anything below it is refused with
-//   "Destination is inside <key>": the copy would grow what it walks.
-// - An entry of a type outside the eight known ones is copied by its text under its own type.
-// - Move removes its source by key in a dictionary, so a dictionary key that reads as a number
-//   ("5") moves too; in an array it removes by index, so the later elements close up.
-// - Flags of the search stay with their keys when array elements move down (Remove leaves
-//   `searched` alone); values, types and child nodes move with the element.
+// A text given to Remove is an index when it is a whole decimal number: an optional "-" and
+// digits, nothing else ("2", "-1"; not "+2", " 2", "2.0"); one beyond 32 bits is out of range.
+//
+// The source of a Move stays whenever anything of it was not copied (a setter refused because the
+// destination holds the name with another type, a scalar there holds a container's name, or a
+// part would land inside the source itself): nothing is lost, and the refusal is recorded. A Move
+// onto itself (same dictionary, same name ignoring case) leaves the entry as it is. A container
+// moved or copied into itself or below itself is refused with "Destination is inside <key>", as
+// the copy would grow what it walks. An entry of a type outside the eight that have setters is
+// copied by its text under its own type. Move removes its source by key in a dictionary, so a
+// dictionary key that reads as a number ("5") moves too, and by index in an array, so the later
+// elements close up.
+//
+// When array elements move down, the search flags stay with their keys (Remove leaves `searched`
+// alone); values, types and child nodes move with the element.
 #include "plistDict.h"
 
 #include "CaseFold.h"

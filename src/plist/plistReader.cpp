@@ -113,7 +113,7 @@ std::string replaceAll(std::string_view s, std::string_view from, std::string_vi
 // Cuts a line into fields: a field ends after a ">" that a "<" follows, unless that "<" opens a
 // closing tag ("<string></string>" stays one field); a carriage return in the line also ends one.
 void cutFieldsWithCarriageReturns(std::string_view line, std::string& scratch, std::vector<std::string_view>& fields) {
-    // Rare: do literally what the rule says.
+    // Rare: the two replacements of the rule, spelled out.
     fields.clear();
     scratch = replaceAll(replaceAll(line, "><", ">\r<"), ">\r</", "></");
     std::string_view s(scratch);

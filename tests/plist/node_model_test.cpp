@@ -516,7 +516,7 @@ TEST(NodeModelStandalone, NodeWithoutDocumentBehavesTheSameAndRecordsNothing) {
 }
 
 TEST(NodeModelStandalone, DeepTreeIsDestroyedWithoutRecursion) {
-    // Nested as deep as a hostile file could make it; recursion would overflow the stack.
+    // Nested far deeper than the reader takes from a file; recursion would overflow the stack.
     auto top = std::make_unique<plistDict>();
     plistDict* n = top.get();
     for (int i = 0; i < 100000; ++i) n = &n->child("n");
