@@ -26,6 +26,12 @@
 
 namespace {
 
+void place(QWidget& w, const QString& title, QPoint pos, QSize size) {
+    w.setWindowTitle(title);
+    w.move(pos);
+    w.resize(size);
+}
+
 QTreeWidget* listBox(const char* name, int columns, const std::vector<std::vector<QString>>& rows) {
     auto* list = new QTreeWidget;
     list->setObjectName(name);
@@ -83,9 +89,7 @@ private Q_SLOTS:
 
     void windowStoredMovedAndRestored() {
         QWidget w;
-        w.setWindowTitle("設定");
-        w.move(40, 50);
-        w.resize(320, 240);
+        place(w, "設定", QPoint(40, 50), QSize(320, 240));
         w.show();
         plistcontrols::QtWindow window(w);
         root().SetWindow("main", window);
@@ -98,9 +102,7 @@ private Q_SLOTS:
         QCOMPARE(pos.GetInteger("width"), 320);
         QCOMPARE(pos.GetInteger("height"), 240);
 
-        w.move(400, 300);
-        w.resize(100, 80);
-        w.setWindowTitle("moved");
+        place(w, "moved", QPoint(400, 300), QSize(100, 80));
         root().GetWindow("main", window);
         QCOMPARE(w.windowTitle(), QString("設定"));
         QCOMPARE(w.pos(), QPoint(40, 50));
@@ -110,9 +112,7 @@ private Q_SLOTS:
 
     void missingWindowKeyStoresTheCurrentState() {
         QWidget w;
-        w.setWindowTitle("now");
-        w.move(7, 8);
-        w.resize(200, 100);
+        place(w, "now", QPoint(7, 8), QSize(200, 100));
         plistcontrols::QtWindow window(w);
         root().GetWindow("absent", window);
         QVERIFY(root().Exists("absent"));
@@ -124,9 +124,7 @@ private Q_SLOTS:
 
     void windowAppendedAndAWindowKeyHeldByAScalar() {
         QWidget w;
-        w.setWindowTitle("t");
-        w.move(1, 2);
-        w.resize(150, 90);
+        place(w, "t", QPoint(1, 2), QSize(150, 90));
         plistcontrols::QtWindow window(w);
         root().AddArray("windows");
         plistDict& list = root().child("windows");

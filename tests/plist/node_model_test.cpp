@@ -34,23 +34,7 @@ std::vector<std::string> walkKeys(plistDict& n) {
     return keys;
 }
 
-class NodeModel : public ::testing::Test {
-protected:
-    void SetUp() override {
-        doc = emptyDocument();
-        ASSERT_NE(doc->root, nullptr);
-    }
-    plistDict& root() { return *doc->root; }
-    void expectNoError() {
-        EXPECT_FALSE(doc->error);
-        EXPECT_EQ(doc->errorMessage, "");
-    }
-    void expectError(const std::string& message) {
-        EXPECT_TRUE(doc->error);
-        EXPECT_EQ(doc->errorMessage, message);
-    }
-    std::unique_ptr<plist> doc;
-};
+using NodeModel = testutil::DocumentTest;
 
 }  // namespace
 
