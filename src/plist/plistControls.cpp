@@ -12,6 +12,8 @@
 // digits.
 #include "plistDict.h"
 
+#include "platform/Decimal.h"
+
 #include "CaseFold.h"
 #include "Controls.h"
 
@@ -21,13 +23,7 @@
 
 namespace {
 
-std::string decimal(std::int32_t n) {
-    char buf[16];
-    const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    return std::string(buf, r.ptr);
-}
-
-std::string controlKey(const plistcontrols::GroupedControl& c) { return c.name() + "." + decimal(c.index()); }
+std::string controlKey(const plistcontrols::GroupedControl& c) { return c.name() + "." + platform::decimal(c.index()); }
 
 // The window's four numbers, in the order they are stored and restored.
 struct FrameField {
@@ -171,14 +167,14 @@ void plistDict::GetListbox(plistcontrols::ListBox& listBox, bool selectDefault) 
     for (std::int32_t i = 0; i < n; ++i) {
         const int row = listBox.rowCount();
         if (columns < 2) {
-            listBox.addRow(elements.GetString(decimal(i)));
+            listBox.addRow(elements.GetString(platform::decimal(i)));
         } else {
             listBox.addRow({});
             // A row stored as a single text stays empty.
             if (plistDict* cells = elements.index(i)) {
                 const std::int32_t stored = cells->count();
                 for (std::int32_t j = 0; j < stored && j < columns; ++j)
-                    listBox.setCell(row, j, cells->GetString(decimal(j)));
+                    listBox.setCell(row, j, cells->GetString(platform::decimal(j)));
             }
         }
         if (selectDefault && casefold::equalsFold(listBox.cell(row, 0), stored)) listBox.selectRow(row);
@@ -215,7 +211,7 @@ void plistDict::GetList(std::string_view key, std::vector<std::string>& list, st
     if (start != 0) texts.emplace_back();
     plistDict& array = child(key);
     const std::int32_t n = array.count();
-    for (std::int32_t i = 0; i < n; ++i) texts.push_back(array.GetString(decimal(i)));
+    for (std::int32_t i = 0; i < n; ++i) texts.push_back(array.GetString(platform::decimal(i)));
     list = std::move(texts);
 }
 

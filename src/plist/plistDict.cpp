@@ -1,6 +1,7 @@
 #include "plistDict.h"
 
 #include "CaseFold.h"
+#include "platform/Decimal.h"
 #include "platform/Platform.h"
 #include "plistDocument.h"
 
@@ -196,12 +197,7 @@ bool plistDict::CheckArray() {
     return true;
 }
 
-std::string plistDict::MakeTwo(std::int32_t n) {
-    char buf[16];
-    const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    std::string s(buf, r.ptr);
-    return n < 10 ? "0" + s : s;
-}
+std::string plistDict::MakeTwo(std::int32_t n) { return n < 10 ? "0" + platform::decimal(n) : platform::decimal(n); }
 
 void plistDict::SetError(bool isError, std::string_view message) {
     if (!rootClass) return;

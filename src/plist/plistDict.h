@@ -284,6 +284,7 @@ private:
     bool addContainer(std::string_view name, bool array);  // AddChild, AddArray
     NodePtr newChildNode(std::string_view name, bool array);
     plistDict& attachChild(std::string_view name, bool array);
+    std::string nextElementKey();
     void appendScalar(std::string_view type, std::string_view value);
     void appendContainer(bool array);
 

@@ -20,6 +20,8 @@
 // alone); values, types and child nodes move with the element.
 #include "plistDict.h"
 
+#include "platform/Decimal.h"
+
 #include "CaseFold.h"
 #include "ElementKinds.h"
 #include "plistDocument.h"
@@ -34,12 +36,6 @@
 using casefold::equalsFold;
 
 namespace {
-
-std::string decimal(std::int64_t n) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    return std::string(buf, r.ptr);
-}
 
 // The index a text names, or nothing when it is a key. Out of 32-bit range gives -1, which no
 // element has.
@@ -137,7 +133,7 @@ void plistDict::removeAt(std::int32_t i) {
     std::vector<Element> elements;
     elements.reserve(static_cast<std::size_t>(n - i));
     for (std::int32_t j = i; j < n; ++j) {
-        std::string key = decimal(j);
+        std::string key = platform::decimal(j);
         const std::int64_t entry = entries_.find(key);
         const std::int64_t kid = firstChildNamed(key);
         const plistdetail::SearchState flag = entries_.searchStateOf(key);

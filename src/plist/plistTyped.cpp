@@ -2,6 +2,8 @@
 // numbers, dates and the text every scalar is held as.
 #include "plistDict.h"
 
+#include "platform/Decimal.h"
+
 #include "CaseFold.h"
 #include "ElementKinds.h"
 
@@ -28,12 +30,6 @@ std::string joined(std::string_view a, std::string_view b, std::string_view c = 
     s.reserve(a.size() + b.size() + c.size() + d.size());
     s.append(a).append(b).append(c).append(d);
     return s;
-}
-
-std::string decimal(std::int32_t n) {
-    char buf[16];
-    const auto result = std::to_chars(buf, buf + sizeof buf, n);
-    return std::string(buf, result.ptr);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -151,7 +147,7 @@ std::string plistDict::wholeNumberText(double value) {
 // Year without leading zeros, the other fields two digits, "T" between, a fixed "Z": the
 // date's own calendar fields, with no time-zone conversion.
 std::string plistDict::dateText(const plistDate& date) {
-    std::string s = decimal(date.year);
+    std::string s = platform::decimal(date.year);
     s += '-';
     s += MakeTwo(date.month);
     s += '-';
@@ -313,24 +309,26 @@ void plistDict::SetData(std::string_view key, std::string_view value) { storeSca
 
 // ---- Appends ----
 
+// The next element's key is the entry count; indexOf follows it.
+std::string plistDict::nextElementKey() {
+    indexOf = count();
+    return platform::decimal(indexOf);
+}
+
 void plistDict::appendScalar(std::string_view type, std::string_view value) {
-    const std::int32_t n = count();
-    indexOf = n;
-    const std::string key = decimal(n);
+    const std::string key = nextElementKey();
     types.set(key, type);
     values.set(key, value);
 }
 
 void plistDict::appendContainer(bool array) {
-    const std::int32_t n = count();
-    indexOf = n;
-    const std::string key = decimal(n);
+    const std::string key = nextElementKey();
     entries_.entryFor(key).setType(array ? plistdetail::kArrayType : plistdetail::kDictType);
     attachChild(key, array);
 }
 
 void plistDict::AppendInteger(std::int32_t value) {
-    if (CheckArray()) appendScalar(kInteger, decimal(value));
+    if (CheckArray()) appendScalar(kInteger, platform::decimal(value));
 }
 
 void plistDict::AppendDouble(double value) {
