@@ -21,7 +21,8 @@ constexpr auto kRowTypeIds = [] {
 }();
 
 struct TypeTable {
-    std::deque<std::string> names;  // a deque: views of the names stay valid as it grows
+    std::deque<std::string> kept;  // a deque: the names stay where they are as it grows
+    std::vector<std::string_view> names;
     std::vector<ElementKind> kinds;
     std::unordered_map<std::string_view, TypeId> ids;
     TypeTable() {
@@ -31,10 +32,11 @@ struct TypeTable {
         }
     }
     TypeId add(std::string_view spelling) {
-        const std::string& kept = names.emplace_back(spelling);
-        kinds.push_back(kindOfName(kept));
+        const std::string_view name = kept.emplace_back(spelling);
+        names.push_back(name);
+        kinds.push_back(kindOfName(name));
         const auto id = static_cast<TypeId>(names.size() - 1);
-        ids.emplace(kept, id);
+        ids.emplace(name, id);
         return id;
     }
 };

@@ -26,8 +26,18 @@ std::int64_t EntryTable::find(std::string_view key, std::uint32_t hash) const {
 void EntryTable::reserve(std::size_t n) {
     if (n <= capacity_) return;
     if (n > UINT32_MAX) throw std::bad_alloc();
-    auto* fresh = static_cast<Entry*>(arena_->allocate(n * sizeof(Entry), alignof(Entry)));
+    // A large table moves to the heap, where the room it grows out of is given back; the arena
+    // keeps what it hands out until the tree goes.
+    std::unique_ptr<Entry[]> heap;
+    Entry* fresh;
+    if (n >= kHeapFrom) {
+        heap = std::make_unique_for_overwrite<Entry[]>(n);
+        fresh = heap.get();
+    } else {
+        fresh = static_cast<Entry*>(arena_->allocate(n * sizeof(Entry), alignof(Entry)));
+    }
     if (size_ > 0) std::memcpy(static_cast<void*>(fresh), data_, size_ * sizeof(Entry));
+    if (heap) extra().heapEntries = std::move(heap);
     data_ = fresh;
     capacity_ = static_cast<std::uint32_t>(n);
 }

@@ -151,9 +151,12 @@ public:
     }
 
 private:
+    // From this many entries on, the table lives on the heap.
+    static constexpr std::size_t kHeapFrom = 1024;
     struct Extra {
         std::unique_ptr<FoldedIndex> index;  // large nodes only
         std::vector<Aside> asides;
+        std::unique_ptr<Entry[]> heapEntries;  // the table of a large node
     };
     const KeyText* storeKey(std::string_view key, std::uint32_t hash);
     Entry& append(const KeyText* key);
@@ -168,7 +171,7 @@ private:
     static std::uint64_t keyBit(std::uint32_t hash) { return std::uint64_t{1} << (hash >> 26); }
 
     TreeArena* arena_ = nullptr;
-    Entry* data_ = nullptr;  // in the arena; a grown table leaves the old room there
+    Entry* data_ = nullptr;  // in the arena, or in heapEntries once large
     std::uint32_t size_ = 0;
     std::uint32_t capacity_ = 0;
     std::uint64_t keyBits_ = 0;

@@ -87,7 +87,6 @@ plistDict::NodePtr plistDict::newChildNode(std::string_view childName, bool arra
 }
 
 plistDict& plistDict::attachChild(std::string_view childName, bool array) {
-    childrenNames.emplace_back(childName);
     children.push_back(newChildNode(childName, array));
     childIndex_.added(childrenNames);
     return *children.back();

@@ -260,7 +260,20 @@ protected:
     };
     using NodePtr = std::unique_ptr<plistDict, NodeDeleter>;
     std::vector<NodePtr> children;
-    std::vector<std::string> childrenNames;
+    // The key of each child, parallel to `children`: each child's own `name`, so the two lists
+    // can never disagree.
+    class ChildNames {
+    public:
+        std::size_t size() const { return node_.children.size(); }
+        const std::string& operator[](std::size_t i) const { return node_.children[i]->name; }
+        const std::string& back() const { return node_.children.back()->name; }
+
+    private:
+        friend class plistDict;
+        explicit ChildNames(const plistDict& n) : node_(n) {}
+        const plistDict& node_;
+    };
+    ChildNames childrenNames{*this};
     plist* rootClass = nullptr;
 
 private:
@@ -279,7 +292,7 @@ private:
     class Mover;
     void removeAt(std::int32_t index);
     void removeKey(std::string_view key);
-    void releaseChild(std::size_t pos);                    // takes child pos out of both lists and destroys it
+    void releaseChild(std::size_t pos);                    // takes child pos out of the list and destroys it
     plistDict* containerChild(std::string_view key);       // attached child of a container entry
     bool addContainer(std::string_view name, bool array);  // AddChild, AddArray
     NodePtr newChildNode(std::string_view name, bool array);

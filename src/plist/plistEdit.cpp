@@ -153,7 +153,6 @@ void plistDict::removeAt(std::int32_t i) {
         const Element& e = elements[j];
         const std::string& newKey = elements[j - 1].key;
         if (e.child >= 0) {
-            childrenNames[static_cast<std::size_t>(e.child)] = newKey;
             children[static_cast<std::size_t>(e.child)]->name = newKey;
         }
         if (e.entry < 0) {
@@ -176,7 +175,6 @@ void plistDict::removeAt(std::int32_t i) {
 void plistDict::releaseChild(std::size_t pos) {
     NodePtr taken = std::move(children[pos]);
     children.erase(children.begin() + static_cast<std::ptrdiff_t>(pos));
-    childrenNames.erase(childrenNames.begin() + static_cast<std::ptrdiff_t>(pos));
     childIndex_.invalidate();
     if (rootClass) rootClass->forgetFoundIn(*taken);
 }

@@ -536,7 +536,6 @@ bool plistDict::readContent(LineReader& stream, LineShapes shapes) {
     // Nothing of a refused file stays. Each child takes its subtree down without recursion.
     entries_.clear();
     children.clear();
-    childrenNames.clear();
     childIndex_.invalidate();
     return false;
 }
