@@ -62,14 +62,14 @@ const ElementRow* elementByTag(std::string_view tag) {
     return nullptr;
 }
 
-std::string_view tagOf(ElementKind kind, std::string_view valueText) {
-    const ElementRow* found = nullptr;
+std::string_view booleanTag(std::string_view valueText) {
+    std::string_view last;
     for (const ElementRow& row : kElements) {
-        if (row.kind != kind) continue;
-        if (kind != ElementKind::Boolean || casefold::equalsFold(row.tag, valueText)) return row.tag;
-        found = &row;  // the last boolean row: "false"
+        if (row.kind != ElementKind::Boolean) continue;
+        if (casefold::equalsFold(row.tag, valueText)) return row.tag;
+        last = row.tag;
     }
-    return found ? found->tag : std::string_view();
+    return last;
 }
 
 TypeId internType(std::string_view spelling) {
@@ -85,8 +85,8 @@ TypeId internType(std::string_view spelling) {
     return t.add(spelling);
 }
 
-std::string_view typeName(TypeId id) { return typeTable().names[id]; }
+std::string_view known::otherName(TypeId id) { return typeTable().names[id]; }
 
-ElementKind kindOf(TypeId id) { return typeTable().kinds[id]; }
+ElementKind known::otherKind(TypeId id) { return typeTable().kinds[id]; }
 
 }  // namespace plistdetail

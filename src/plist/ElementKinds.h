@@ -4,6 +4,7 @@
 // Internal to the library.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -44,9 +45,16 @@ inline bool isContainer(std::string_view typeName) { return isContainer(kindOfNa
 
 // The row whose element name is tag, ignoring letter case; null for any other element.
 const ElementRow* elementByTag(std::string_view tag);
-// The element name of a kind: "dict", "array", "data". For Boolean, the row whose tag is the
-// value text (ignoring case), else "false": any text but "true" is written as false.
-std::string_view tagOf(ElementKind kind, std::string_view valueText = {});
+// The element name of a kind's first row: "dict", "array", "data".
+constexpr std::string_view tagOf(ElementKind kind) {
+    for (const ElementRow& row : kElements) {
+        if (row.kind == kind) return row.tag;
+    }
+    return {};
+}
+// The tag of the boolean row whose tag is the value text (ignoring case), else of the last
+// boolean row: any text but "true" is false.
+std::string_view booleanTag(std::string_view valueText);
 
 // Type names as spelled, numbered once per process so that an entry holds a number: 0 is the
 // empty name, then the table's names in table order, then every other spelling as it is met.
@@ -71,7 +79,31 @@ inline constexpr TypeId kArrayType = knownTypeId("array");
 inline constexpr TypeId kBooleanType = knownTypeId("boolean");
 
 TypeId internType(std::string_view spelling);
-std::string_view typeName(TypeId id);
-ElementKind kindOf(TypeId id);
+
+namespace known {
+// The table's names by their numbers, worked out at compile time: the writer asks for the name
+// and the kind of every entry.
+struct Type {
+    std::string_view name;
+    ElementKind kind = ElementKind::Scalar;
+};
+inline constexpr std::size_t kCount = [] {
+    std::size_t n = 1;
+    for (const ElementRow& row : kElements) n = knownTypeId(row.name) >= n ? knownTypeId(row.name) + 1 : n;
+    return n;
+}();
+inline constexpr auto kTypes = [] {
+    std::array<Type, kCount> types{};
+    for (const ElementRow& row : kElements) types[knownTypeId(row.name)] = {row.name, row.kind};
+    return types;
+}();
+std::string_view otherName(TypeId id);
+ElementKind otherKind(TypeId id);
+}  // namespace known
+
+inline std::string_view typeName(TypeId id) {
+    return id < known::kCount ? known::kTypes[id].name : known::otherName(id);
+}
+inline ElementKind kindOf(TypeId id) { return id < known::kCount ? known::kTypes[id].kind : known::otherKind(id); }
 
 }  // namespace plistdetail

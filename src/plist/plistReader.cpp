@@ -366,8 +366,7 @@ plistDict::Reader::Handler plistDict::Reader::handlerFor(const State& st, std::s
 plistDict* plistDict::Reader::beginBoolean(State& st, std::string_view tag, std::string_view) {
     tag.remove_suffix(1);
     const Entry* shared = nullptr;
-    typedEntry(st, plistdetail::typeName(plistdetail::kBooleanType), &shared)
-        .setLiteral(plistdetail::tagOf(ElementKind::Boolean, tag));
+    typedEntry(st, plistdetail::typeName(plistdetail::kBooleanType), &shared).setLiteral(plistdetail::booleanTag(tag));
     return nullptr;
 }
 

@@ -60,12 +60,12 @@ void writeElement(LineWriter& w, int depth, std::string_view type, std::string_v
 }
 
 void writeBoolean(LineWriter& w, int depth, std::string_view, std::string_view value) {
-    writeTagLine(w, depth, "<", plistdetail::tagOf(ElementKind::Boolean, value), "/>");
+    writeTagLine(w, depth, "<", plistdetail::booleanTag(value), "/>");
 }
 
 // Three lines, the value between its tags at their indent.
 void writeData(LineWriter& w, int depth, std::string_view, std::string_view value) {
-    const std::string_view tag = plistdetail::tagOf(ElementKind::Data);
+    constexpr std::string_view tag = plistdetail::tagOf(ElementKind::Data);
     writeTagLine(w, depth, "<", tag, ">");
     w.indent(depth);
     writeEscaped(w, value);
