@@ -14,7 +14,8 @@ namespace plistdetail {
 
 class TreeAccess {
 public:
-    // A key kept in the tree's storage, with the hash the node indexes it by.
+    // A key kept in the tree's storage, with the hash the node indexes it by. Only keepKey makes
+    // one: the entries find the stored key from its text.
     struct Key {
         std::string_view text;
         std::uint32_t hash = 0;

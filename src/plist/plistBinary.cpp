@@ -8,7 +8,7 @@
 // is encoded once into a pool, and an equal encoding is found by hashing.
 #include "CaseFold.h"
 #include "TreeAccess.h"
-#include "TypeNames.h"
+#include "ElementKinds.h"
 #include "ValueText.h"
 #include "plistCodec.h"
 #include "plistDict.h"
@@ -231,11 +231,11 @@ bool BinaryReader::scalarText(plistDict& node, std::uint64_t index, const Object
     scratch_.clear();
     switch (o.marker >> 4) {
     case 0x0:
-        type = plistdetail::kBoolean;
+        type = plistdetail::kBooleanType;
         scratch_ = o.marker == 0x09 ? "true" : "false";
         break;
     case 0x1: {
-        type = plistdetail::kInteger;
+        type = plistdetail::kIntegerType;
         Integer v;
         if (o.count == 16) {
             // Read where it fits the range of the other sizes: a high half of all zeros, or of
@@ -252,22 +252,22 @@ bool BinaryReader::scalarText(plistDict& node, std::uint64_t index, const Object
         break;
     }
     case 0x2:
-        type = plistdetail::kReal;
+        type = plistdetail::kRealType;
         if (o.count == 4)
             appendRealText(scratch_, std::bit_cast<float>(static_cast<std::uint32_t>(readBigEndian(c, 4))));
         else
             appendRealText(scratch_, std::bit_cast<double>(readBigEndian(c, 8)));
         break;
     case 0x3:
-        type = plistdetail::kDate;
+        type = plistdetail::kDateType;
         if (!appendDateText(scratch_, std::bit_cast<double>(readBigEndian(c, 8)))) return false;
         break;
     case 0x4:
-        type = plistdetail::kData;
+        type = plistdetail::kDataType;
         appendBase64(scratch_, c, o.count);
         break;
     default:  // 0x5, 0x6
-        type = plistdetail::kString;
+        type = plistdetail::kStringType;
         if (!plainString(o, plain_)) return false;
         if (needsValueEscape(plain_))
             appendValueText(scratch_, plain_);
@@ -295,7 +295,7 @@ bool BinaryReader::keyOf(plistDict& node, std::uint64_t index, TreeAccess::Key& 
         else
             scratch_.swap(plain_);
         const TreeAccess::Key kept = TreeAccess::keepKey(node, scratch_);
-        cached = Text{kept.text.data(), kept.text.size(), plistdetail::kString, kept.hash};
+        cached = Text{kept.text.data(), kept.text.size(), plistdetail::kStringType, kept.hash};
     }
     key = TreeAccess::Key{cached.view(), cached.hash};
     return true;
@@ -329,7 +329,7 @@ bool BinaryReader::emit(plistDict& node, TreeAccess::Key key, std::uint64_t inde
         const std::string_view text = decimal(readBigEndian(p_ + o.content, static_cast<unsigned>(o.count)), buf);
         if (!spend(key.text.size()) || !spend(kUidKey.size() + text.size())) return false;
         plistDict& child = TreeAccess::appendContainer(node, key, false);
-        TreeAccess::appendScalar(child, TreeAccess::keepKey(child, kUidKey), plistdetail::kInteger,
+        TreeAccess::appendScalar(child, TreeAccess::keepKey(child, kUidKey), plistdetail::kIntegerType,
                                  TreeAccess::keep(child, text));
         return true;
     }

@@ -1,20 +1,21 @@
 // Control-state persistence: windows, list boxes, popup menus, text fields, labels, checkboxes,
 // radio buttons, colours and lists of texts, stored in a node through the typed setters and
-// appends and restored from it. The controls are the platform's small interfaces, so no Qt here.
+// appends and restored from it. The controls are the library's small interfaces (Controls.h), so
+// no Qt here.
 //
-// Choices made here:
-// - A window or control entry held by a scalar (or a window by an array) records
-//   "Type Mismatch: <key> is a <type>" and nothing is stored or restored: otherwise the state
-//   would go into a node outside the tree while the error state read as success.
-// - A list box or popup entry, and a list, is rebuilt by removing its key as a key, so a list
-//   under a key that reads as a number ("3") is replaced too.
-// - Rows that GetListbox and GetPopup add go after any rows the control holds; their cells and
-//   the selection are set on those added rows.
-// - SetColor writes upper-case hexadecimal digits.
+// A window or control whose key a scalar holds (or a window's key an array) records
+// "Type Mismatch: <key> is a <type>" and stores or restores nothing, so the state never goes into
+// a node outside the tree while the error state reads as success. A list box, popup menu or list
+// is rebuilt by removing its key as a key, so one under a key that reads as a number ("3") is
+// replaced too. The rows GetListbox and GetPopup add go after any the control holds, and their
+// cells and the selection are set on those added rows. SetColor writes upper-case hexadecimal
+// digits.
 #include "plistDict.h"
 
+#include "platform/Decimal.h"
+
 #include "CaseFold.h"
-#include "platform/Controls.h"
+#include "Controls.h"
 
 #include <charconv>
 #include <string>
@@ -22,37 +23,31 @@
 
 namespace {
 
-std::string decimal(std::int32_t n) {
-    char buf[16];
-    const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    return std::string(buf, r.ptr);
-}
-
-std::string controlKey(const platform::GroupedControl& c) { return c.name() + "." + decimal(c.index()); }
+std::string controlKey(const plistcontrols::GroupedControl& c) { return c.name() + "." + platform::decimal(c.index()); }
 
 // The window's four numbers, in the order they are stored and restored.
 struct FrameField {
     std::string_view key;
-    int (platform::Window::*get)() const;
-    void (platform::Window::*set)(int);
+    int (plistcontrols::Window::*get)() const;
+    void (plistcontrols::Window::*set)(int);
 };
 const FrameField kFrame[] = {
-    {"left", &platform::Window::left, &platform::Window::setLeft},
-    {"top", &platform::Window::top, &platform::Window::setTop},
-    {"width", &platform::Window::width, &platform::Window::setWidth},
-    {"height", &platform::Window::height, &platform::Window::setHeight},
+    {"left", &plistcontrols::Window::left, &plistcontrols::Window::setLeft},
+    {"top", &plistcontrols::Window::top, &plistcontrols::Window::setTop},
+    {"width", &plistcontrols::Window::width, &plistcontrols::Window::setWidth},
+    {"height", &plistcontrols::Window::height, &plistcontrols::Window::setHeight},
 };
 
-void storeWindow(plistDict& node, plistDict& pos, const platform::Window& w) {
+void storeWindow(plistDict& node, plistDict& pos, const plistcontrols::Window& w) {
     node.SetString("windowName", w.title());
     for (const FrameField& f : kFrame) pos.SetInteger(f.key, (w.*f.get)());
 }
 
 // A popup menu is a list box of one column: one set of steps stores and restores both.
-class PopupRows : public platform::ListBox {
+class PopupRows : public plistcontrols::ListBox {
 public:
-    explicit PopupRows(const platform::PopupMenu& p) : menu_(p) {}
-    explicit PopupRows(platform::PopupMenu& p) : menu_(p), writable_(&p) {}
+    explicit PopupRows(const plistcontrols::PopupMenu& p) : menu_(p) {}
+    explicit PopupRows(plistcontrols::PopupMenu& p) : menu_(p), writable_(&p) {}
     std::string name() const override { return menu_.name(); }
     int index() const override { return menu_.index(); }
     int columnCount() const override { return 1; }
@@ -68,13 +63,13 @@ public:
     }
 
 private:
-    const platform::PopupMenu& menu_;
-    platform::PopupMenu* writable_ = nullptr;  // null when made to be stored only
+    const plistcontrols::PopupMenu& menu_;
+    plistcontrols::PopupMenu* writable_ = nullptr;  // null when made to be stored only
 };
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-std::string colorText(const platform::Color& c) {
+std::string colorText(const plistcontrols::Color& c) {
     std::string s;
     for (const std::uint8_t v : {c.red, c.green, c.blue}) {
         s += kHexDigits[v >> 4];
@@ -108,7 +103,7 @@ plistDict* plistDict::controlNode(std::string_view key) {
 
 // ---- Windows ----
 
-void plistDict::SetWindow(std::string_view key, const platform::Window& window) {
+void plistDict::SetWindow(std::string_view key, const plistcontrols::Window& window) {
     if (!Exists(key)) AddChild(key);
     plistDict* node = controlNode(key);
     if (!node) return;
@@ -119,7 +114,7 @@ void plistDict::SetWindow(std::string_view key, const platform::Window& window) 
     storeWindow(*node, *frame, window);
 }
 
-void plistDict::GetWindow(std::string_view key, platform::Window& window) {
+void plistDict::GetWindow(std::string_view key, plistcontrols::Window& window) {
     if (!Exists(key)) SetWindow(key, window);
     plistDict* node = controlNode(key);
     if (!node) return;
@@ -129,7 +124,7 @@ void plistDict::GetWindow(std::string_view key, platform::Window& window) {
     for (const FrameField& f : kFrame) (window.*f.set)(frame->GetInteger(f.key));
 }
 
-void plistDict::AppendWindow(const platform::Window& window) {
+void plistDict::AppendWindow(const plistcontrols::Window& window) {
     if (!CheckArray()) return;
     AppendDict();
     plistDict& node = *children.back();
@@ -139,7 +134,7 @@ void plistDict::AppendWindow(const platform::Window& window) {
 
 // ---- List boxes and popup menus ----
 
-void plistDict::SetListbox(const platform::ListBox& listBox) {
+void plistDict::SetListbox(const plistcontrols::ListBox& listBox) {
     const std::string key = controlKey(listBox);
     if (Exists(key)) removeKey(key);  // always rebuilt from scratch
     AddChild(key);
@@ -160,7 +155,7 @@ void plistDict::SetListbox(const platform::ListBox& listBox) {
     }
 }
 
-void plistDict::GetListbox(platform::ListBox& listBox, bool selectDefault) {
+void plistDict::GetListbox(plistcontrols::ListBox& listBox, bool selectDefault) {
     const std::string key = controlKey(listBox);
     if (!Exists(key)) SetListbox(listBox);
     plistDict* node = controlNode(key);
@@ -172,32 +167,32 @@ void plistDict::GetListbox(platform::ListBox& listBox, bool selectDefault) {
     for (std::int32_t i = 0; i < n; ++i) {
         const int row = listBox.rowCount();
         if (columns < 2) {
-            listBox.addRow(elements.GetString(decimal(i)));
+            listBox.addRow(elements.GetString(platform::decimal(i)));
         } else {
             listBox.addRow({});
             // A row stored as a single text stays empty.
             if (plistDict* cells = elements.index(i)) {
                 const std::int32_t stored = cells->count();
                 for (std::int32_t j = 0; j < stored && j < columns; ++j)
-                    listBox.setCell(row, j, cells->GetString(decimal(j)));
+                    listBox.setCell(row, j, cells->GetString(platform::decimal(j)));
             }
         }
         if (selectDefault && casefold::equalsFold(listBox.cell(row, 0), stored)) listBox.selectRow(row);
     }
 }
 
-void plistDict::AppendListbox(const platform::ListBox& listBox) {
+void plistDict::AppendListbox(const plistcontrols::ListBox& listBox) {
     if (CheckArray()) SetListbox(listBox);
 }
 
-void plistDict::SetPopup(const platform::PopupMenu& popup) { SetListbox(PopupRows(popup)); }
+void plistDict::SetPopup(const plistcontrols::PopupMenu& popup) { SetListbox(PopupRows(popup)); }
 
-void plistDict::GetPopup(platform::PopupMenu& popup, bool selectDefault) {
+void plistDict::GetPopup(plistcontrols::PopupMenu& popup, bool selectDefault) {
     PopupRows rows(popup);
     GetListbox(rows, selectDefault);
 }
 
-void plistDict::AppendPopup(const platform::PopupMenu& popup) {
+void plistDict::AppendPopup(const plistcontrols::PopupMenu& popup) {
     if (CheckArray()) SetPopup(popup);
 }
 
@@ -216,7 +211,7 @@ void plistDict::GetList(std::string_view key, std::vector<std::string>& list, st
     if (start != 0) texts.emplace_back();
     plistDict& array = child(key);
     const std::int32_t n = array.count();
-    for (std::int32_t i = 0; i < n; ++i) texts.push_back(array.GetString(decimal(i)));
+    for (std::int32_t i = 0; i < n; ++i) texts.push_back(array.GetString(platform::decimal(i)));
     list = std::move(texts);
 }
 
@@ -228,20 +223,26 @@ void plistDict::AppendList(const std::vector<std::string>& list, std::int32_t fi
 
 // ---- Simple controls: the control's own state is the default, so a missing entry keeps it ----
 
-void plistDict::SetEditField(const platform::TextControl& field) { SetString(field.name(), field.text()); }
-void plistDict::GetEditField(platform::TextControl& field) { field.setText(GetString(field.name(), field.text())); }
-void plistDict::SetStaticText(const platform::TextControl& label) { SetString(label.name(), label.text()); }
-void plistDict::GetStaticText(platform::TextControl& label) { label.setText(GetString(label.name(), label.text())); }
-void plistDict::SetCheckbox(const platform::StateControl& box) { SetBoolean(box.name(), box.checked()); }
-void plistDict::GetCheckbox(platform::StateControl& box) { box.setChecked(GetBoolean(box.name(), box.checked())); }
-void plistDict::SetRadio(const platform::StateControl& radio) { SetBoolean(radio.name(), radio.checked()); }
-void plistDict::GetRadio(platform::StateControl& radio) { radio.setChecked(GetBoolean(radio.name(), radio.checked())); }
+void plistDict::SetEditField(const plistcontrols::TextControl& field) { SetString(field.name(), field.text()); }
+void plistDict::GetEditField(plistcontrols::TextControl& field) {
+    field.setText(GetString(field.name(), field.text()));
+}
+void plistDict::SetStaticText(const plistcontrols::TextControl& label) { SetString(label.name(), label.text()); }
+void plistDict::GetStaticText(plistcontrols::TextControl& label) {
+    label.setText(GetString(label.name(), label.text()));
+}
+void plistDict::SetCheckbox(const plistcontrols::StateControl& box) { SetBoolean(box.name(), box.checked()); }
+void plistDict::GetCheckbox(plistcontrols::StateControl& box) { box.setChecked(GetBoolean(box.name(), box.checked())); }
+void plistDict::SetRadio(const plistcontrols::StateControl& radio) { SetBoolean(radio.name(), radio.checked()); }
+void plistDict::GetRadio(plistcontrols::StateControl& radio) {
+    radio.setChecked(GetBoolean(radio.name(), radio.checked()));
+}
 
 // ---- Colours ----
 
-void plistDict::SetColor(std::string_view key, const platform::Color& color) { SetString(key, colorText(color)); }
+void plistDict::SetColor(std::string_view key, const plistcontrols::Color& color) { SetString(key, colorText(color)); }
 
-platform::Color plistDict::GetColor(std::string_view key, const platform::Color& defaultColor) {
+plistcontrols::Color plistDict::GetColor(std::string_view key, const plistcontrols::Color& defaultColor) {
     if (!Exists(key)) SetColor(key, defaultColor);
     const std::string type = GetType(key);
     if (!casefold::equalsFold(type, "string")) {
@@ -254,9 +255,9 @@ platform::Color plistDict::GetColor(std::string_view key, const platform::Color&
     return {hexPair(piece(0)), hexPair(piece(2)), hexPair(text.size() >= 2 ? text.substr(text.size() - 2) : text)};
 }
 
-platform::Color plistDict::GetColor(std::string_view key) { return GetColor(key, platform::Color{}); }
+plistcontrols::Color plistDict::GetColor(std::string_view key) { return GetColor(key, plistcontrols::Color{}); }
 
-void plistDict::AppendColor(const platform::Color& color) {
+void plistDict::AppendColor(const plistcontrols::Color& color) {
     if (!CheckArray()) return;
     appendScalar("string", colorText(color));
 }

@@ -1,17 +1,14 @@
 // A node of a property-list tree: a dictionary or an array. Every scalar value is held as text
 // inside the node that contains it; dictionary and array entries are child nodes of their own.
 //
-// Choices made here:
-// - Keys keep insertion order: a file's entry order survives a read and a write, and array
-//   elements are enumerated in index order.
-// - Key lookups in `values`, `types` and `searched` ignore letter case, folding ASCII only, as
-//   child names and type names do. So `types` and the child list never disagree about a key.
-//   A replaced entry keeps its first spelling and its place.
-// - Entries live in one vector; large nodes get a hashed index over the folded keys, so a
-//   lookup never copies a key. Text, entry tables and child nodes live in an arena shared by
-//   the tree.
+// Keys keep insertion order, so a file's entry order survives a read and a write and array
+// elements are enumerated in index order. Key lookups in `values`, `types` and `searched` ignore
+// letter case (ASCII only), as child names and type names do, so `types` and the child list
+// never disagree about a key; a replaced entry keeps its first spelling and its place. How the
+// entries are stored is the entry table's business (EntryTable.h).
 #pragma once
 
+#include "EntryTable.h"
 #include "plistDate.h"
 
 #include <cstddef>
@@ -28,20 +25,21 @@ class LineWriter;
 class plistDictTestAccess;
 
 namespace plistdetail {
-class FoldedIndex;
-class TreeArena;
 class TreeAccess;
 }  // namespace plistdetail
 
 namespace platform {
 class Clipboard;
+}  // namespace platform
+
+namespace plistcontrols {
 class Window;
 class ListBox;
 class PopupMenu;
 class TextControl;
 class StateControl;
 struct Color;
-}  // namespace platform
+}  // namespace plistcontrols
 
 class plistDict {
 public:
@@ -196,36 +194,36 @@ public:
     // ---- Control-state persistence ----
     // A window under the caller's key: "windowName", and "WindowPos" holding left, top, width,
     // height. A key held by a scalar records the type mismatch and stores or restores nothing.
-    void SetWindow(std::string_view key, const platform::Window& window);
-    void GetWindow(std::string_view key, platform::Window& window);
-    void AppendWindow(const platform::Window& window);
+    void SetWindow(std::string_view key, const plistcontrols::Window& window);
+    void GetWindow(std::string_view key, plistcontrols::Window& window);
+    void AppendWindow(const plistcontrols::Window& window);
     // List boxes and popup menus under "name.index": "default" and the rows in "elements".
     // Get adds the stored rows after any the control holds, cells and selection on those rows.
-    void SetListbox(const platform::ListBox& listBox);
-    void GetListbox(platform::ListBox& listBox, bool selectDefault);
-    void AppendListbox(const platform::ListBox& listBox);
-    void SetPopup(const platform::PopupMenu& popup);
-    void GetPopup(platform::PopupMenu& popup, bool selectDefault);
-    void AppendPopup(const platform::PopupMenu& popup);
+    void SetListbox(const plistcontrols::ListBox& listBox);
+    void GetListbox(plistcontrols::ListBox& listBox, bool selectDefault);
+    void AppendListbox(const plistcontrols::ListBox& listBox);
+    void SetPopup(const plistcontrols::PopupMenu& popup);
+    void GetPopup(plistcontrols::PopupMenu& popup, bool selectDefault);
+    void AppendPopup(const plistcontrols::PopupMenu& popup);
     // The texts from first to last (clamped to the list; a first past its end starts at 0, one
     // below 0 too) as an array under key.
     void SetList(std::string_view key, const std::vector<std::string>& list, std::int32_t first, std::int32_t last);
     // A new list in place of list: the stored texts, after one empty text when start is not 0.
     void GetList(std::string_view key, std::vector<std::string>& list, std::int32_t start);
     void AppendList(const std::vector<std::string>& list, std::int32_t first, std::int32_t last);
-    void SetEditField(const platform::TextControl& field);
-    void GetEditField(platform::TextControl& field);
-    void SetStaticText(const platform::TextControl& label);
-    void GetStaticText(platform::TextControl& label);
-    void SetCheckbox(const platform::StateControl& checkbox);
-    void GetCheckbox(platform::StateControl& checkbox);
-    void SetRadio(const platform::StateControl& radio);
-    void GetRadio(platform::StateControl& radio);
+    void SetEditField(const plistcontrols::TextControl& field);
+    void GetEditField(plistcontrols::TextControl& field);
+    void SetStaticText(const plistcontrols::TextControl& label);
+    void GetStaticText(plistcontrols::TextControl& label);
+    void SetCheckbox(const plistcontrols::StateControl& checkbox);
+    void GetCheckbox(plistcontrols::StateControl& checkbox);
+    void SetRadio(const plistcontrols::StateControl& radio);
+    void GetRadio(plistcontrols::StateControl& radio);
     // RRGGBB, upper-case digits; either case reads.
-    void SetColor(std::string_view key, const platform::Color& color);
-    platform::Color GetColor(std::string_view key, const platform::Color& defaultColor);
-    platform::Color GetColor(std::string_view key);  // black by default
-    void AppendColor(const platform::Color& color);
+    void SetColor(std::string_view key, const plistcontrols::Color& color);
+    plistcontrols::Color GetColor(std::string_view key, const plistcontrols::Color& defaultColor);
+    plistcontrols::Color GetColor(std::string_view key);  // black by default
+    void AppendColor(const plistcontrols::Color& color);
 
     // ---- Debug dump: the writer's lines, a search mark after each key, CR after each line ----
     // Appends this node's entries to the clipboard's text.
@@ -241,7 +239,7 @@ public:
     static double textToNumber(std::string_view text);
     static std::int32_t numberToInt32(double value);
     static std::string numberToText(double value);     // shortest form that reads back
-    static std::string wholeNumberText(double value);  // the "-#" pattern of SetInteger
+    static std::string wholeNumberText(double value);  // SetInteger's text: rounded, plain digits
     static std::string dateText(const plistDate& date);
 
     // Read access to the child lists (positions 0-based, parallel).
@@ -266,49 +264,30 @@ protected:
     };
     using NodePtr = std::unique_ptr<plistDict, NodeDeleter>;
     std::vector<NodePtr> children;
-    std::vector<std::string> childrenNames;
+    // The key of each child, parallel to `children`: each child's own `name`, so the two lists
+    // can never disagree.
+    class ChildNames {
+    public:
+        std::size_t size() const { return node_.children.size(); }
+        const std::string& operator[](std::size_t i) const { return node_.children[i]->name; }
+        const std::string& back() const { return node_.children.back()->name; }
+
+    private:
+        friend class plistDict;
+        explicit ChildNames(const plistDict& n) : node_(n) {}
+        const plistDict& node_;
+    };
+    ChildNames childrenNames{*this};
     plist* rootClass = nullptr;
-    std::string path;  // scratch of the path builder
 
 private:
     friend class plistDictTestAccess;
+    friend class plist;
     // Fills and walks trees for the binary form and the strict XML reader (TreeAccess.cpp).
     friend class plistdetail::TreeAccess;
+    using Entry = plistdetail::Entry;
 
-    // One entry of `types`, with its value text and flag. Text lives in the tree's arena and
-    // type names in the process-wide table, so an entry is a few words and no allocation.
-    struct Entry {
-        const char* keyData = "";  // never null: empty views compare through memcmp
-        const char* valueData = "";
-        std::size_t valueSize = 0;
-        std::uint32_t keySize = 0;
-        std::uint32_t keyHash = 0;  // hashFold of the key, so a scan rarely compares text
-        std::uint32_t typeId = 0;
-        bool hasValue = false;
-        std::int8_t searched = -1;  // -1: no flag, 0: false, 1: true
-
-        std::string_view key() const { return {keyData, keySize}; }
-        std::string_view value() const { return {valueData, valueSize}; }
-        std::string_view type() const;
-    };
-    // Entry tables live in the tree's arena too; the arena frees them with the tree.
-    template <class T>
-    struct ArenaAllocator {
-        using value_type = T;
-        explicit ArenaAllocator(plistDict* n) : node(n) {}
-        template <class U>
-        ArenaAllocator(const ArenaAllocator<U>& o) : node(o.node) {}
-        T* allocate(std::size_t n) { return static_cast<T*>(node->allocateInArena(n * sizeof(T), alignof(T))); }
-        void deallocate(T*, std::size_t) noexcept {}
-        friend bool operator==(const ArenaAllocator& a, const ArenaAllocator& b) { return a.node == b.node; }
-        plistDict* node;
-    };
-    // A value or a flag under a key that `types` does not hold.
-    struct Aside {
-        std::string key;
-        std::optional<std::string> value;
-        std::int8_t searched = -1;
-    };
+    explicit plistDict(plistdetail::TreeArena& arena);  // a child, in its tree's arena
 
     void BuildPath(const plistDict& node, const plistDict* ancestor, std::string& pathText);
     // The writer's frames, with the dump's search marks when asked.
@@ -319,45 +298,35 @@ private:
     class Mover;
     void removeAt(std::int32_t index);
     void removeKey(std::string_view key);
-    void releaseChild(std::size_t pos);               // takes child pos out of both lists and destroys it
-    plistDict* containerChild(std::string_view key);  // attached child of a container entry
-    std::int8_t flagState(std::string_view key) const;
-    void setFlagState(std::string_view key, std::int8_t state);
-    void renameEntry(std::size_t pos, std::string_view key, std::string_view kept);
-    void reindexEntries();  // key bits and index again, after keys were erased or renamed
-    std::int64_t findEntry(std::string_view key) const;
-    std::int64_t findEntry(std::string_view key, std::uint32_t hash) const;
-    Entry& entryFor(std::string_view key);  // creates at the end when absent (adopting an aside)
-    plistdetail::TreeArena& arena();
-    void* allocateInArena(std::size_t size, std::size_t align);
-    void setValue(Entry& e, std::string_view text);
-    void setType(Entry& e, std::string_view type);
-    void reserveEntries(std::size_t n) { entries_.reserve(n); }
-    Aside* findAside(std::string_view key);
-    const Aside* findAside(std::string_view key) const;
-    Aside& asideFor(std::string_view key);
-    void dropAsideIfEmpty(std::string_view key);
-    void eraseEntry(std::size_t pos);
-    void clearTypesAndValues();
-    void ensureChildIndex() const;
+    void releaseChild(std::size_t pos);                    // takes child pos out of the list and destroys it
+    plistDict* containerChild(std::string_view key);       // attached child of a container entry
+    bool addContainer(std::string_view name, bool array);  // AddChild, AddArray
     NodePtr newChildNode(std::string_view name, bool array);
     plistDict& attachChild(std::string_view name, bool array);
-    void appendScalar(std::string_view type, std::string value);
-    // The reader and its table of tag kinds (plistReader.cpp).
-    class Reader;
-    void beginLoad(std::string_view name, bool isArray, plistDict* parent, plist* document);
-    void indexLastEntry();                   // the entry just appended joins the key bits and the index
-    static inline bool simpleLines_ = true;  // off only in the test that compares both ways
+    std::string nextElementKey();
+    void appendScalar(std::string_view type, std::string_view value);
+    void appendContainer(bool array);
 
-    std::shared_ptr<plistdetail::TreeArena> arena_;  // shared by the whole tree; outlives entries_
-    std::vector<Entry, ArenaAllocator<Entry>> entries_{ArenaAllocator<Entry>(this)};
-    // One bit per key hash of a small node: a key whose bit is clear is not there, so adding
-    // the new keys of a file does not scan the node for each of them.
-    std::uint64_t keyBits_ = 0;
-    static std::uint64_t keyBit(std::uint32_t hash) { return std::uint64_t{1} << (hash >> 26); }
-    std::unique_ptr<plistdetail::FoldedIndex> entryIndex_;  // large nodes only
-    std::vector<Aside> asides_;
-    mutable std::unique_ptr<plistdetail::FoldedIndex> childIndex_;  // many children only
-    mutable bool childIndexStale_ = true;
-    std::vector<NodePtr> detached_;  // handed out by child() when refused
+    // A reader of a file is a nested class of the node. It fills each node through entries_ as
+    // EntryTable.h says (filling in bulk) and adds each container's child with attachChild, which
+    // makes it in the tree's arena, names it and links it to its parent and document.
+    // The XML reader (plistReader.cpp): a handler per element kind, on a stack of parse states.
+    class Reader;
+    // Which line shapes the reader takes without cutting fields: the two everyday ones, or none
+    // (the field rules alone, which the shortcut must agree with).
+    enum class LineShapes : std::uint8_t { Shortcut, FieldRulesOnly };
+    void beginLoad(std::string_view name, bool isArray, plistDict* parent, plist* document);
+    // Reads this node's content after beginLoad. False when the file nests deeper than the
+    // reader takes: the node is then left empty.
+    bool readContent(LineReader& stream, LineShapes shapes);
+
+    plistdetail::EntryTable entries_;
+    plistdetail::ChildIndex childIndex_;
+    // What few nodes need: the arena of a tree's top node, and nodes child() handed out when
+    // it was refused.
+    struct Extras {
+        std::unique_ptr<plistdetail::TreeArena> ownArena;
+        std::vector<NodePtr> detached;
+    };
+    std::unique_ptr<Extras> extras_;
 };

@@ -1,21 +1,22 @@
 // A property-list document: header lines kept as read, the root's entries through the reader
 // and the writer, binary files through an XML copy beside them.
 //
-// In the harder cases:
-// - Saving replaces the file atomically (temporary file, flushed, renamed over it).
-// - A failed conversion is detected: a binary file the converter refuses fails the load with
-//   "Not a plist file" (as a copy left unconverted would) and nothing is saved over it later; a
-//   copy that cannot be made records "Could not convert <path> to XML"; a failed conversion
-//   back records "Could not convert <path> to binary" and leaves the binary file as it was.
-// - A missing file with a binary fallback: the XML copy lies beside the file, and Save writes
-//   the file in binary form; the fallback is never written.
-// - A file whose first line is "<dict>" (no XML declaration): that line opens the root, so
-//   the root holds the file's entries and the file is written back as it was read.
-// - A root written "<dict/>" (libplist writes an empty dictionary so) is an empty root, and is
-//   saved as "<dict>" with the entries, "</dict>" and "</plist>"; the lines after it are dropped.
-// - A source that exists but cannot be read (a folder) records "Could not read <path>" and
-//   starts from the default header lines, like a missing file.
-// - Every failed load still leaves a root named "root" that belongs to this document.
+// Saving replaces the file atomically (temporary file, flushed, renamed over it). A failed
+// conversion is detected: a binary file the converter refuses fails the load with "Not a plist
+// file" (as a copy left unconverted would), a copy that cannot be made with "Could not convert
+// <path> to XML", and a failed conversion back records "Could not convert <path> to
+// binary" and leaves the binary file as it was. A file the load refused (that binary file, or one
+// nested deeper than the reader takes, "Not a plist file") had nothing of it read: Save then
+// refuses with "Could not save <path>: it could not be read" rather than write over it.
+//
+// A missing file with a binary fallback gets its XML copy beside the file, and Save writes the
+// file in binary form; the fallback is never written. A file whose first line is "<dict>" (no XML
+// declaration) has that line open the root, so it is written back as it was read. A root written
+// "<dict/>" (libplist writes an empty dictionary so) is an empty root, saved as "<dict>" with the
+// entries, "</dict>" and "</plist>"; the lines after it are dropped. A source that exists but
+// cannot be read (a folder) records "Could not read <path>" and starts from the default header
+// lines, like a missing file. Every failed load still leaves a root named "root" that belongs to
+// this document.
 #include "plistDocument.h"
 
 #include "CaseFold.h"
@@ -81,7 +82,7 @@ void plist::Load(const fs::path& file, const fs::path& fallback) {
     headers.clear();
     isBinary = false;
     org.clear();
-    unreadBinary_ = false;
+    unread_ = false;
 
     const fs::path source = existsItem(file) ? file : fallback;
     if (!existsItem(source)) {
@@ -114,8 +115,7 @@ void plist::Load(const fs::path& file, const fs::path& fallback) {
         const bool copied = fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
         if (!copied || !converter_.toXml(temp)) {
             fs::remove(temp, ec);
-            unreadBinary_ = true;
-            recordError(copied ? "Not a plist file" : "Could not convert " + fullPath(source) + " to XML");
+            refuse(copied ? "Not a plist file" : "Could not convert " + fullPath(source) + " to XML");
             emptyRoot();
             return;
         }
@@ -137,7 +137,8 @@ void plist::Load(const fs::path& file, const fs::path& fallback) {
         headers.back() = "<dict>";
         emptyRoot();
     } else if (equalsFold(last, "<dict>")) {
-        root->Load(&in, "root", false, nullptr, this, true);
+        root->beginLoad("root", false, nullptr, this);
+        if (!root->readContent(in, plistDict::LineShapes::Shortcut)) refuse("Not a plist file");
     } else {
         emptyRoot();
         if (!in.failed()) recordError("Not a plist file");
@@ -145,9 +146,14 @@ void plist::Load(const fs::path& file, const fs::path& fallback) {
     if (in.failed()) recordError("Could not read " + fullPath(isBinary ? savePath : source));
 }
 
+void plist::refuse(std::string message) {
+    unread_ = true;
+    recordError(std::move(message));
+}
+
 void plist::Save(bool cleanup) {
-    if (unreadBinary_) {
-        recordError("Could not save " + fullPath(org) + ": it could not be read");
+    if (unread_) {
+        recordError("Could not save " + fullPath(isBinary ? org : savePath) + ": it could not be read");
     } else {
         const bool written = platform::replaceFileAtomically(savePath, [this](int fd) {
             LineWriter w(fd);

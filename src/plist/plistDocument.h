@@ -75,10 +75,12 @@ private:
     // The root, named and attached to this document, without content.
     void emptyRoot();
 
+    // The load refused the file (a binary file that could not be converted, a file nested too
+    // deep): nothing of it was read, so Save refuses to write over it.
+    void refuse(std::string message);
+
     platform::PlistConverter& converter_;
     platform::MessageBoxes& messages_;
-    // A binary file could not be converted: nothing of it was read, so nothing may be saved
-    // over it.
-    bool unreadBinary_ = false;
+    bool unread_ = false;
     std::string lastSearch;
 };

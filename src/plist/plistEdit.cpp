@@ -1,26 +1,29 @@
 // Tree edits: removing an entry (array elements renumbered), moving, copying and renaming
 // entries, and a node's path for display. A container is copied by walking its keys with the key
-// walk, from a stack of node pairs rather than by recursion: trees nest as deep as a file likes.
+// walk, from a stack of node pairs rather than by recursion: a tree built through the API nests as
+// deep as its builder likes.
 //
-// Choices made here:
-// - A text given to Remove is an index when it is a whole decimal number: an optional "-" and
-//   digits, nothing else ("2", "-1"; not "+2", " 2", "2.0"). One beyond 32 bits is out of range.
-// - The source of a Move stays whenever anything of it was not copied: a setter refused (the
-//   destination holds the name with another type), a container's name is held by a scalar there,
-//   or a part would land inside the source itself. Nothing is lost; the refusal is recorded.
-// - A Move onto itself (same dictionary, same name ignoring case) leaves the entry unchanged.
-// - A container moved or copied into itself or anything below it is refused with
-//   "Destination is inside <key>": the copy would grow what it walks.
-// - An entry of a type outside the eight known ones is copied by its text under its own type.
-// - Move removes its source by key in a dictionary, so a dictionary key that reads as a number
-//   ("5") moves too; in an array it removes by index, so the later elements close up.
-// - Flags of the search stay with their keys when array elements move down (Remove leaves
-//   `searched` alone); values, types and child nodes move with the element.
+// A text given to Remove is an index when it is a whole decimal number: an optional "-" and
+// digits, nothing else ("2", "-1"; not "+2", " 2", "2.0"); one beyond 32 bits is out of range.
+//
+// The source of a Move stays whenever anything of it was not copied (a setter refused because the
+// destination holds the name with another type, a scalar there holds a container's name, or a
+// part would land inside the source itself): nothing is lost, and the refusal is recorded. A Move
+// onto itself (same dictionary, same name ignoring case) leaves the entry as it is. A container
+// moved or copied into itself or below itself is refused with "Destination is inside <key>", as
+// the copy would grow what it walks. An entry of a type outside the eight that have setters is
+// copied by its text under its own type. Move removes its source by key in a dictionary, so a
+// dictionary key that reads as a number ("5") moves too, and by index in an array, so the later
+// elements close up.
+//
+// When array elements move down, the search flags stay with their keys (Remove leaves `searched`
+// alone); values, types and child nodes move with the element.
 #include "plistDict.h"
 
+#include "platform/Decimal.h"
+
 #include "CaseFold.h"
-#include "FoldedIndex.h"
-#include "TreeArena.h"
+#include "ElementKinds.h"
 #include "plistDocument.h"
 
 #include <charconv>
@@ -33,14 +36,6 @@
 using casefold::equalsFold;
 
 namespace {
-
-std::string decimal(std::int64_t n) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    return std::string(buf, r.ptr);
-}
-
-bool isContainerType(std::string_view type) { return equalsFold(type, "dict") || equalsFold(type, "array"); }
 
 // The index a text names, or nothing when it is a key. Out of 32-bit range gives -1, which no
 // element has.
@@ -133,88 +128,60 @@ void plistDict::removeAt(std::int32_t i) {
         std::string key;
         std::int64_t entry;
         std::int64_t child;
-        std::int8_t flag;
+        plistdetail::SearchState flag;
     };
     std::vector<Element> elements;
     elements.reserve(static_cast<std::size_t>(n - i));
     for (std::int32_t j = i; j < n; ++j) {
-        std::string key = decimal(j);
-        const std::int64_t entry = findEntry(key);
+        std::string key = platform::decimal(j);
+        const std::int64_t entry = entries_.find(key);
         const std::int64_t kid = firstChildNamed(key);
-        const std::int8_t flag = flagState(key);
+        const plistdetail::SearchState flag = entries_.searchStateOf(key);
         elements.push_back(Element{std::move(key), entry, kid, flag});
     }
     // The value texts under these keys are replaced by the moved ones: none stays aside.
-    if (!asides_.empty()) {
-        std::erase_if(asides_, [&](const Aside& a) {
-            const auto k = indexIn(a.key);
-            return k && *k >= i && *k < n;
-        });
-    }
+    entries_.dropAsidesIf([&](const plistdetail::Aside& a) {
+        const auto k = indexIn(a.key);
+        return k && *k >= i && *k < n;
+    });
 
     // Each later element takes the key of the one before it; the removed element's key text
     // is reused rather than stored again.
-    std::string_view kept =
-        elements[0].entry >= 0 ? entries_[static_cast<std::size_t>(elements[0].entry)].key() : std::string_view();
+    const plistdetail::KeyText* kept =
+        elements[0].entry >= 0 ? &entries_[static_cast<std::size_t>(elements[0].entry)].keyText() : nullptr;
     for (std::size_t j = 1; j < elements.size(); ++j) {
         const Element& e = elements[j];
         const std::string& newKey = elements[j - 1].key;
         if (e.child >= 0) {
-            childrenNames[static_cast<std::size_t>(e.child)] = newKey;
             children[static_cast<std::size_t>(e.child)]->name = newKey;
         }
         if (e.entry < 0) {
-            kept = {};
+            kept = nullptr;
             continue;
         }
-        const std::string_view old = entries_[static_cast<std::size_t>(e.entry)].key();
-        renameEntry(static_cast<std::size_t>(e.entry), newKey, kept);
+        const plistdetail::KeyText* old = &entries_[static_cast<std::size_t>(e.entry)].keyText();
+        entries_.renameKey(static_cast<std::size_t>(e.entry), newKey, kept);
         kept = old;
     }
-    childIndexStale_ = true;
+    childIndex_.invalidate();
     if (elements[0].child >= 0) releaseChild(static_cast<std::size_t>(elements[0].child));
     if (elements[0].entry >= 0)
-        eraseEntry(static_cast<std::size_t>(elements[0].entry));
+        entries_.erase(static_cast<std::size_t>(elements[0].entry));
     else
-        reindexEntries();
-    for (const Element& e : elements) setFlagState(e.key, e.flag);
-}
-
-void plistDict::renameEntry(std::size_t pos, std::string_view key, std::string_view kept) {
-    Entry& e = entries_[pos];
-    const bool reuse = kept.size() == key.size() && std::memcmp(kept.data(), key.data(), key.size()) == 0;
-    const std::string_view text = reuse ? kept : arena().store(key);
-    e.keyData = text.data();
-    e.keySize = static_cast<std::uint32_t>(text.size());
-    e.keyHash = plistdetail::FoldedIndex::hash32(text);
+        entries_.reindex();
+    for (const Element& e : elements) entries_.setSearchStateOf(e.key, e.flag);
 }
 
 void plistDict::releaseChild(std::size_t pos) {
     NodePtr taken = std::move(children[pos]);
     children.erase(children.begin() + static_cast<std::ptrdiff_t>(pos));
-    childrenNames.erase(childrenNames.begin() + static_cast<std::ptrdiff_t>(pos));
-    childIndexStale_ = true;
+    childIndex_.invalidate();
     if (rootClass) rootClass->forgetFoundIn(*taken);
-}
-
-std::int8_t plistDict::flagState(std::string_view key) const {
-    const std::int64_t i = findEntry(key);
-    if (i >= 0) return entries_[static_cast<std::size_t>(i)].searched;
-    const Aside* a = findAside(key);
-    return a ? a->searched : std::int8_t{-1};
-}
-
-void plistDict::setFlagState(std::string_view key, std::int8_t state) {
-    if (state >= 0) {
-        searched.set(key, state > 0);
-    } else {
-        searched.remove(key);
-    }
 }
 
 plistDict* plistDict::containerChild(std::string_view key) {
     const auto type = types.lookup(key);
-    if (!type || !isContainerType(*type)) return nullptr;
+    if (!type || !plistdetail::isContainer(*type)) return nullptr;
     const std::int64_t i = firstChildNamed(key);
     return i < 0 ? nullptr : children[static_cast<std::size_t>(i)].get();
 }
@@ -249,7 +216,7 @@ public:
 private:
     void copyEntry(plistDict& from, std::string_view key, plistDict& to, std::string_view target) {
         const std::string type = from.GetType(key);
-        if (isContainerType(type)) return copyContainer(from, key, type, to, target);
+        if (plistdetail::isContainer(type)) return copyContainer(from, key, type, to, target);
         if (const ScalarCopy* c = scalarCopyFor(type)) {
             if (to.isArray) {
                 c->append(from, key, to);
@@ -275,7 +242,7 @@ private:
 
     void copyContainer(plistDict& from, std::string_view key, std::string_view type, plistDict& to,
                        std::string_view target) {
-        const bool array = equalsFold(type, "array");
+        const bool array = plistdetail::kindOfName(type) == plistdetail::ElementKind::Array;
         plistDict* made = nullptr;
         if (to.isArray) {
             array ? to.AppendArray() : to.AppendDict();
@@ -358,7 +325,7 @@ void plistDict::Rename(std::string_view oldKey, std::string_view newKey) {
 // Path
 
 std::string plistDict::AbsolutePath() {
-    path.clear();
+    std::string path;
     BuildPath(*this, parent, path);
     return path;
 }

@@ -1,10 +1,11 @@
 // The line-oriented reader. It is not an XML parser: it cuts each line into tag fields and
 // applies a few field rules, for the tab-indented layout the writer produces (and libplist's
-// XML output has). It never stops early and never recurses: nested containers are read with
-// an explicit stack of per-node parse states, so a file nested as deep as it likes loads.
+// XML output has). It never stops early on bad input and never recurses: nested containers are
+// read with an explicit stack of per-node parse states.
 //
-// A field is a key, the closing tag of the node, a line of a value running on, or a tag; a tag
-// is one of a few kinds, each with a handler of its own (the table kTagHandlers).
+// A field is a key, the closing tag of the node, a line of a value running on, or a tag. A tag
+// is looked up once in the table of element kinds (ElementKinds.h) and handled by the begin
+// handler of its kind, or by endValue when it closes the value or key being read.
 //
 // Inputs the usual layout never holds are read so:
 // - A self-closing scalar element ("<string/>", "<integer/>") is an empty value; it does not
@@ -15,13 +16,14 @@
 //   other continuation line does.
 // - A root written "<dict/>" (libplist's form of an empty dictionary) is an empty root; the
 //   document reads it so.
+// - Containers nest at most Reader::kMaxDepth levels, the root's dictionary the first. A deeper
+//   file is refused as a whole: written back, every level indents the lines below it by one
+//   more tab, so a small file nested thousands of levels deep would save as gigabytes.
 #include "plistDict.h"
 
 #include "CaseFold.h"
-#include "FoldedIndex.h"
+#include "ElementKinds.h"
 #include "TextStream.h"
-#include "TreeArena.h"
-#include "TypeNames.h"
 
 #include <array>
 #include <charconv>
@@ -33,6 +35,7 @@
 using casefold::endsWithFold;
 using casefold::equalsFold;
 using casefold::startsWithFold;
+using plistdetail::ElementKind;
 
 namespace {
 
@@ -110,7 +113,7 @@ std::string replaceAll(std::string_view s, std::string_view from, std::string_vi
 // Cuts a line into fields: a field ends after a ">" that a "<" follows, unless that "<" opens a
 // closing tag ("<string></string>" stays one field); a carriage return in the line also ends one.
 void cutFieldsWithCarriageReturns(std::string_view line, std::string& scratch, std::vector<std::string_view>& fields) {
-    // Rare: do literally what the rule says.
+    // Rare: the two replacements of the rule, spelled out.
     fields.clear();
     scratch = replaceAll(replaceAll(line, "><", ">\r<"), ">\r</", "></");
     std::string_view s(scratch);
@@ -178,9 +181,12 @@ private:
 // The line field processed last, as far as the line loop cares.
 enum class LastField { Other, Closing, DictSelfClosing };
 
-// The kinds of tag a field can hold once keys, closing fields and running values are ruled
-// out; each has one handler below.
-enum class TagKind : std::uint8_t { True, False, CloseValue, OpenContainer, OpenValue };
+// Every opening tag starts an entry of its type; a self-closing one has no content.
+std::string_view openEntryType(std::string_view tag, bool& selfClosing) {
+    selfClosing = !tag.empty() && tag.back() == '/';
+    if (selfClosing) tag.remove_suffix(1);
+    return tag;
+}
 
 constexpr auto kLetters = [] {
     std::array<bool, 256> t{};
@@ -192,7 +198,12 @@ constexpr auto kLetters = [] {
 
 class plistDict::Reader {
 public:
-    static void load(plistDict& root, LineReader& in);
+    // Containers nest at most this deep, the root's dictionary counted as the first level.
+    static constexpr std::size_t kMaxDepth = 512;
+
+    Reader(LineReader& in, LineShapes shapes) : in_(in), shortcut_(shapes == LineShapes::Shortcut) {}
+    // Fills root from the stream; false when the file nests deeper than kMaxDepth.
+    bool load(plistDict& root);
 
 private:
     // The parse state of one node being loaded.
@@ -202,6 +213,7 @@ private:
         ShortText currentKey;
         ShortText lastTag;
         ShortText valueType;
+        ElementKind valueKind = ElementKind::Scalar;  // the kind of valueType
         std::string collected;
         bool inside = false;
         bool selfClosing = false;
@@ -214,73 +226,80 @@ private:
         std::vector<std::string> pending;
         std::size_t pendingPos = 0;
     };
-    // Each gives true when the tag opened a container and closed it again on the same line.
-    using TagHandler = bool (*)(State&, std::string_view tag, std::string_view rest, std::string& text);
+    // A handler gives the child that must now be read from the following lines, or null.
+    using Handler = plistDict* (Reader::*)(State&, std::string_view tag, std::string_view rest);
 
-    static plistDict* readField(State& st, std::string_view field, std::string& text);
-    static void readKey(State& st, std::string_view field);
-    static void readContinuation(State& st, std::string_view field, std::string& text);
-    static TagKind tagKind(const State& st, std::string_view tag);
-    static bool readTrue(State& st, std::string_view tag, std::string_view rest, std::string& text);
-    static bool readFalse(State& st, std::string_view tag, std::string_view rest, std::string& text);
-    static bool readBoolean(State& st, std::string_view value);
-    static bool closeValue(State& st, std::string_view tag, std::string_view rest, std::string& text);
-    static bool openContainer(State& st, std::string_view tag, std::string_view rest, std::string& text);
-    static bool openValue(State& st, std::string_view tag, std::string_view rest, std::string& text);
-    // In the order of TagKind.
-    static constexpr TagHandler kTagHandlers[] = {&readTrue, &readFalse, &closeValue, &openContainer, &openValue};
+    plistDict* readField(State& st, std::string_view field);
+    void readKey(State& st, std::string_view field);
+    void readContinuation(State& st, std::string_view field);
+    static Handler handlerFor(const State& st, std::string_view tag);
+    plistDict* beginValue(State& st, std::string_view tag, std::string_view rest);
+    plistDict* beginBoolean(State& st, std::string_view tag, std::string_view rest);
+    plistDict* beginContainer(State& st, std::string_view tag, std::string_view rest);
+    plistDict* endValue(State& st, std::string_view tag, std::string_view rest);
+    // The begin handler of each ElementKind, in its order.
+    static constexpr Handler kBegin[] = {&Reader::beginValue, &Reader::beginBoolean, &Reader::beginValue,
+                                         &Reader::beginContainer, &Reader::beginContainer};
 
-    static plistDict* openChild(State& st, bool emptyContainer);
-    static bool readSimpleLine(State& st, std::string_view line, std::string& text);
-    static Entry& entry(State& st, std::string_view key, const Entry** shared);
-    static void storeValue(State& st, Entry& e, const Entry* shared, std::string_view value, std::string& text);
+    plistDict* openChild(State& st, bool emptyContainer);
+    bool readSimpleLine(State& st, std::string_view line);
+    Entry& entry(State& st, std::string_view key, const Entry** shared);
+    Entry& typedEntry(State& st, std::string_view type, const Entry** shared);
+    void storeValue(State& st, Entry& e, const Entry* shared, std::string_view value);
+
+    LineReader& in_;
+    const bool shortcut_;
+    std::vector<State> stack_;
+    std::string text_;  // scratch for decoded values
+    bool tooDeep_ = false;
 };
 
 // The entry under key, made at the end when absent. When the key is the one the model sibling
 // has at this position, *shared points to the model's entry.
 plistDict::Entry& plistDict::Reader::entry(State& st, std::string_view key, const Entry** shared) {
-    plistDict& node = *st.node;
+    plistdetail::EntryTable& entries = st.node->entries_;
     *shared = nullptr;
-    const std::size_t i = node.entries_.size();
-    if (st.followsModel && st.model && i < st.model->entries_.size() && node.asides_.empty()) {
+    const std::size_t i = entries.size();
+    if (st.followsModel && st.model && i < st.model->entries_.size() && !entries.hasAsides()) {
         const Entry& m = st.model->entries_[i];
         // The model's keys differ from each other ignoring case, and this node holds exactly
         // the model's first i keys: the key cannot be here yet.
-        if (m.keySize == key.size() && std::memcmp(m.keyData, key.data(), key.size()) == 0) {
-            Entry& e = node.entries_.emplace_back();
-            e.keyData = m.keyData;
-            e.keySize = m.keySize;
-            e.keyHash = m.keyHash;
-            node.indexLastEntry();
+        const std::string_view mk = m.key();
+        if (mk.size() == key.size() && std::memcmp(mk.data(), key.data(), key.size()) == 0) {
             *shared = &m;
-            return e;
+            return entries.appendSharedKey(m);
         }
     }
-    Entry& e = node.entryFor(key);
-    if (node.entries_.size() != i) st.followsModel = false;
+    Entry& e = entries.entryFor(key);
+    if (entries.size() != i) st.followsModel = false;  // a new key the model does not have here
+    return e;
+}
+
+// The entry under the current key, typed as spelled; the state takes the type as its value type.
+plistDict::Entry& plistDict::Reader::typedEntry(State& st, std::string_view type, const Entry** shared) {
+    const plistdetail::TypeId id = plistdetail::internType(type);
+    st.valueType.assign(type);
+    st.valueKind = plistdetail::kindOf(id);
+    Entry& e = entry(st, st.currentKey, shared);
+    e.setType(id);
     return e;
 }
 
 // The value text of e, decoded; shared with the model's entry when the text is the same.
-void plistDict::Reader::storeValue(State& st, Entry& e, const Entry* shared, std::string_view value,
-                                   std::string& text) {
+void plistDict::Reader::storeValue(State& st, Entry& e, const Entry* shared, std::string_view value) {
     if (std::memchr(value.data(), '&', value.size())) {
-        assignDecoded(text, value);
-        value = text;
+        assignDecoded(text_, value);
+        value = text_;
     }
-    if (shared && shared->hasValue && shared->valueSize == value.size() &&
-        std::memcmp(shared->valueData, value.data(), value.size()) == 0) {
-        e.valueData = shared->valueData;
-        e.valueSize = shared->valueSize;
-        e.hasValue = true;
+    if (shared && shared->hasValue() && shared->value() == value) {
+        e.shareValue(*shared);
         return;
     }
-    st.node->setValue(e, value);
+    st.node->entries_.setValue(e, value);
 }
 
-// Applies the field rules to one field. Returns a child that must now be read from the
-// following lines, or null.
-plistDict* plistDict::Reader::readField(State& st, std::string_view field, std::string& text) {
+// Applies the field rules to one field.
+plistDict* plistDict::Reader::readField(State& st, std::string_view field) {
     const std::string_view closingTag = st.node->isArray ? "</array>" : "</dict>";
     if (equalsFold(field, closingTag))
         st.last = LastField::Closing;
@@ -295,7 +314,7 @@ plistDict* plistDict::Reader::readField(State& st, std::string_view field, std::
     }
     if (st.last == LastField::Closing) return nullptr;
     if (st.inside && !isExactCloser(field, st.lastTag)) {
-        readContinuation(st, field, text);
+        readContinuation(st, field);
         return nullptr;
     }
     // A tag field: the text before its first ">", less one leading "<".
@@ -304,10 +323,7 @@ plistDict* plistDict::Reader::readField(State& st, std::string_view field, std::
     std::string_view tag = field.substr(0, gt);
     if (!tag.empty() && tag.front() == '<') tag.remove_prefix(1);
     st.lastTag.assign(tag);
-    const std::string_view rest = field.substr(gt + 1);
-    const bool emptyContainer = kTagHandlers[static_cast<std::size_t>(tagKind(st, tag))](st, tag, rest, text);
-    // Whatever the tag was, a container type opens its child now.
-    return openChild(st, emptyContainer);
+    return (this->*handlerFor(st, tag))(st, tag, field.substr(gt + 1));
 }
 
 void plistDict::Reader::readKey(State& st, std::string_view field) {
@@ -317,7 +333,7 @@ void plistDict::Reader::readKey(State& st, std::string_view field) {
 }
 
 // A line of a value running on: collected until the closing tag of its element.
-void plistDict::Reader::readContinuation(State& st, std::string_view field, std::string& text) {
+void plistDict::Reader::readContinuation(State& st, std::string_view field) {
     const std::size_t at = findCloser(field, st.lastTag, ">");
     const bool closes = at != std::string_view::npos;
     if (closes) {
@@ -325,103 +341,83 @@ void plistDict::Reader::readContinuation(State& st, std::string_view field, std:
         st.inside = false;
     }
     appendDecoded(st.collected, field);
-    if (!equalsFold(st.lastTag, "data")) st.collected.push_back('\r');
+    if (st.valueKind != ElementKind::Data) st.collected.push_back('\r');
     if (closes) {
-        assignDecoded(text, st.collected);
-        st.node->values.set(st.currentKey, text);
+        assignDecoded(text_, st.collected);
+        st.node->values.set(st.currentKey, text_);
     }
 }
 
-TagKind plistDict::Reader::tagKind(const State& st, std::string_view tag) {
-    if (equalsFold(tag, "false/")) return TagKind::False;
-    if (equalsFold(tag, "true/")) return TagKind::True;
-    if (!tag.empty() && tag.front() == '/' &&
-        (equalsFold(tag.substr(1), st.valueType) || equalsFold(tag.substr(1), "key")))
-        return TagKind::CloseValue;
-    std::string_view type = tag;
-    if (!type.empty() && type.back() == '/') type.remove_suffix(1);
-    return equalsFold(type, "dict") || equalsFold(type, "array") ? TagKind::OpenContainer : TagKind::OpenValue;
+// "</" + the open value's type, or "</key>", ends a value; any other tag begins an element, by
+// the kind of its name in the table. "<true>" without its "/" is an element named true.
+plistDict::Reader::Handler plistDict::Reader::handlerFor(const State& st, std::string_view tag) {
+    if (!tag.empty() && tag.front() == '/') {
+        const std::string_view closed = tag.substr(1);
+        if (equalsFold(closed, st.valueType) || equalsFold(closed, "key")) return &Reader::endValue;
+        return &Reader::beginValue;
+    }
+    bool selfClosing;
+    const plistdetail::ElementRow* row = plistdetail::elementByTag(openEntryType(tag, selfClosing));
+    if (!row || (row->kind == ElementKind::Boolean && !selfClosing)) return &Reader::beginValue;
+    return kBegin[static_cast<std::size_t>(row->kind)];
 }
 
-// <true/> and <false/>: a whole boolean entry in one tag.
-bool plistDict::Reader::readBoolean(State& st, std::string_view value) {
+// <true/> and <false/>: a whole boolean entry in one tag, its value the table's tag.
+plistDict* plistDict::Reader::beginBoolean(State& st, std::string_view tag, std::string_view) {
+    tag.remove_suffix(1);
     const Entry* shared = nullptr;
-    Entry& e = entry(st, st.currentKey, &shared);
-    e.typeId = plistdetail::kBoolean;
-    st.node->setValue(e, value);
-    st.valueType.assign("boolean");
-    return false;
+    typedEntry(st, plistdetail::typeName(plistdetail::kBooleanType), &shared).setLiteral(plistdetail::booleanTag(tag));
+    return nullptr;
 }
 
-bool plistDict::Reader::readTrue(State& st, std::string_view, std::string_view, std::string&) {
-    return readBoolean(st, "true");
-}
-
-bool plistDict::Reader::readFalse(State& st, std::string_view, std::string_view, std::string&) {
-    return readBoolean(st, "false");
-}
-
-// "</" + the open value's type, or "</key>": what was collected becomes the value.
-bool plistDict::Reader::closeValue(State& st, std::string_view, std::string_view, std::string& text) {
-    assignDecoded(text, st.collected);
-    st.node->values.set(st.currentKey, text);
-    st.collected.clear();
-    st.inside = false;
-    return false;
-}
-
-// Every opening tag starts an entry of its type; a self-closing one has no content.
-static std::string_view openEntryType(std::string_view tag, bool& selfClosing) {
-    selfClosing = !tag.empty() && tag.back() == '/';
-    if (selfClosing) tag.remove_suffix(1);
-    return tag;
-}
-
-bool plistDict::Reader::openContainer(State& st, std::string_view tag, std::string_view rest, std::string&) {
+plistDict* plistDict::Reader::beginContainer(State& st, std::string_view tag, std::string_view rest) {
     const std::string_view type = openEntryType(tag, st.selfClosing);
-    st.valueType.assign(type);
     const Entry* shared = nullptr;
-    st.node->setType(entry(st, st.currentKey, &shared), type);
-    return findCloser(rest, type, ">") == 0;  // opened and closed on one line: empty
+    typedEntry(st, type, &shared);
+    return openChild(st, findCloser(rest, type, ">") == 0);  // opened and closed on one line: empty
 }
 
-bool plistDict::Reader::openValue(State& st, std::string_view tag, std::string_view rest, std::string& text) {
+plistDict* plistDict::Reader::beginValue(State& st, std::string_view tag, std::string_view rest) {
     const std::string_view type = openEntryType(tag, st.selfClosing);
-    st.valueType.assign(type);
     const Entry* shared = nullptr;
-    Entry& e = entry(st, st.currentKey, &shared);
-    st.node->setType(e, type);
+    Entry& e = typedEntry(st, type, &shared);
     if (st.selfClosing) {
-        st.node->setValue(e, {});
+        st.node->entries_.setValue(e, {});
     } else if (const std::size_t at = findCloser(rest, type, {}); at != std::string_view::npos) {
-        const std::string_view raw = rest.substr(0, at);  // a value on one line
-        if (std::memchr(raw.data(), '&', raw.size())) {
-            assignDecoded(text, raw);
-            st.node->setValue(e, text);
-        } else {
-            st.node->setValue(e, raw);
-        }
+        storeValue(st, e, nullptr, rest.substr(0, at));  // a value on one line
     } else {
         // The value runs on over the next lines.
         st.inside = true;
         st.collected.clear();
         if (rest.find('>') == std::string_view::npos) {
             appendDecoded(st.collected, rest);
-            if (!equalsFold(type, "data")) st.collected.push_back('\r');
+            if (st.valueKind != ElementKind::Data) st.collected.push_back('\r');
         }
     }
-    return false;
+    return nullptr;
 }
 
-// A dictionary or array type attaches its child; the child is read from the following lines
-// unless it is empty.
+// What was collected becomes the value. A dictionary or array type still current opens one
+// more child, as the field rules open a container after every tag.
+plistDict* plistDict::Reader::endValue(State& st, std::string_view, std::string_view) {
+    assignDecoded(text_, st.collected);
+    st.node->values.set(st.currentKey, text_);
+    st.collected.clear();
+    st.inside = false;
+    return plistdetail::isContainer(st.valueKind) ? openChild(st, false) : nullptr;
+}
+
+// Attaches the child of a container entry; it is read from the following lines unless empty.
 plistDict* plistDict::Reader::openChild(State& st, bool emptyContainer) {
-    const bool dict = equalsFold(st.valueType, "dict");
-    if (!dict && !equalsFold(st.valueType, "array")) return nullptr;
+    if (stack_.size() >= kMaxDepth) {
+        tooDeep_ = true;
+        return nullptr;
+    }
+    const bool dict = st.valueKind == ElementKind::Dict;
     plistDict& node = *st.node;
     plistDict& child = node.attachChild(st.currentKey, !dict);
     // Size the new node like the sibling before it, instead of growing it step by step.
-    if (node.children.size() >= 2) child.reserveEntries(node.children[node.children.size() - 2]->entries_.size());
+    if (node.children.size() >= 2) child.entries_.reserve(node.children[node.children.size() - 2]->entries_.size());
     if (st.selfClosing || emptyContainer) {
         if (dict) st.last = LastField::Other;  // a "<dict/>" must not end this node
         return nullptr;
@@ -432,7 +428,7 @@ plistDict* plistDict::Reader::openChild(State& st, bool emptyContainer) {
 // The two line shapes that make up nearly every file, "<key>K</key>" and "<T>V</T>" with a
 // scalar type T, read without cutting fields. Gives exactly what the field rules give for such
 // a line, or false (and does nothing) for any line not of these shapes.
-bool plistDict::Reader::readSimpleLine(State& st, std::string_view line, std::string& text) {
+bool plistDict::Reader::readSimpleLine(State& st, std::string_view line) {
     const std::size_t n = line.size();
     if (n < 7 || line[0] != '<' || line[n - 1] != '>') return false;
     const char* const d = line.data();
@@ -450,47 +446,50 @@ bool plistDict::Reader::readSimpleLine(State& st, std::string_view line, std::st
     const std::string_view inner(d + tagEnd + 1, ltPos - tagEnd - 1);
     // A carriage return would cut fields.
     if (std::memchr(inner.data(), '<', inner.size()) || std::memchr(inner.data(), '\r', inner.size())) return false;
-    // A container with text on its opening line: the field rules decide.
-    if (equalsFold(tag, "dict") || equalsFold(tag, "array")) return false;
 
-    st.last = LastField::Other;
     if (equalsFold(tag, "key")) {
+        st.last = LastField::Other;
         st.currentKey.assign(inner);
         return true;
     }
+    const plistdetail::TypeId id = plistdetail::internType(tag);
+    const ElementKind kind = plistdetail::kindOf(id);
+    // A container with text on its opening line: the field rules decide.
+    if (plistdetail::isContainer(kind)) return false;
+    st.last = LastField::Other;
     st.lastTag.assign(tag);
     st.valueType.assign(tag);
+    st.valueKind = kind;
     st.selfClosing = false;
     const Entry* shared = nullptr;
     Entry& e = entry(st, st.currentKey, &shared);
-    st.node->setType(e, tag);
-    storeValue(st, e, shared, inner, text);
+    e.setType(id);
+    storeValue(st, e, shared, inner);
     return true;
 }
 
-void plistDict::Reader::load(plistDict& root, LineReader& in) {
-    std::vector<State> stack;
-    stack.emplace_back().node = &root;
+bool plistDict::Reader::load(plistDict& root) {
+    stack_.reserve(kMaxDepth);  // never reallocated: a State stays where it is while its node is read
+    stack_.emplace_back().node = &root;
     std::vector<std::string_view> fields;
     std::string scratch;
-    std::string text;
 
-    while (!stack.empty()) {
-        State& st = stack.back();
+    while (!stack_.empty() && !tooDeep_) {
+        State& st = stack_.back();
         plistDict* opened = nullptr;
         if (st.pendingPos < st.pending.size()) {
             // Back from a child: the rest of the line that opened it.
-            while (!opened && st.pendingPos < st.pending.size()) {
+            while (!opened && !tooDeep_ && st.pendingPos < st.pending.size()) {
                 const std::string field = std::move(st.pending[st.pendingPos++]);
-                opened = readField(st, field, text);
+                opened = readField(st, field);
             }
             if (st.pendingPos == st.pending.size()) {
                 st.pending.clear();
                 st.pendingPos = 0;
             }
         } else {
-            if (st.last != LastField::Other || in.atEnd()) {
-                stack.pop_back();
+            if (st.last != LastField::Other || in_.atEnd()) {
+                stack_.pop_back();
                 continue;
             }
             plistDict& node = *st.node;
@@ -500,11 +499,11 @@ void plistDict::Reader::load(plistDict& root, LineReader& in) {
                 const auto r = std::to_chars(buf, buf + sizeof buf, node.indexOf);
                 st.currentKey.assign(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
             }
-            const std::string_view line = stripView(in.readLine());
-            if (!st.inside && simpleLines_ && readSimpleLine(st, line, text)) continue;
+            const std::string_view line = stripView(in_.readLine());
+            if (!st.inside && shortcut_ && readSimpleLine(st, line)) continue;
             cutFields(line, scratch, fields);
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                opened = readField(st, fields[i], text);
+            for (std::size_t i = 0; i < fields.size() && !tooDeep_; ++i) {
+                opened = readField(st, fields[i]);
                 if (opened) {
                     st.pending.assign(fields.begin() + static_cast<std::ptrdiff_t>(i) + 1, fields.end());
                     st.pendingPos = 0;
@@ -514,15 +513,16 @@ void plistDict::Reader::load(plistDict& root, LineReader& in) {
         }
         if (opened) {
             const plistDict& parent = *opened->parent;
-            State& child = stack.emplace_back();  // st is not used past this point
+            State& child = stack_.emplace_back();
             child.node = opened;
             if (parent.children.size() >= 2) child.model = parent.children[parent.children.size() - 2].get();
         }
     }
+    return !tooDeep_;
 }
 
 void plistDict::beginLoad(std::string_view newName, bool array, plistDict* newParent, plist* document) {
-    clearTypesAndValues();
+    entries_.clear();
     name = newName;
     isArray = array;
     parent = newParent;
@@ -530,10 +530,19 @@ void plistDict::beginLoad(std::string_view newName, bool array, plistDict* newPa
     indexOf = -1;
 }
 
+bool plistDict::readContent(LineReader& stream, LineShapes shapes) {
+    if (Reader(stream, shapes).load(*this)) return true;
+    // Nothing of a refused file stays. Each child takes its subtree down without recursion.
+    entries_.clear();
+    children.clear();
+    childIndex_.invalidate();
+    return false;
+}
+
 void plistDict::Load(LineReader* stream, std::string_view newName, bool array, plistDict* newParent, plist* document,
                      bool readContent) {
     beginLoad(newName, array, newParent, document);
-    if (readContent && stream) Reader::load(*this, *stream);
+    if (readContent && stream) this->readContent(*stream, LineShapes::Shortcut);
 }
 
 std::string plistDict::StripAll(std::string_view text) { return std::string(stripView(text)); }

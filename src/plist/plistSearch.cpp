@@ -1,25 +1,21 @@
 // The search: value texts that contain a text, found one at a time in a depth-first walk. Each
 // node remembers per key which entries were reported, so FindNext needs no position of its
 // own. The walk positions live in the nodes too (the key walk), so the depth-first walk keeps
-// only a stack of nodes, never the machine stack: trees nest as deep as a file likes.
+// only a stack of nodes, never the machine stack: a tree built through the API nests as deep as
+// its builder likes.
 //
-// Choices made here:
-// - An empty search text matches nothing: every text contains it, so it would find everything
-//   and tell nothing.
-// - FindNext with a text other than the last one's starts over with it and keeps it as the last
-//   text. Otherwise each further FindNext with it would start over again and report its first
-//   match for ever, and a loop of FindNext until false would never end.
+// An empty search text matches nothing: every text contains it, so it would find everything and
+// tell nothing. FindNext with a text other than the last one's starts over with it and keeps it
+// as the last text, so further FindNext calls go on through its matches and a loop of FindNext
+// until false ends.
 #include "plistDocument.h"
 
 #include "CaseFold.h"
+#include "ElementKinds.h"
 
 #include <vector>
 
 namespace {
-
-bool isContainer(std::string_view type) {
-    return casefold::equalsFold(type, "dict") || casefold::equalsFold(type, "array");
-}
 
 // Walks the keys of start and of every container below it, depth first, in key order; visit
 // is called for each scalar key and ends the walk by returning true.
@@ -35,7 +31,7 @@ bool walkScalars(plistDict& start, Visit visit) {
             if (!stack.empty()) stack.back()->MoveNext();
             continue;
         }
-        if (isContainer(node.GetType(key))) {
+        if (plistdetail::isContainer(node.GetType(key))) {
             plistDict& c = node.child(key);
             c.MoveFirst();
             stack.push_back(&c);

@@ -2,7 +2,10 @@
 // numbers, dates and the text every scalar is held as.
 #include "plistDict.h"
 
+#include "platform/Decimal.h"
+
 #include "CaseFold.h"
+#include "ElementKinds.h"
 
 #include <charconv>
 #include <cmath>
@@ -27,12 +30,6 @@ std::string joined(std::string_view a, std::string_view b, std::string_view c = 
     s.reserve(a.size() + b.size() + c.size() + d.size());
     s.append(a).append(b).append(c).append(d);
     return s;
-}
-
-std::string decimal(std::int32_t n) {
-    char buf[16];
-    const auto result = std::to_chars(buf, buf + sizeof buf, n);
-    return std::string(buf, result.ptr);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -135,8 +132,8 @@ std::string plistDict::numberToText(double value) {
     return std::string(buf, result.ptr);
 }
 
-// The "-#" pattern of SetInteger: halves round away from zero, and the whole number is written
-// exactly in plain digits, also beyond 32 and 64 bits. NaN and the infinities become "0", as
+// SetInteger's text: halves round away from zero, and the whole number is written exactly in
+// plain digits, also beyond 32 and 64 bits. NaN and the infinities become "0", as
 // they would read; a number that rounds to zero is "0", never "-0".
 std::string plistDict::wholeNumberText(double value) {
     if (!std::isfinite(value)) return "0";
@@ -150,7 +147,7 @@ std::string plistDict::wholeNumberText(double value) {
 // Year without leading zeros, the other fields two digits, "T" between, a fixed "Z": the
 // date's own calendar fields, with no time-zone conversion.
 std::string plistDict::dateText(const plistDate& date) {
-    std::string s = decimal(date.year);
+    std::string s = platform::decimal(date.year);
     s += '-';
     s += MakeTwo(date.month);
     s += '-';
@@ -312,58 +309,52 @@ void plistDict::SetData(std::string_view key, std::string_view value) { storeSca
 
 // ---- Appends ----
 
-void plistDict::appendScalar(std::string_view type, std::string value) {
-    const std::int32_t n = count();
-    indexOf = n;
-    const std::string key = decimal(n);
+// The next element's key is the entry count; indexOf follows it.
+std::string plistDict::nextElementKey() {
+    indexOf = count();
+    return platform::decimal(indexOf);
+}
+
+void plistDict::appendScalar(std::string_view type, std::string_view value) {
+    const std::string key = nextElementKey();
     types.set(key, type);
     values.set(key, value);
 }
 
+void plistDict::appendContainer(bool array) {
+    const std::string key = nextElementKey();
+    entries_.entryFor(key).setType(array ? plistdetail::kArrayType : plistdetail::kDictType);
+    attachChild(key, array);
+}
+
 void plistDict::AppendInteger(std::int32_t value) {
-    if (!CheckArray()) return;
-    appendScalar(kInteger, decimal(value));
+    if (CheckArray()) appendScalar(kInteger, platform::decimal(value));
 }
 
 void plistDict::AppendDouble(double value) {
-    if (!CheckArray()) return;
-    appendScalar(kDouble, numberToText(value));
+    if (CheckArray()) appendScalar(kDouble, numberToText(value));
 }
 
 void plistDict::AppendBoolean(bool value) {
-    if (!CheckArray()) return;
-    appendScalar(kBoolean, value ? "true" : "false");
+    if (CheckArray()) appendScalar(kBoolean, value ? "true" : "false");
 }
 
 void plistDict::AppendString(std::string_view value) {
-    if (!CheckArray()) return;
-    appendScalar(kString, std::string(value));
+    if (CheckArray()) appendScalar(kString, value);
 }
 
 void plistDict::AppendData(std::string_view value) {
-    if (!CheckArray()) return;
-    appendScalar(kData, std::string(value));
+    if (CheckArray()) appendScalar(kData, value);
 }
 
 void plistDict::AppendDate(const plistDate& value) {
-    if (!CheckArray()) return;
-    appendScalar(kDate, dateText(value));
+    if (CheckArray()) appendScalar(kDate, dateText(value));
 }
 
 void plistDict::AppendDict() {
-    if (!CheckArray()) return;
-    const std::int32_t n = count();
-    indexOf = n;
-    const std::string key = decimal(n);
-    types.set(key, "dict");
-    attachChild(key, false);
+    if (CheckArray()) appendContainer(false);
 }
 
 void plistDict::AppendArray() {
-    if (!CheckArray()) return;
-    const std::int32_t n = count();
-    indexOf = n;
-    const std::string key = decimal(n);
-    types.set(key, "array");
-    attachChild(key, true);
+    if (CheckArray()) appendContainer(true);
 }

@@ -1,15 +1,15 @@
 // The writer: one element per line, each line of a node's entries indented by the node's depth
-// in tabs, LF after every line. Each element kind has its layout (the table kScalarWriters for
-// values, kContainerTags for dictionaries and arrays). Iterative, like the reader: a tree
-// nested as deep as a file likes is written without recursion.
+// in tabs, LF after every line. Each element kind of the table (ElementKinds.h) has its layout:
+// kLayouts for values, the frames of writeEntries for dictionaries and arrays, their tags from
+// the table. Iterative: a tree nested as deep as it likes is written without recursion.
 //
 // A scalar entry that has a type but no value text (left by a value the reader never saw
 // closed) is written with empty text, so the file stays well formed.
 #include "plistDict.h"
 
 #include "CaseFold.h"
+#include "ElementKinds.h"
 #include "TextStream.h"
-#include "TypeNames.h"
 
 #include <cstring>
 #include <string>
@@ -34,9 +34,17 @@ void writeEscaped(LineWriter& w, std::string_view text) {
     w.write(text.substr(start));
 }
 
-void writeTagLine(LineWriter& w, int depth, std::string_view tag) {
+void writeLine(LineWriter& w, int depth, std::string_view text) {
     w.indent(depth);
-    w.writeLine(tag);
+    w.writeLine(text);
+}
+
+// A tag on a line of its own: before + tag + after, as in "<" "dict" ">" or "</" "dict" ">".
+void writeTagLine(LineWriter& w, int depth, std::string_view before, std::string_view tag, std::string_view after) {
+    w.indent(depth);
+    w.write(before);
+    w.write(tag);
+    w.writeLine(after);
 }
 
 // "<T>V</T>" on one line, T as the type is spelled.
@@ -52,29 +60,22 @@ void writeElement(LineWriter& w, int depth, std::string_view type, std::string_v
 }
 
 void writeBoolean(LineWriter& w, int depth, std::string_view, std::string_view value) {
-    writeTagLine(w, depth, casefold::equalsFold(value, "true") ? "<true/>" : "<false/>");
+    writeTagLine(w, depth, "<", plistdetail::booleanTag(value), "/>");
 }
 
 // Three lines, the value between its tags at their indent.
 void writeData(LineWriter& w, int depth, std::string_view, std::string_view value) {
-    writeTagLine(w, depth, "<data>");
+    constexpr std::string_view tag = plistdetail::tagOf(ElementKind::Data);
+    writeTagLine(w, depth, "<", tag, ">");
     w.indent(depth);
     writeEscaped(w, value);
     w.endLine();
-    writeTagLine(w, depth, "</data>");
+    writeTagLine(w, depth, "</", tag, ">");
 }
 
-using ScalarWriter = void (*)(LineWriter&, int depth, std::string_view type, std::string_view value);
-// By ElementKind; containers are written by the frames of Write.
-constexpr ScalarWriter kScalarWriters[] = {&writeElement, &writeBoolean, &writeData, nullptr, nullptr};
-
-struct ContainerTags {
-    std::string_view open;
-    std::string_view close;
-    std::string_view empty;
-};
-constexpr ContainerTags kDictTags{"<dict>", "</dict>", "<dict/>"};
-constexpr ContainerTags kArrayTags{"<array>", "</array>", "<array/>"};
+using ScalarLayout = void (*)(LineWriter&, int depth, std::string_view type, std::string_view value);
+// By ElementKind; containers are written by the frames of writeEntries.
+constexpr ScalarLayout kLayouts[] = {&writeElement, &writeBoolean, &writeData, nullptr, nullptr};
 
 }  // namespace
 
@@ -94,11 +95,11 @@ void plistDict::writeEntries(LineWriter& w, int depth, bool searchMarks) const {
         Frame& f = stack.back();
         const plistDict& node = *f.node;
         std::int64_t pos;
-        const ContainerTags* tags;
+        std::string_view tag;  // of the container entry
         if (f.childPos >= 0) {
             // Back from a child with entries: close it, go on with the next child of that name.
-            tags = plistdetail::kindOf(node.entries_[f.entry].typeId) == ElementKind::Dict ? &kDictTags : &kArrayTags;
-            writeTagLine(w, f.depth, tags->close);
+            tag = plistdetail::tagOf(plistdetail::kindOf(node.entries_[f.entry].type()));
+            writeTagLine(w, f.depth, "</", tag, ">");
             pos = node.nextChildNamed(static_cast<std::size_t>(f.childPos));
         } else {
             if (f.entry >= node.entries_.size()) {
@@ -112,15 +113,16 @@ void plistDict::writeEntries(LineWriter& w, int depth, bool searchMarks) const {
                 w.write(e.key());
                 w.writeLine("</key>");
                 // The dump tells whether the search holds a flag for the key, whatever it is.
-                if (searchMarks) writeTagLine(w, f.depth, e.searched >= 0 ? "<search/>" : "<nosearch/>");
+                if (searchMarks)
+                    writeLine(w, f.depth, e.searched() != plistdetail::SearchState::None ? "<search/>" : "<nosearch/>");
             }
-            const ElementKind kind = plistdetail::kindOf(e.typeId);
-            if (const ScalarWriter write = kScalarWriters[static_cast<std::size_t>(kind)]) {
-                write(w, f.depth, plistdetail::typeName(e.typeId), e.value());
+            const ElementKind kind = plistdetail::kindOf(e.type());
+            if (const ScalarLayout write = kLayouts[static_cast<std::size_t>(kind)]) {
+                write(w, f.depth, plistdetail::typeName(e.type()), e.value());
                 ++f.entry;
                 continue;
             }
-            tags = kind == ElementKind::Dict ? &kDictTags : &kArrayTags;
+            tag = plistdetail::tagOf(kind);
             pos = node.firstChildNamed(e.key());
         }
         // Every child named by the entry's key, in list order; a child with entries is written
@@ -129,11 +131,11 @@ void plistDict::writeEntries(LineWriter& w, int depth, bool searchMarks) const {
         while (pos >= 0) {
             const plistDict& c = *node.children[static_cast<std::size_t>(pos)];
             if (c.count() < 1) {
-                writeTagLine(w, f.depth, tags->empty);
+                writeTagLine(w, f.depth, "<", tag, "/>");
                 pos = node.nextChildNamed(static_cast<std::size_t>(pos));
                 continue;
             }
-            writeTagLine(w, f.depth, tags->open);
+            writeTagLine(w, f.depth, "<", tag, ">");
             next = &c;
             break;
         }

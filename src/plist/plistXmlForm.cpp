@@ -7,7 +7,7 @@
 #include "CaseFold.h"
 #include "TextStream.h"
 #include "TreeAccess.h"
-#include "TypeNames.h"
+#include "ElementKinds.h"
 #include "ValueText.h"
 #include "XmlFrame.h"
 #include "plistCodec.h"
@@ -184,7 +184,7 @@ bool XmlReader::scalar(const Tag& tag, std::string_view type, plistDict& node, T
     std::uint32_t typeId;
     text_.clear();
     if (equalsFold(type, "string")) {
-        typeId = plistdetail::kString;
+        typeId = plistdetail::kStringType;
         if (!validUtf8(plain)) return false;
         if (!needsValueEscape(plain)) {
             TreeAccess::appendScalar(node, key, typeId, TreeAccess::keep(node, plain));
@@ -192,26 +192,26 @@ bool XmlReader::scalar(const Tag& tag, std::string_view type, plistDict& node, T
         }
         appendValueText(text_, plain);
     } else if (equalsFold(type, "integer")) {
-        typeId = plistdetail::kInteger;
+        typeId = plistdetail::kIntegerType;
         Integer v;
         if (!parseInteger(plain, v)) return false;
         appendIntegerText(text_, v);
     } else if (equalsFold(type, "real") || equalsFold(type, "double")) {
-        typeId = plistdetail::kReal;
+        typeId = plistdetail::kRealType;
         double d;
         if (!parseReal(plain, d)) return false;
         appendRealText(text_, d);
     } else if (equalsFold(type, "date")) {
-        typeId = plistdetail::kDate;
+        typeId = plistdetail::kDateType;
         double seconds;
         if (!parseDate(plain, seconds) || !appendDateText(text_, seconds)) return false;
     } else if (equalsFold(type, "data")) {
-        typeId = plistdetail::kData;
+        typeId = plistdetail::kDataType;
         std::string bytes;
         if (!appendFromBase64(bytes, plain)) return false;
         appendBase64(text_, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     } else if (equalsFold(type, "true") || equalsFold(type, "false")) {
-        typeId = plistdetail::kBoolean;
+        typeId = plistdetail::kBooleanType;
         if (!plain.empty()) return false;
         text_ = equalsFold(type, "true") ? "true" : "false";
     } else {

@@ -1,11 +1,11 @@
-// Control-state persistence with real Qt widgets behind the platform's control interfaces:
+// Control-state persistence with real Qt widgets behind the library's control interfaces:
 // windows, list boxes, popup menus, text fields, labels, checkboxes, radio buttons, colours and
 // lists of texts stored in nodes and restored from them.
 #include "FakePlatform.h"
 #include "QtTestMain.h"
-#include "platform/Controls.h"
 #include "platform/Platform.h"
-#include "platform/qt/QtControls.h"
+#include "plist/Controls.h"
+#include "plist/qt/QtControls.h"
 #include "plistDict.h"
 #include "plistDocument.h"
 
@@ -25,6 +25,12 @@
 #include <vector>
 
 namespace {
+
+void place(QWidget& w, const QString& title, QPoint pos, QSize size) {
+    w.setWindowTitle(title);
+    w.move(pos);
+    w.resize(size);
+}
 
 QTreeWidget* listBox(const char* name, int columns, const std::vector<std::vector<QString>>& rows) {
     auto* list = new QTreeWidget;
@@ -83,11 +89,9 @@ private Q_SLOTS:
 
     void windowStoredMovedAndRestored() {
         QWidget w;
-        w.setWindowTitle("設定");
-        w.move(40, 50);
-        w.resize(320, 240);
+        place(w, "設定", QPoint(40, 50), QSize(320, 240));
         w.show();
-        platform::QtWindow window(w);
+        plistcontrols::QtWindow window(w);
         root().SetWindow("main", window);
         plistDict& node = root().child("main");
         QCOMPARE(node.GetString("windowName"), std::string("設定"));
@@ -98,9 +102,7 @@ private Q_SLOTS:
         QCOMPARE(pos.GetInteger("width"), 320);
         QCOMPARE(pos.GetInteger("height"), 240);
 
-        w.move(400, 300);
-        w.resize(100, 80);
-        w.setWindowTitle("moved");
+        place(w, "moved", QPoint(400, 300), QSize(100, 80));
         root().GetWindow("main", window);
         QCOMPARE(w.windowTitle(), QString("設定"));
         QCOMPARE(w.pos(), QPoint(40, 50));
@@ -110,10 +112,8 @@ private Q_SLOTS:
 
     void missingWindowKeyStoresTheCurrentState() {
         QWidget w;
-        w.setWindowTitle("now");
-        w.move(7, 8);
-        w.resize(200, 100);
-        platform::QtWindow window(w);
+        place(w, "now", QPoint(7, 8), QSize(200, 100));
+        plistcontrols::QtWindow window(w);
         root().GetWindow("absent", window);
         QVERIFY(root().Exists("absent"));
         QCOMPARE(root().child("absent").child("WindowPos").GetInteger("width"), 200);
@@ -124,10 +124,8 @@ private Q_SLOTS:
 
     void windowAppendedAndAWindowKeyHeldByAScalar() {
         QWidget w;
-        w.setWindowTitle("t");
-        w.move(1, 2);
-        w.resize(150, 90);
-        platform::QtWindow window(w);
+        place(w, "t", QPoint(1, 2), QSize(150, 90));
+        plistcontrols::QtWindow window(w);
         root().AddArray("windows");
         plistDict& list = root().child("windows");
         list.AppendWindow(window);
@@ -149,7 +147,7 @@ private Q_SLOTS:
     void oneColumnListBoxRoundTrip() {
         std::unique_ptr<QTreeWidget> list(listBox("List1", 1, {{"a"}, {"b"}, {"c"}}));
         list->topLevelItem(1)->setSelected(true);
-        root().SetListbox(platform::QtListBox(*list));
+        root().SetListbox(plistcontrols::QtListBox(*list));
         QVERIFY(root().Exists("List1.0"));
         plistDict& node = root().child("List1.0");
         QCOMPARE(node.GetString("default"), std::string("b"));
@@ -157,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(elementsOf(node.child("elements")), (std::vector<std::string>{"a", "b", "c"}));
 
         std::unique_ptr<QTreeWidget> fresh(listBox("List1", 1, {}));
-        platform::QtListBox restored(*fresh);
+        plistcontrols::QtListBox restored(*fresh);
         root().GetListbox(restored, true);
         QCOMPARE(rowsOf(*fresh), QStringList({"a", "b", "c"}));
         QCOMPARE(selectedRow(*fresh), 1);
@@ -166,7 +164,7 @@ private Q_SLOTS:
         // The index among like-named controls is part of the key.
         std::unique_ptr<QTreeWidget> second(listBox("List1", 1, {{"z"}}));
         second->setProperty("controlIndex", 2);
-        root().SetListbox(platform::QtListBox(*second));
+        root().SetListbox(plistcontrols::QtListBox(*second));
         QVERIFY(root().Exists("List1.2"));
         QCOMPARE(root().child("List1.0").GetString("default"), std::string("b"));
     }
@@ -174,21 +172,21 @@ private Q_SLOTS:
     void twoColumnListBoxRoundTrip() {
         std::unique_ptr<QTreeWidget> list(listBox("Table", 2, {{"a", "1"}, {"b", "2"}, {"c", "3"}}));
         list->topLevelItem(2)->setSelected(true);
-        root().SetListbox(platform::QtListBox(*list));
+        root().SetListbox(plistcontrols::QtListBox(*list));
         plistDict& elements = root().child("Table.0").child("elements");
         QCOMPARE(elements.count(), 3);
         QCOMPARE(elements.GetType("1"), std::string("array"));
         QCOMPARE(elementsOf(*elements.index(1)), (std::vector<std::string>{"b", "2"}));
 
         std::unique_ptr<QTreeWidget> fresh(listBox("Table", 2, {}));
-        platform::QtListBox restored(*fresh);
+        plistcontrols::QtListBox restored(*fresh);
         root().GetListbox(restored, true);
         QCOMPARE(rowsOf(*fresh), QStringList({"a|1", "b|2", "c|3"}));
         QCOMPARE(selectedRow(*fresh), 2);
 
         // Rows go after those already there, their cells and selection on the added rows.
         std::unique_ptr<QTreeWidget> holding(listBox("Table", 2, {{"old", "0"}}));
-        platform::QtListBox added(*holding);
+        plistcontrols::QtListBox added(*holding);
         root().GetListbox(added, false);
         QCOMPARE(rowsOf(*holding), QStringList({"old|0", "a|1", "b|2", "c|3"}));
         QCOMPARE(selectedRow(*holding), -1);
@@ -197,7 +195,7 @@ private Q_SLOTS:
     void setListboxTwiceKeepsOnlyTheSecondState() {
         std::unique_ptr<QTreeWidget> list(listBox("L", 1, {{"a"}, {"b"}, {"c"}}));
         list->topLevelItem(0)->setSelected(true);
-        platform::QtListBox box(*list);
+        plistcontrols::QtListBox box(*list);
         root().SetListbox(box);
         list->clear();
         new QTreeWidgetItem(list.get(), QStringList{"only"});
@@ -215,7 +213,7 @@ private Q_SLOTS:
         menu.setProperty("controlIndex", 2);
         menu.addItems({"x", "y", "z"});
         menu.setCurrentIndex(1);
-        root().SetPopup(platform::QtPopupMenu(menu));
+        root().SetPopup(plistcontrols::QtPopupMenu(menu));
         plistDict& node = root().child("Popup1.2");
         QCOMPARE(node.GetString("default"), std::string("y"));
         QCOMPARE(elementsOf(node.child("elements")), (std::vector<std::string>{"x", "y", "z"}));
@@ -223,7 +221,7 @@ private Q_SLOTS:
         QComboBox plain;
         plain.setObjectName("Popup1");
         plain.setProperty("controlIndex", 2);
-        platform::QtPopupMenu restored(plain);
+        plistcontrols::QtPopupMenu restored(plain);
         root().GetPopup(restored, false);
         QCOMPARE(plain.count(), 3);
         QCOMPARE(plain.currentIndex(), -1);
@@ -231,15 +229,15 @@ private Q_SLOTS:
         QComboBox chosen;
         chosen.setObjectName("Popup1");
         chosen.setProperty("controlIndex", 2);
-        platform::QtPopupMenu selecting(chosen);
+        plistcontrols::QtPopupMenu selecting(chosen);
         root().GetPopup(selecting, true);
         QCOMPARE(chosen.currentIndex(), 1);
         QCOMPARE(chosen.currentText(), QString("y"));
 
         root().AddArray("menus");
-        root().child("menus").AppendPopup(platform::QtPopupMenu(menu));
+        root().child("menus").AppendPopup(plistcontrols::QtPopupMenu(menu));
         QVERIFY(root().child("menus").Exists("Popup1.2"));  // under its control key
-        root().AppendPopup(platform::QtPopupMenu(menu));
+        root().AppendPopup(plistcontrols::QtPopupMenu(menu));
         expectError("root is not an array");
     }
 
@@ -248,8 +246,8 @@ private Q_SLOTS:
         field.setObjectName("Field");
         QLabel label("caption");
         label.setObjectName("Label");
-        platform::QtTextField f(field);
-        platform::QtLabel l(label);
+        plistcontrols::QtTextField f(field);
+        plistcontrols::QtLabel l(label);
         // A missing entry is created from the control, which keeps its text.
         root().GetEditField(f);
         QCOMPARE(root().GetString("Field"), std::string("typed"));
@@ -279,7 +277,7 @@ private Q_SLOTS:
         QCheckBox check("c");
         check.setObjectName("check1");
         check.setChecked(true);
-        platform::QtToggle box(check);
+        plistcontrols::QtToggle box(check);
         root().GetCheckbox(box);  // missing: stored from the control, left as it is
         QCOMPARE(root().GetType("check1"), std::string("boolean"));
         QVERIFY(check.isChecked());
@@ -295,7 +293,7 @@ private Q_SLOTS:
         on.setObjectName("itsOn");
         off.setObjectName("itsOff");
         on.setChecked(true);
-        platform::QtToggle radio(on);
+        plistcontrols::QtToggle radio(on);
         root().SetRadio(radio);
         QCOMPARE(root().GetBoolean("itsOn"), true);
         root().SetBoolean("itsOn", false);
@@ -304,7 +302,7 @@ private Q_SLOTS:
         QVERIFY(on.autoExclusive());
         root().SetInteger("itsOff", 1);
         off.setChecked(true);
-        platform::QtToggle other(off);
+        plistcontrols::QtToggle other(off);
         root().GetRadio(other);
         QVERIFY(!off.isChecked());
         expectError("Type Mismatch: itsOff is a integer");
@@ -316,29 +314,29 @@ private Q_SLOTS:
         group.addButton(&b);
         a.setChecked(true);
         root().SetBoolean("a", false);
-        platform::QtToggle grouped(a);
+        plistcontrols::QtToggle grouped(a);
         root().GetRadio(grouped);
         QVERIFY(!a.isChecked());
         QVERIFY(group.exclusive());
     }
 
     void colours() {
-        const platform::Color c = platform::fromQColor(QColor(5, 16, 255));
+        const plistcontrols::Color c = plistcontrols::fromQColor(QColor(5, 16, 255));
         root().SetColor("tint", c);
         QCOMPARE(root().GetType("tint"), std::string("string"));
         QCOMPARE(root().GetString("tint"), std::string("0510FF"));
         QVERIFY(root().GetColor("tint") == c);
-        QCOMPARE(platform::toQColor(root().GetColor("tint")), QColor(5, 16, 255));
+        QCOMPARE(plistcontrols::toQColor(root().GetColor("tint")), QColor(5, 16, 255));
         root().SetString("lower", "0510ff");
         QVERIFY(root().GetColor("lower") == c);
 
         // Missing: the default is stored and given back.
-        const platform::Color red{255, 0, 0};
+        const plistcontrols::Color red{255, 0, 0};
         QVERIFY(root().GetColor("new", red) == red);
         QCOMPARE(root().GetString("new"), std::string("FF0000"));
 
         root().SetInteger("number", 5);
-        QVERIFY(root().GetColor("number", red) == platform::Color{});
+        QVERIFY(root().GetColor("number", red) == plistcontrols::Color{});
         expectError("Type Mismatch: number is a integer");
         root().SetColor("number", c);
         expectError("Type Mismatch: number is a integer");

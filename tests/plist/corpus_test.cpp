@@ -93,7 +93,7 @@ TEST(Corpus, LoadAndSaveEveryFile) {
     if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "corpus folder not found: " << kCorpus;
     const auto files = corpusFiles();
     ASSERT_FALSE(files.empty()) << "no files under " << kCorpus;
-    int understood = 0, exempted = 0, notPlist = 0, unconvertible = 0;
+    int understood = 0, exempted = 0, notPlist = 0, tooDeep = 0, unconvertible = 0;
     for (const fs::path& original : files) {
         SCOPED_TRACE(original.string());
         testutil::TempDir dir;
@@ -117,6 +117,12 @@ TEST(Corpus, LoadAndSaveEveryFile) {
                 continue;
             }
             if (message == "Not a plist file") {
+                // Refused as nested too deep: Save writes nothing over it.
+                if (doc.errorMessage == "Could not save " + copy.string() + ": it could not be read") {
+                    ++tooDeep;
+                    EXPECT_TRUE(readFile(copy) == bytes) << "a file refused as too deep was changed";
+                    continue;
+                }
                 ++notPlist;
                 if (!doc.isBinary) {
                     EXPECT_TRUE(readFile(copy) == linesThenClosing(bytes));
@@ -148,6 +154,8 @@ TEST(Corpus, LoadAndSaveEveryFile) {
     EXPECT_GT(understood, 10);
     EXPECT_GT(notPlist + unconvertible, 0);
     EXPECT_GT(understood - exempted, 10);
-    std::printf("corpus: %d understood (%d with texts a round trip changes), %d not a plist, %d unconvertible\n",
-                understood, exempted, notPlist, unconvertible);
+    std::printf(
+        "corpus: %d understood (%d with texts a round trip changes), %d not a plist, %d nested too deep, "
+        "%d unconvertible\n",
+        understood, exempted, notPlist, tooDeep, unconvertible);
 }

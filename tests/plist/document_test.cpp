@@ -406,68 +406,113 @@ TEST(Document, MissingFileWithBinaryFallback) {
     EXPECT_FALSE(fs::exists(dir / "defaults.plist temp"));
 }
 
-TEST(Document, DeepNestingLoadsSavesAndIsDestroyed) {
-    // Written back, every level is indented by its depth: 100,000 levels would make a file of
-    // about 10 GB, so that save goes to /dev/null; the file round trip uses 2,000 levels.
-    const auto nested = [](int depth, bool indentByDepth) {
-        std::string text = kHeaders;
-        // Alternate dictionaries and arrays, each holding the next.
-        for (int i = 0; i < depth; ++i) {
-            const std::string indent(indentByDepth ? static_cast<std::size_t>(i + 1) : 1, '\t');
-            if (i % 2 == 0)
-                text += indent + "<key>k</key>\n" + indent + "<array>\n";
-            else
-                text += indent + "<dict>\n";
-        }
-        // The innermost level holds one entry, so every level is written in its long form.
-        text += std::string(indentByDepth ? static_cast<std::size_t>(depth + 1) : 1, '\t') +
-                (depth % 2 == 0 ? "<key>x</key>\n" : "") +
-                std::string(indentByDepth ? static_cast<std::size_t>(depth + 1) : 1, '\t') + "<true/>\n";
-        for (int i = depth - 1; i >= 0; --i) {
-            const std::string indent(indentByDepth ? static_cast<std::size_t>(i + 1) : 1, '\t');
-            text += indent + (i % 2 == 0 ? "</array>\n" : "</dict>\n");
-        }
-        return text + "</dict>\n</plist>\n";
-    };
-    const auto depthOf = [](const plist& doc) {
-        const plistDict* n = doc.root.get();
-        int depth = 0;
-        while (n->childCount() > 0) {
-            n = &n->childAt(0);
-            ++depth;
-        }
-        return depth;
-    };
-    TempDir dir;
-    constexpr int kDepth = 100000;
-    const std::string deep = nested(kDepth, false);
-    writeFile(dir / "deep.plist", deep);
-    {
-        plist doc(dir / "deep.plist", testutil::converter(), testutil::messages());
-        EXPECT_FALSE(doc.error);
-        EXPECT_EQ(depthOf(doc), kDepth);
-        const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        LineWriter w(fd);
-        doc.root->Write(w, 1);
-        EXPECT_TRUE(w.flush());
-        ::close(fd);
-    }
-    {
-        const std::string shallower = nested(2000, true);
-        writeFile(dir / "less.plist", shallower);
-        plist doc(dir / "less.plist", testutil::converter(), testutil::messages());
-        EXPECT_EQ(depthOf(doc), 2000);
-        doc.Save();
-        const std::string saved = readFile(dir / "less.plist");
-        EXPECT_TRUE(saved == shallower) << saved.substr(0, 400);
-    }
+namespace {
 
-    // The same nesting in a binary file (made by libplist, whose own parser would overflow its
-    // stack on it): the program's converter refuses nesting past 512 levels, on a small stack,
-    // and the document leaves the file as it was.
+// The text of a file whose root holds `depth` containers, each inside the one before,
+// alternately arrays and dictionaries. The innermost holds one entry, or is written "<dict/>" or
+// "<array/>" when `emptyInnermost`. Lines are indented by their depth as the writer does it, or by
+// one tab when the file is too deep for that (100,000 levels would make 15 GB of tabs).
+std::string nestedFile(int depth, bool emptyInnermost = false) {
+    std::string text = kHeaders;
+    const bool byDepth = depth < 1000;
+    const auto indent = [byDepth](int level) {
+        return std::string(byDepth ? static_cast<std::size_t>(level) : 1, '\t');
+    };
+    for (int i = 0; i < depth; ++i) {
+        const bool array = i % 2 == 0;
+        if (array) text += indent(i + 1) + "<key>k</key>\n";
+        if (emptyInnermost && i == depth - 1) {
+            text += indent(i + 1) + (array ? "<array/>\n" : "<dict/>\n");
+            break;
+        }
+        text += indent(i + 1) + (array ? "<array>\n" : "<dict>\n");
+    }
+    if (!emptyInnermost)
+        text += (depth % 2 == 0 ? indent(depth + 1) + "<key>x</key>\n" : "") + indent(depth + 1) + "<true/>\n";
+    for (int i = (emptyInnermost ? depth - 2 : depth - 1); i >= 0; --i)
+        text += indent(i + 1) + (i % 2 == 0 ? "</array>\n" : "</dict>\n");
+    return text + "</dict>\n</plist>\n";
+}
+
+int depthOf(const plist& doc) {
+    const plistDict* n = doc.root.get();
+    int depth = 0;
+    while (n->childCount() > 0) {
+        n = &n->childAt(0);
+        ++depth;
+    }
+    return depth;
+}
+
+}  // namespace
+
+TEST(Document, NestingLimit) {
+    // Levels count the root's dictionary as the first: 511 containers below it make 512 levels.
+    struct Case {
+        const char* what;
+        int containers;  // below the root
+        bool emptyInnermost;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"512 levels", 511, false, true},
+        {"512 levels, the last one empty", 511, true, true},
+        {"513 levels", 512, false, false},
+        {"513 levels, the last one empty", 512, true, false},
+        {"3,000 levels (93 KB that would save as 13.6 MB)", 3000, false, false},
+        {"100,000 levels", 100000, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path file = dir / "nested.plist";
+        const std::string text = nestedFile(c.containers, c.emptyInnermost);
+        writeFile(file, text);
+        plist doc(file, testutil::converter(), testutil::messages());
+        if (c.loads) {
+            EXPECT_FALSE(doc.error) << doc.errorMessage;
+            EXPECT_EQ(depthOf(doc), c.containers);
+            doc.Save();
+            EXPECT_FALSE(doc.error) << doc.errorMessage;
+            EXPECT_TRUE(readFile(file) == text);
+            continue;
+        }
+        EXPECT_TRUE(doc.error);
+        EXPECT_EQ(doc.errorMessage, "Not a plist file");
+        EXPECT_EQ(doc.root->count(), 0);
+        EXPECT_EQ(doc.root->childCount(), 0u);
+        EXPECT_EQ(doc.root->document(), &doc);
+        // Nothing is ever saved over the file, whatever is set afterwards.
+        doc.root->SetString("added", "later");
+        doc.Save();
+        EXPECT_EQ(doc.errorMessage, "Could not save " + file.string() + ": it could not be read");
+        EXPECT_TRUE(readFile(file) == text);
+    }
+}
+
+TEST(Document, BinaryFileNestedTooDeepIsNeverOverwritten) {
+    // 600 levels in binary (made by libplist): the converter refuses them, and the binary file
+    // stays as it was.
+    TempDir dir;
+    const fs::path bin = dir / "nested.plist";
+    makeBinary(bin, nestedFile(600));
+    const std::string binBytes = readFile(bin);
+    plist doc(bin, testutil::converter(), testutil::messages());
+    EXPECT_TRUE(doc.isBinary);
+    EXPECT_EQ(doc.errorMessage, "Not a plist file");
+    EXPECT_EQ(doc.root->count(), 0);
+    doc.Save(true);
+    EXPECT_EQ(doc.errorMessage, "Could not save " + bin.string() + ": it could not be read");
+    EXPECT_EQ(readFile(bin), binBytes);
+    EXPECT_FALSE(fs::exists(dir / "nested.plist temp"));
+}
+
+TEST(Document, BinaryFileTooDeepForTheConverterIsNeverOverwritten) {
+    // 100,000 levels, on which libplist's own parser overflows its stack: the program's
+    // converter refuses them on a small stack, and the document leaves the file as it was.
+    TempDir dir;
     const fs::path bin = dir / "deep.bplist";
-    makeBinary(bin, deep);
+    makeBinary(bin, nestedFile(100000));
     const std::string binBytes = readFile(bin);
     testutil::onSmallStack([&] {
         plist doc(bin, testutil::converter(), testutil::messages());

@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-using testutil::emptyDocument;
 using testutil::MemoryClipboard;
 
 namespace {
@@ -23,11 +22,8 @@ const std::string kHeaders =
     "<dict>\r";
 const std::string kClosing = "</dict>\r</plist>\r";
 
-class Dump : public ::testing::Test {
+class Dump : public testutil::DocumentTest {
 protected:
-    void SetUp() override { doc = emptyDocument(); }
-    plistDict& root() { return *doc->root; }
-    std::unique_ptr<plist> doc;
     MemoryClipboard clipboard;
 };
 

@@ -1,5 +1,6 @@
 // The node of a property-list tree: entries, child lookup, container adds, type tests, the key
 // walk and how failures reach the document.
+#include "NodeTestAccess.h"
 #include "platform/Platform.h"
 #include "plistDict.h"
 #include "plistDocument.h"
@@ -13,19 +14,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class plistDictTestAccess {
-public:
-    static bool TypeOK(plistDict& n, std::string_view key) { return n.TypeOK(key); }
-    static int CheckType(plistDict& n, std::string_view key, std::string_view type) { return n.CheckType(key, type); }
-    static std::string MakeTwo(std::int32_t v) { return plistDict::MakeTwo(v); }
-    static plist* rootClass(const plistDict& n) { return n.rootClass; }
-    static void setRootClass(plistDict& n, plist* doc) { n.rootClass = doc; }
-    // A second child under a name already taken, as a file can hold one.
-    static plistDict& attachChild(plistDict& n, std::string_view name, bool array) {
-        return n.attachChild(name, array);
-    }
-};
 
 using Access = plistDictTestAccess;
 
@@ -46,23 +34,7 @@ std::vector<std::string> walkKeys(plistDict& n) {
     return keys;
 }
 
-class NodeModel : public ::testing::Test {
-protected:
-    void SetUp() override {
-        doc = emptyDocument();
-        ASSERT_NE(doc->root, nullptr);
-    }
-    plistDict& root() { return *doc->root; }
-    void expectNoError() {
-        EXPECT_FALSE(doc->error);
-        EXPECT_EQ(doc->errorMessage, "");
-    }
-    void expectError(const std::string& message) {
-        EXPECT_TRUE(doc->error);
-        EXPECT_EQ(doc->errorMessage, message);
-    }
-    std::unique_ptr<plist> doc;
-};
+using NodeModel = testutil::DocumentTest;
 
 }  // namespace
 
@@ -528,7 +500,7 @@ TEST(NodeModelStandalone, NodeWithoutDocumentBehavesTheSameAndRecordsNothing) {
 }
 
 TEST(NodeModelStandalone, DeepTreeIsDestroyedWithoutRecursion) {
-    // Nested as deep as a hostile file could make it; recursion would overflow the stack.
+    // Nested far deeper than the reader takes from a file; recursion would overflow the stack.
     auto top = std::make_unique<plistDict>();
     plistDict* n = top.get();
     for (int i = 0; i < 100000; ++i) n = &n->child("n");

@@ -90,6 +90,25 @@ inline std::unique_ptr<plist> emptyDocument(platform::MessageBoxes& boxes = mess
     return doc;
 }
 
+// A test on the root of a document without a file; the error state is the document's.
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        doc = emptyDocument();
+        ASSERT_NE(doc->root, nullptr);
+    }
+    plistDict& root() { return *doc->root; }
+    void expectNoError() {
+        EXPECT_FALSE(doc->error) << doc->errorMessage;
+        EXPECT_EQ(doc->errorMessage, "");
+    }
+    void expectError(const std::string& message) {
+        EXPECT_TRUE(doc->error);
+        EXPECT_EQ(doc->errorMessage, message);
+    }
+    std::unique_ptr<plist> doc;
+};
+
 // Loads text (the lines after the root's "<dict>") into node as the document would.
 inline void loadText(plistDict& node, std::string_view text, bool isArray = false) {
     LineReader r = LineReader::fromMemory(text);

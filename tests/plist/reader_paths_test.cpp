@@ -1,5 +1,6 @@
 // The reader takes the two everyday line shapes ("<key>K</key>", "<T>V</T>") without cutting
 // fields. Whatever it is given, that shortcut must build the very tree the field rules build.
+#include "NodeTestAccess.h"
 #include "plistDict.h"
 #include "plist_test_util.h"
 
@@ -9,23 +10,16 @@
 #include <string>
 #include <vector>
 
-class plistDictTestAccess {
-public:
-    static void useSimpleLines(bool on) { plistDict::simpleLines_ = on; }
-};
-
 namespace {
 
-std::string treeOf(std::string_view text, bool simpleLines) {
-    plistDictTestAccess::useSimpleLines(simpleLines);
+std::string treeOf(std::string_view text, bool shortcut, bool isArray = false) {
     plistDict root;
-    testutil::loadText(root, text);
-    plistDictTestAccess::useSimpleLines(true);
+    plistDictTestAccess::loadText(root, text, isArray, shortcut);
     return testutil::dumpTree(root);
 }
 
-void expectSameTree(std::string_view text, const std::string& what) {
-    EXPECT_EQ(treeOf(text, true), treeOf(text, false)) << what;
+void expectSameTree(std::string_view text, const std::string& what, bool isArray = false) {
+    EXPECT_EQ(treeOf(text, true, isArray), treeOf(text, false, isArray)) << what;
 }
 
 }  // namespace
@@ -73,15 +67,8 @@ TEST(ReaderPaths, LineShapesNearTheShortcutGiveTheFieldRulesTree) {
              {std::string("<key>k</key>\n"), std::string("<key>k</key>\n<string>open\n"), std::string()}) {
             const std::string text = before + line + "\n<key>after</key>\n<string>v</string>\n</dict>\n";
             expectSameTree(text, "dict: " + before + line);
-            plistDictTestAccess::useSimpleLines(true);
-            plistDict a;
-            plistDict b;
             const std::string arrayText = before + line + "\n<string>v</string>\n</array>\n";
-            testutil::loadText(a, arrayText, true);
-            plistDictTestAccess::useSimpleLines(false);
-            testutil::loadText(b, arrayText, true);
-            plistDictTestAccess::useSimpleLines(true);
-            EXPECT_EQ(testutil::dumpTree(a), testutil::dumpTree(b)) << "array: " << before << line;
+            expectSameTree(arrayText, "array: " + before + line, true);
         }
     }
 }

@@ -346,3 +346,25 @@ TEST(Reader, TextFunctions) {
     EXPECT_EQ(plistDict::CodeToBrackets("&lt;a&GT;&amp;lt;&lt"), "<a>&amp;lt;&lt");
     EXPECT_EQ(plistDict::CodeToBrackets("&&lt;lt;"), "&<lt;");
 }
+
+TEST(Reader, TextNestedDeeperThanTheLimitLeavesTheNodeEmpty) {
+    // 512 levels in all, the node itself the first; one more and nothing of the text stays.
+    const auto nested = [](int containers) {
+        std::string text;
+        for (int i = 0; i < containers; ++i) text += "<key>k</key>\n<dict>\n";
+        text += "<key>x</key>\n<true/>\n";
+        for (int i = 0; i < containers; ++i) text += "</dict>\n";
+        return text + "</dict>\n";
+    };
+    plistDict fits;
+    testutil::loadText(fits, nested(511));
+    EXPECT_EQ(fits.count(), 1);
+    const plistDict* n = &fits;
+    for (int i = 0; i < 511; ++i) n = &n->childAt(0);
+    EXPECT_EQ(n->types.value("x"), "boolean");
+
+    plistDict refused;
+    testutil::loadText(refused, nested(512));
+    EXPECT_EQ(refused.count(), 0);
+    EXPECT_EQ(refused.childCount(), 0u);
+}

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-using testutil::emptyDocument;
-
 namespace {
 
 struct Match {
@@ -25,11 +23,8 @@ std::ostream& operator<<(std::ostream& os, const Match& m) {
     return os << m.path << " = " << m.value << " (" << m.type << ")";
 }
 
-class Search : public ::testing::Test {
+class Search : public testutil::DocumentTest {
 protected:
-    void SetUp() override { doc = emptyDocument(); }
-    plistDict& root() { return *doc->root; }
-
     Match found() {
         if (!doc->foundDict) return {};
         return {doc->foundDict->AbsolutePath() + ":" + doc->foundKey, doc->foundValue, doc->foundType};
@@ -57,7 +52,6 @@ protected:
         root().SetInteger("g", 5);
         root().SetString("xkey", "value without it");
     }
-    std::unique_ptr<plist> doc;
 };
 
 }  // namespace

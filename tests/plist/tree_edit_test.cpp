@@ -12,31 +12,19 @@
 #include <vector>
 
 using testutil::dumpTree;
-using testutil::emptyDocument;
 using testutil::loadText;
 using testutil::writeText;
 
 namespace {
 
-class TreeEdit : public ::testing::Test {
+class TreeEdit : public testutil::DocumentTest {
 protected:
-    void SetUp() override { doc = emptyDocument(); }
-    plistDict& root() { return *doc->root; }
     plistDict& array(const char* name, std::vector<std::string> texts) {
         root().AddArray(name);
         plistDict& a = root().child(name);
         for (const std::string& t : texts) a.AppendString(t);
         return a;
     }
-    void expectNoError() {
-        EXPECT_FALSE(doc->error) << doc->errorMessage;
-        EXPECT_EQ(doc->errorMessage, "");
-    }
-    void expectError(const std::string& message) {
-        EXPECT_TRUE(doc->error);
-        EXPECT_EQ(doc->errorMessage, message);
-    }
-    std::unique_ptr<plist> doc;
 };
 
 // The texts of an array's elements under the keys 0, 1, ... as the writer puts them out.

@@ -1,5 +1,6 @@
 // Typed reads, setters and appends of a node, the number and date texts, and the error state
 // the operations leave on the document.
+#include "NodeTestAccess.h"
 #include "TextStream.h"
 #include "plistDict.h"
 #include "plistDocument.h"
@@ -21,12 +22,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-
-class plistDictTestAccess {
-public:
-    static bool TypeOK(plistDict& n, std::string_view key) { return n.TypeOK(key); }
-    static int CheckType(plistDict& n, std::string_view key, std::string_view type) { return n.CheckType(key, type); }
-};
 
 using Access = plistDictTestAccess;
 
@@ -54,6 +49,19 @@ auto fields(const plistDate& d) { return std::tie(d.year, d.month, d.day, d.hour
 
 std::string show(const plistDate& d) { return plistDict::dateText(d); }
 
+// GetDate of key, expected to give the current date and time: between the clock read before and
+// the clock read after.
+plistDate currentDateFrom(plistDict& n, std::string_view key) {
+    const plistDate before = plistDate::now();
+    const std::optional<plistDate> got = n.GetDate(key);
+    const plistDate after = plistDate::now();
+    EXPECT_TRUE(got.has_value());
+    if (!got) return {};
+    EXPECT_LE(fields(before), fields(*got));
+    EXPECT_LE(fields(*got), fields(after));
+    return *got;
+}
+
 // An entry as the reader would leave it: a scalar of any type name, or a container.
 void put(plistDict& n, const std::string& key, const std::string& type, const std::string& text) {
     if (type == "dict") {
@@ -66,18 +74,12 @@ void put(plistDict& n, const std::string& key, const std::string& type, const st
     }
 }
 
-class Typed : public ::testing::Test {
+class Typed : public testutil::DocumentTest {
 protected:
-    void SetUp() override {
-        doc = emptyDocument();
-        ASSERT_NE(doc->root, nullptr);
-    }
-    plistDict& root() { return *doc->root; }
     void earlierError() {
         doc->error = true;
         doc->errorMessage = "earlier";
     }
-    std::unique_ptr<plist> doc;
 };
 
 // Sets TZ for the life of the object and puts the old value back afterwards.
@@ -173,13 +175,8 @@ TEST_F(Typed, EntriesCreatedByReadsAreWrittenOut) {
 }
 
 TEST_F(Typed, OneArgumentGetDateOfAMissingKeyStoresTheCurrentTime) {
-    const plistDate before = plistDate::now();
-    const std::optional<plistDate> got = root().GetDate("when");
-    const plistDate after = plistDate::now();
-    ASSERT_TRUE(got.has_value());
-    EXPECT_LE(fields(before), fields(*got));
-    EXPECT_LE(fields(*got), fields(after));
-    EXPECT_EQ(root().values.value("when"), plistDict::dateText(*got));
+    const plistDate got = currentDateFrom(root(), "when");
+    EXPECT_EQ(root().values.value("when"), plistDict::dateText(got));
 }
 
 TEST_F(Typed, ReadsOfExistingEntries) {
@@ -546,12 +543,7 @@ TEST_F(Typed, GetDateOfTextTheParserRejectsRecordsItAndGivesTheCurrentDate) {
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         put(root(), "when", "date", text);
-        const plistDate before = plistDate::now();
-        const std::optional<plistDate> got = root().GetDate("when");
-        const plistDate after = plistDate::now();
-        ASSERT_TRUE(got.has_value());
-        EXPECT_LE(fields(before), fields(*got));
-        EXPECT_LE(fields(*got), fields(after));
+        currentDateFrom(root(), "when");
         EXPECT_TRUE(doc->error);
         EXPECT_EQ(doc->errorMessage, std::string("Could not create date object from when(") + text + ")");
         EXPECT_EQ(root().values.value("when"), text);

@@ -1,5 +1,6 @@
 // The writer: the line layout, escaping, containers found by name, and the round trip with the
 // reader.
+#include "NodeTestAccess.h"
 #include "TextStream.h"
 #include "plistDict.h"
 #include "plist_test_util.h"
@@ -10,13 +11,6 @@
 
 using testutil::loadText;
 using testutil::writeText;
-
-class plistDictTestAccess {
-public:
-    static plistDict& attachChild(plistDict& n, std::string_view name, bool array) {
-        return n.attachChild(name, array);
-    }
-};
 
 TEST(Writer, LayoutOfTheExample) {
     plistDict root;
@@ -139,4 +133,27 @@ TEST(Writer, BracketsToCode) {
     EXPECT_EQ(plistDict::BracketsToCode("<a>&b\"'"), "&lt;a&gt;&b\"'");
     EXPECT_EQ(plistDict::BracketsToCode(""), "");
     EXPECT_EQ(plistDict::CodeToBrackets(plistDict::BracketsToCode("x<y>z")), "x<y>z");
+}
+
+TEST(Writer, TreesBuiltDeeperThanTheReaderTakesAreWrittenWithoutRecursion) {
+    // Through the API a tree nests as deep as it likes; the writer's frames live on the heap, so
+    // a stack far too small for one call per level is enough.
+    constexpr int kDepth = 3000;
+    plistDict root;
+    plistDict* n = &root;
+    for (int i = 0; i < kDepth; ++i) {
+        if (n->isArray) {
+            n->AppendDict();
+            n = n->index(0);
+        } else {
+            n->AddArray("k");
+            n = &n->child("k");
+        }
+    }
+    n->SetString("x", "bottom");  // kDepth is even: the innermost node is a dictionary
+    std::string text;
+    testutil::onSmallStack([&] { text = writeText(root); });
+    EXPECT_NE(text.find(std::string(kDepth + 1, '\t') + "<string>bottom</string>\n"), std::string::npos);
+    EXPECT_EQ(text.substr(0, 22), "\t<key>k</key>\n\t<array>");
+    EXPECT_EQ(text.substr(text.size() - 10), "\t</array>\n");
 }

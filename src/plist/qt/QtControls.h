@@ -5,7 +5,7 @@
 // property "controlIndex" (set where a group is built); a widget without it reports 0.
 #pragma once
 
-#include "platform/Controls.h"
+#include "plist/Controls.h"
 
 class QAbstractButton;
 class QColor;
@@ -15,7 +15,7 @@ class QLineEdit;
 class QTreeWidget;
 class QWidget;
 
-namespace platform {
+namespace plistcontrols {
 
 Color fromQColor(const QColor& color);
 QColor toQColor(const Color& color);
@@ -108,4 +108,4 @@ private:
     QAbstractButton& button_;
 };
 
-}  // namespace platform
+}  // namespace plistcontrols

@@ -1,4 +1,4 @@
-#include "platform/qt/QtControls.h"
+#include "plist/qt/QtControls.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -10,7 +10,7 @@
 #include <QVariant>
 #include <QWidget>
 
-namespace platform {
+namespace plistcontrols {
 
 namespace {
 
@@ -123,4 +123,4 @@ void QtToggle::setChecked(bool checked) {
     }
 }
 
-}  // namespace platform
+}  // namespace plistcontrols

@@ -1,5 +1,5 @@
 // Windows and controls as the property-list library stores and restores them: small
-// interfaces, so the library keeps no Qt. The Qt adapters are in platform/qt/QtControls.h.
+// interfaces, so the library keeps no Qt. The Qt adapters are in plist/qt/QtControls.h.
 //
 // A list box or popup menu is stored under its name, ".", and its index among like-named
 // controls. A control outside any group is the only member of its own and reports index 0, so
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+namespace plistcontrols {
 
 // A colour as stored: red, green and blue, 0 to 255 each.
 struct Color {
@@ -87,4 +87,4 @@ public:
     virtual void setChecked(bool checked) = 0;
 };
 
-}  // namespace platform
+}  // namespace plistcontrols
