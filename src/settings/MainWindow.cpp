@@ -90,10 +90,15 @@ void MainWindow::Open() {
     }
     fontRows_ = fontlist::FontRows(std::move(fullNames));
     fontNames_->setNames(std::move(rows));
-    if (!fontRows_.empty()) defaultFaces_ = fontlist::defaultFaceNames(fontRows_, platform_.fonts);
+    // The stand-ins for the Mac's faces are asked for in the language the menu will show.
+    std::array<std::string, model::kDefaultFaces.size()> defaultFaces;
+    if (!fontRows_.empty()) {
+        const int languageRow = settingsfile::openingLanguageRow(*settings.prefs->root);
+        defaultFaces = fontlist::defaultFaceNames(fontRows_, platform_.fonts, model::languageCode(languageRow));
+    }
 
     const settingsfile::LoadedChoices loaded =
-        settingsfile::loadChoices(*settings.prefs->root, fontRows_, defaultFaces_, [this] { yieldToEventLoop(); });
+        settingsfile::loadChoices(*settings.prefs->root, fontRows_, defaultFaces, [this] { yieldToEventLoop(); });
     showChoices(loaded.choices);
 }
 
@@ -144,9 +149,10 @@ model::Choices MainWindow::defaultChoices(Pairs pairs) const {
         for (std::size_t i = 0; i < model::kRadioPairs.size(); ++i) c.driving[i] = model::kRadioPairs[i].shippedValue();
     }
     // The first row of a default name, even where the opening chose a later duplicate; -1 (not
-    // installed, and no stand-in) leaves the menus without a selection.
-    std::array<std::string, model::kDefaultFaces.size()> faces = defaultFaces_;
-    if (faces[0].empty()) faces = fontlist::defaultFaceNames(fontRows_, platform_.fonts);
+    // installed, and no stand-in) leaves the menus without a selection. Stand-ins are those of
+    // the language shown now.
+    const std::array<std::string, model::kDefaultFaces.size()> faces =
+        fontlist::defaultFaceNames(fontRows_, platform_.fonts, model::languageCode(LanguageMenu->currentIndex()));
     for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
         const model::TextStyle& style = model::kStyles[s];
         if (style.isChangeAll()) continue;

@@ -208,8 +208,6 @@ private:
     std::array<RadioPairControls, model::kRadioPairs.size()> radioPairs_{};
     std::array<QComboBox*, model::kStyles.size()> nameMenus_{};
     std::array<QComboBox*, model::kStyles.size()> sizeMenus_{};
-    // The full name each default typeface stands for here, by model::DefaultFace.
-    std::array<std::string, model::kDefaultFaces.size()> defaultFaces_;
     std::vector<QWidget*> tabChain_;  // every control, in tab order
     bool opened_ = false;
     bool busy_ = false;

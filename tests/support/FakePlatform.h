@@ -57,10 +57,15 @@ public:
 class FakeFontReport : public platform::FontReport {
 public:
     std::vector<platform::FontFace> faces;
-    // What the system would draw for a name that is not installed, by name and boldness.
+    // What the system would draw for a name that is not installed, by name and boldness, in any
+    // language.
     std::map<std::pair<std::string, bool>, platform::FontFace> substitutes;
+    // The language of every substitute asked for, in order.
+    std::vector<std::string> languagesAsked;
     std::vector<platform::FontFace> installedFaces() override { return faces; }
-    std::optional<platform::FontFace> substitute(const std::string& name, bool bold) override {
+    std::optional<platform::FontFace> substitute(const std::string& name, bool bold,
+                                                 const std::string& language) override {
+        languagesAsked.push_back(language);
         const auto found = substitutes.find({name, bold});
         if (found == substitutes.end()) return std::nullopt;
         return found->second;
