@@ -236,4 +236,10 @@ platform::Alert restoreNotFoundAlert() {
     return {platform::AlertIcon::Stop, "iTunes を出荷時の状態に戻せませんでした。", kNotFoundExplanation, "OK"};
 }
 
+platform::FolderChooserTexts bundleChooserAgain(const std::filesystem::path& chosen) {
+    platform::FolderChooserTexts texts = bundleChooser();
+    texts.prompt = "選択したフォルダ" + quoted(chosen) + "には iTunes.app がありません。\n" + texts.prompt;
+    return texts;
+}
+
 }  // namespace dialogtexts
