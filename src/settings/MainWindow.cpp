@@ -10,6 +10,7 @@
 #include "settings/FontNameModel.h"
 #include "settings/WindowLayout.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -49,21 +51,26 @@ MainWindow::MainWindow(platform::Platform& platform, QWidget* parent)
     // LanguageMenu has no handler: the language counts only when the apply command reads it.
     connect(ApplyButton, &QPushButton::clicked, this, &MainWindow::applyCommand);
 
-    // Return and Enter press the apply button wherever the focus is, the close button included;
-    // Escape is bound to nothing. A QDialog default button would close the window on Escape, so
-    // the button only looks like the default one and the shortcut does the pressing.
-    ApplyButton->setDefault(true);
-    auto* apply = new QShortcut(this);
-    apply->setKeys(
+    // Return and Enter press the push button that has the focus, and the apply button wherever
+    // else the focus is; Escape is bound to nothing. The button they would press is drawn as the
+    // default one, so it is always plain which it is. (A QDialog's default button would close
+    // the window on Escape: the shortcut does the pressing.)
+    auto* returnKey = new QShortcut(this);
+    returnKey->setKeys(
         {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::KeypadModifier | Qt::Key_Enter)});
-    apply->setContext(Qt::WindowShortcut);
-    connect(apply, &QShortcut::activated, this, [this] { ApplyButton->click(); });
+    returnKey->setContext(Qt::WindowShortcut);
+    connect(returnKey, &QShortcut::activated, this, [this] { returnTarget()->click(); });
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &MainWindow::markReturnTarget);
+    markReturnTarget();
 
     // Fixed: the window is exactly its content plus the menu bar above it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // Closing as a QWidget moves the focus, after this class is gone.
+    disconnect(focusWatch_);
+}
 
 void MainWindow::yieldToEventLoop() {
     // Keeps the window painted; user input waits until the opening is done.
@@ -213,11 +220,25 @@ void MainWindow::runCommand(const std::function<void(commands::Context&)>& comma
     // Return held down, or a click that slipped in while a command waits, starts nothing.
     if (busy_) return;
     busy_ = true;
+    // Disabling the focused apply button hands the focus on to "閉じる", where the next Return
+    // would quit: it comes back afterwards.
+    const QPointer<QWidget> focused = focusWidget();
     ApplyButton->setEnabled(false);
     commands::Context context{platform_, settings, [this] { yieldToEventLoop(); }};
     command(context);
     ApplyButton->setEnabled(true);
+    if (focused) focused->setFocus();
     busy_ = false;
+}
+
+QPushButton* MainWindow::returnTarget() const {
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    return focused && focused->isEnabled() && focused->isVisible() ? focused : ApplyButton;
+}
+
+void MainWindow::markReturnTarget() {
+    QPushButton* target = returnTarget();
+    for (QPushButton* button : {ApplyButton, CancelButton, PushButton1}) button->setDefault(button == target);
 }
 
 void MainWindow::applyCommand() {

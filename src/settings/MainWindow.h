@@ -185,6 +185,11 @@ private:
     void applyTabOrder();
     void keepTabOnSelectedButtons();
 
+    // The push button Return presses: the focused one, else the apply button.
+    QPushButton* returnTarget() const;
+    // Draws that button as the default one, and no other.
+    void markReturnTarget();
+
     void changeAll();
     void restoreDefaults();
     // The choices shown with the typefaces and sizes of the program's defaults.
@@ -209,6 +214,7 @@ private:
     std::array<QComboBox*, model::kStyles.size()> nameMenus_{};
     std::array<QComboBox*, model::kStyles.size()> sizeMenus_{};
     std::vector<QWidget*> tabChain_;  // every control, in tab order
+    QMetaObject::Connection focusWatch_;
     bool opened_ = false;
     bool busy_ = false;
     bool centred_ = false;

@@ -8,6 +8,9 @@
 #include "settings/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <QTest>
@@ -41,6 +44,18 @@ public:
 
 private:
     QTimer timer_;
+};
+
+// The real window with the menu bar the start-up gives it, shown.
+struct ShownWithMenu {
+    FakePlatform f;
+    MainWindow window{f.platform};
+    Menu* bar = nullptr;
+    ShownWithMenu() {
+        attachMenu(window, f.platform);
+        bar = qobject_cast<Menu*>(window.menuBar());
+        window.show();
+    }
 };
 
 }  // namespace
@@ -85,12 +100,11 @@ private Q_SLOTS:
     // The start-up gives the window its menu bar: About opens the About window over it, Quit
     // asks for the same exit as the close button.
     void menuBarWiredByTheStartUp() {
-        FakePlatform f;
-        MainWindow window(f.platform);
-        attachMenu(window, f.platform);
-        auto* bar = qobject_cast<Menu*>(window.menuBar());
+        ShownWithMenu shown;
+        FakePlatform& f = shown.f;
+        MainWindow& window = shown.window;
+        Menu* bar = shown.bar;
         QVERIFY(bar);
-        window.show();
         bar->AboutMenu->trigger();
         QWidget* about = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -104,6 +118,48 @@ private Q_SLOTS:
         QCOMPARE(quit.count(), 1);
         QCOMPARE(quit.at(0).at(0).toInt(), 0);
         QVERIFY(!fs::exists(f.folders.preferencesFolder / "Velarion.plist"));
+    }
+
+    // F10, as in GTK and KDE programs, and the menu's mnemonic open the menu; the arrows reach
+    // every item and Return runs the one reached.
+    void menuReachedFromTheKeyboard_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier);
+        QTest::newRow("Alt+V") << int(Qt::Key_V) << int(Qt::AltModifier);
+    }
+    void menuReachedFromTheKeyboard() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        ShownWithMenu shown;
+        FakePlatform& f = shown.f;
+        MainWindow& window = shown.window;
+        Menu* bar = shown.bar;
+        QVERIFY(bar);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QSignalSpy preview(bar->PreviewMenu, &QAction::triggered);
+
+        QTest::keyClick(&window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QCOMPARE(menu->menuAction(), bar->actions().front());
+        QCOMPARE(menu->activeAction(), bar->AboutMenu);
+        // Down walks every item once round, separators skipped.
+        QList<QAction*> reached;
+        for (int i = 0; i < 8 && reached.size() < 4; ++i) {
+            QTest::keyClick(menu, Qt::Key_Down);
+            if (menu->activeAction() && !reached.contains(menu->activeAction())) reached << menu->activeAction();
+        }
+        QCOMPARE(QSet<QAction*>(reached.begin(), reached.end()),
+                 (QSet<QAction*>{bar->AboutMenu, bar->PreviewMenu, bar->RestoreMenu, bar->QuitMenu}));
+        for (int i = 0; i < 8 && menu->activeAction() != bar->PreviewMenu; ++i) QTest::keyClick(menu, Qt::Key_Up);
+        QCOMPARE(menu->activeAction(), bar->PreviewMenu);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_COMPARE(preview.count(), 1);
+        // The preview ran: with no iTunes located it says what it could not do.
+        QCOMPARE(f.messages.shown.size(), size_t(1));
+        QVERIFY(!QApplication::activePopupWidget());
     }
 
     void foundBundleRunsTheLoop() {

@@ -178,8 +178,9 @@ cp "$lproj/Localizable.strings" "$homes/shipped-strings"
 # The preview from the menu: its listing comes up and nothing is written.
 start_in "$home"
 ls -la --time-style=full-iso -R "$home/Applications" "$home/.config" > "$homes/before-preview"
-menu_item 2
-preview=$(window_named '適用のプレビュー' 300) || fail "the preview did not open from the menu"
+# The menu from the keyboard: F10 opens it on its first item (About); Down reaches the preview.
+xdotool key F10 Down Return
+preview=$(window_named '適用のプレビュー' 300) || fail "the preview did not open from the menu with F10"
 sleep 0.5
 import -window "$preview" "$artefacts/preview-e2e.png"
 xdotool key Return

@@ -118,7 +118,8 @@ private Q_SLOTS:
     void builtMenusRowsAndSelections();
     void radioPairsAreExclusiveEachOnItsOwn();
     void tabOrderFollowsTabIndexesAndSkipsHiddenGroup();
-    void returnAndEnterPressApplyEscapeDoesNothing();
+    void returnPressesTheFocusedButtonElseApply();
+    void returnTargetIsMarked();
     void openingWithoutSettingsFileShowsDefaults();
     void openingWithoutSettingsFileFillsDocument();
     void openingRestoresHeight();
@@ -352,38 +353,96 @@ void MainWindowTest::tabOrderFollowsTabIndexesAndSkipsHiddenGroup() {
     }
 }
 
-void MainWindowTest::returnAndEnterPressApplyEscapeDoesNothing() {
+void MainWindowTest::returnPressesTheFocusedButtonElseApply() {
     Harness h;
     MainWindow& w = h.w();
     w.Open();
     showActive(w);
     QSignalSpy apply(w.ApplyButton, &QPushButton::clicked);
     QSignalSpy cancel(w.CancelButton, &QPushButton::clicked);
+    QSignalSpy restore(w.PushButton1, &QPushButton::clicked);
     QSignalSpy quit(&w, &MainWindow::quitRequested);
+    auto counts = [&] { return QList<int>{int(apply.count()), int(cancel.count()), int(restore.count())}; };
 
-    w.CancelButton->setFocus();
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.CancelButton));
-    QTest::keyClick(w.CancelButton, Qt::Key_Return);
-    QCOMPARE(apply.count(), 1);
-    QTest::keyClick(w.CancelButton, Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(apply.count(), 2);
-    w.SmallFontName->setFocus();
-    QTest::keyClick(w.SmallFontName, Qt::Key_Enter);
-    QCOMPARE(apply.count(), 3);
-    w.genreOff->setFocus();
+    // No push button has the focus: Return and Enter press "適用".
+    w.genreOff->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w.genreOff, Qt::Key_Return);
-    QCOMPARE(apply.count(), 4);
+    QCOMPARE(counts(), (QList<int>{1, 0, 0}));
     QVERIFY(!w.genreOff->isChecked());
+    w.SmallFontName->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.SmallFontName, Qt::Key_Enter);
+    QCOMPARE(counts(), (QList<int>{2, 0, 0}));
 
+    // "デフォルトに戻す" focused: Return restores the defaults and applies nothing.
+    w.SmallFontSize->setCurrentIndex(0);
+    w.PushButton1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.PushButton1, Qt::Key_Return);
+    QCOMPARE(counts(), (QList<int>{2, 0, 1}));
+    QCOMPARE(w.SmallFontSize->currentText(), QStringLiteral("11"));
+
+    // "適用" focused: it is pressed, and keeps the focus it had while its command ran disabled.
+    w.ApplyButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.ApplyButton, Qt::Key_Return);
+    QCOMPARE(counts(), (QList<int>{3, 0, 1}));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ApplyButton));
+    QCOMPARE(h.f.messages.shown.size(), size_t(3));  // one outcome per apply
+    QCOMPARE(quit.count(), 0);
+
+    // Escape is bound to nothing, on a button or elsewhere.
     const QStringList before = snapshot(w);
-    w.CancelButton->setFocus();
+    w.CancelButton->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w.CancelButton, Qt::Key_Escape);
     QTest::keyClick(&w, Qt::Key_Escape);
-    QCOMPARE(apply.count(), 4);
-    QCOMPARE(cancel.count(), 0);
+    QCOMPARE(counts(), (QList<int>{3, 0, 1}));
     QCOMPARE(quit.count(), 0);
     QVERIFY(w.isVisible());
     QCOMPARE(snapshot(w), before);
+
+    // "閉じる" focused: Return and keypad Enter close, and nothing is applied.
+    QTest::keyClick(w.CancelButton, Qt::Key_Return);
+    QTest::keyClick(w.CancelButton, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(counts(), (QList<int>{3, 2, 1}));
+    QCOMPARE(quit.count(), 2);
+    QCOMPARE(quit.at(0).at(0).toInt(), 0);
+    QVERIFY(!QFile::exists(h.settingsPath()));
+}
+
+void MainWindowTest::returnTargetIsMarked() {
+    Harness h;
+    MainWindow& w = h.w();
+    w.Open();
+    showActive(w);
+    const QList<QPushButton*> buttons{w.ApplyButton, w.CancelButton, w.PushButton1};
+    auto looks = [&] {
+        QList<QImage> images;
+        for (QPushButton* b : buttons) images << b->grab().toImage();
+        return images;
+    };
+    auto defaults = [&] {
+        QList<QPushButton*> marked;
+        for (QPushButton* b : buttons)
+            if (b->isDefault()) marked << b;
+        return marked;
+    };
+    w.genreOn->setFocus(Qt::TabFocusReason);
+    QCOMPARE(defaults(), QList<QPushButton*>{w.ApplyButton});
+    const QList<QImage> resting = looks();
+    for (int i = 0; i < buttons.size(); ++i) {
+        QPushButton* focused = buttons[i];
+        focused->setFocus(Qt::TabFocusReason);
+        QCOMPARE(defaults(), QList<QPushButton*>{focused});
+        const QList<QImage> now = looks();
+        // Drawn differently from how it looks while Return goes elsewhere; "適用" loses its mark
+        // while another button has it.
+        if (focused != w.ApplyButton) {
+            QVERIFY2(now[i] != resting[i], qPrintable(focused->objectName()));
+            QVERIFY2(now[0] != resting[0], qPrintable(focused->objectName()));
+        }
+    }
+    // Focus back on a radio button: "適用" is the marked one again, as it looked before.
+    w.genreOn->setFocus(Qt::TabFocusReason);
+    QCOMPARE(defaults(), QList<QPushButton*>{w.ApplyButton});
+    QCOMPARE(looks(), resting);
 }
 
 void MainWindowTest::openingWithoutSettingsFileShowsDefaults() {
