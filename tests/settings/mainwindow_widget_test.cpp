@@ -4,6 +4,9 @@
 
 #include "plist/plistDocument.h"
 
+#include "platform/FontconfigReport.h"
+
+#include "FontGlyphs.h"
 #include "QtTestMain.h"
 #include "WindowRig.h"
 
@@ -140,6 +143,9 @@ private Q_SLOTS:
     void defaultFacesStandInWhereTheMacOnesAreMissing();
     void macDefaultFacesNeedNoStandIn();
     void choicesTakeEveryControl();
+    void standInsAskedInTheLanguageShown_data();
+    void standInsAskedInTheLanguageShown();
+    void japaneseFirstRunGetsJapaneseFaces();
 };
 
 void MainWindowTest::builtWindowFrame() {
@@ -973,6 +979,61 @@ void MainWindowTest::choicesTakeEveryControl() {
     QCOMPARE(QString::fromStdString(c.style("allFont").nameText), QStringLiteral("Lucida Grande"));
     QCOMPARE(c.style("allFont").sizeRow, -1);
     QCOMPARE(QString::fromStdString(c.style("SmallFont").sizeText), QStringLiteral("11"));
+}
+
+void MainWindowTest::standInsAskedInTheLanguageShown_data() {
+    QTest::addColumn<QByteArray>("file");  // empty: no settings file
+    QTest::addColumn<QString>("opening");  // the language the opening asks in
+    QTest::newRow("first run") << QByteArray() << "ja";
+    QTest::newRow("English") << plistText(entry("langageIndex", integer(1))) << "en";
+    QTest::newRow("Norwegian") << plistText(entry("langageIndex", integer(10))) << "nb";
+    QTest::newRow("Traditional Chinese") << plistText(entry("langageIndex", integer(16))) << "zh-tw";
+    QTest::newRow("no such row") << plistText(entry("langageIndex", integer(99))) << "";
+}
+
+void MainWindowTest::standInsAskedInTheLanguageShown() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, opening);
+    Harness h(std::vector<platform::FontFace>{{"DejaVu Sans", "DejaVuSans"}, {"IPAGothic", "IPAGothic"}});
+    h.f.fonts.substitutes = {{{"Lucida Grande", false}, {"IPAGothic", "IPAGothic"}}};
+    if (!file.isEmpty()) h.writeSettings(file);
+    MainWindow& w = h.w();
+    w.Open();
+    const std::vector<std::string> asked = h.f.fonts.languagesAsked;
+    QCOMPARE(asked.size(), model::kDefaultFaces.size());
+    for (const std::string& language : asked) QCOMPARE(QString::fromStdString(language), opening);
+    QCOMPARE(w.SmallFontName->currentText(), QStringLiteral("IPAGothic"));
+    // Reading the language first added nothing the opening would not have added.
+    QVERIFY(w.settings.prefs->root->Exists("langageIndex"));
+
+    // Restore-defaults asks in the language shown when it is pressed.
+    h.f.fonts.languagesAsked.clear();
+    w.LanguageMenu->setCurrentIndex(9);
+    w.PushButton1->click();
+    QCOMPARE(h.f.fonts.languagesAsked, std::vector<std::string>(model::kDefaultFaces.size(), "ko"));
+}
+
+// With the real fontconfig and the project's Japanese font: on a first run, which patches the
+// Japanese folder, every style shows a face that draws Japanese.
+void MainWindowTest::japaneseFirstRunGetsJapaneseFaces() {
+    Harness h;
+    platform::FontconfigReport fontconfig;
+    platform::Platform real{h.f.messages,  h.f.chooser,  fontconfig,      h.f.converter, h.f.folders,
+                            h.f.clipboard, h.f.launcher, h.f.preferences, h.f.scripts};
+    MainWindow w(real);
+    w.Open();
+    QCOMPARE(w.LanguageMenu->currentText(), QStringLiteral("日本語"));
+    QVERIFY(w.getFontIndex("Lucida Grande") < 0);  // a Linux machine: the faces stand in
+    for (const char* name : kNameMenus) {
+        const int row = menu(w, name)->currentIndex();
+        QVERIFY2(row >= 0, name);
+        const std::string& face = w.InnerFontName[static_cast<std::size_t>(row)];
+        QVERIFY2(testutil::faceHasGlyph(face, testutil::kHiraganaA), qPrintable(QString(name) + ": " + face.c_str()));
+    }
+    // The stand-in is the face fontconfig gives for Japanese text.
+    const std::optional<platform::FontFace> stand = fontconfig.substitute("Lucida Grande", false, "ja");
+    QVERIFY(stand);
+    QCOMPARE(w.SmallFontName->currentText(), QString::fromStdString(stand->fullName));
 }
 
 VELARION_QTEST_MAIN(QApplication, MainWindowTest)
