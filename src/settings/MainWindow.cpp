@@ -7,6 +7,7 @@
 #include "patcher/TextStyles.h"
 #include "plist/plistDocument.h"
 #include "settings/Commands.h"
+#include "settings/DialogTexts.h"
 #include "settings/FontNameModel.h"
 #include "settings/WindowLayout.h"
 
@@ -85,7 +86,8 @@ void MainWindow::Open() {
     const QRect apply = ApplyButton->geometry();
     content_->setFixedHeight(apply.top() + apply.height() + 20);
 
-    settings.open(platform_.folders.preferences() / model::kSettingsFileName);
+    settingsFile_ = platform_.folders.preferences() / model::kSettingsFileName;
+    settings.open(settingsFile_);
 
     std::vector<std::string> fullNames;
     std::vector<QString> rows;
@@ -239,6 +241,13 @@ QPushButton* MainWindow::returnTarget() const {
 void MainWindow::markReturnTarget() {
     QPushButton* target = returnTarget();
     for (QPushButton* button : {ApplyButton, CancelButton, PushButton1}) button->setDefault(button == target);
+}
+
+void MainWindow::cautionUnreadableSettings() {
+    if (cautioned_) return;
+    cautioned_ = true;
+    if (!settings.isOpen() || !settings.unreadable()) return;
+    platform_.messages.show(dialogtexts::unreadableSettings(settingsFile_, settingsfile::asideName(settingsFile_)));
 }
 
 void MainWindow::applyCommand() {

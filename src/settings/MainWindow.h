@@ -41,6 +41,10 @@ public:
     // once; a second call does nothing.
     void Open();
 
+    // Once the window is up: a settings file that could not be read is named in a caution,
+    // with what the next save will do with it. Says it once; writes nothing.
+    void cautionUnreadableSettings();
+
     // The first name-menu row that is `name` (ignoring letter case), or -1.
     int getFontIndex(const QString& name);
 
@@ -215,7 +219,9 @@ private:
     std::array<QComboBox*, model::kStyles.size()> sizeMenus_{};
     std::vector<QWidget*> tabChain_;  // every control, in tab order
     QMetaObject::Connection focusWatch_;
+    std::filesystem::path settingsFile_;
     bool opened_ = false;
+    bool cautioned_ = false;
     bool busy_ = false;
     bool centred_ = false;
 };

@@ -17,7 +17,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -160,6 +163,56 @@ private Q_SLOTS:
         // The preview ran: with no iTunes located it says what it could not do.
         QCOMPARE(f.messages.shown.size(), size_t(1));
         QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    // An account without a home: nothing is started, and the user is told why.
+    void withoutHomeNothingStarts() {
+        FakePlatform f;
+        const fs::path root = f.home();
+        f.folders.homeFolder.clear();
+        f.folders.applicationsFolder.clear();
+        f.folders.preferencesFolder.clear();
+        const std::vector<fs::path> before = contents(root);
+        QCOMPARE(runVelarion(app(), f.platform), 1);
+        QCOMPARE(f.messages.shown.size(), size_t(1));
+        const platform::Alert& alert = f.messages.shown.front();
+        QCOMPARE(alert.icon, platform::AlertIcon::Stop);
+        QVERIFY(QString::fromStdString(alert.message).contains("ホームフォルダ"));
+        QVERIFY(f.chooser.asked.empty());
+        for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+        QCOMPARE(contents(root), before);
+    }
+
+    // A settings file that cannot be read: said once, with the window up and iTunes located,
+    // before the first input; the file is left as it was.
+    void unreadableSettingsCautionedOnceTheWindowIsUp() {
+        FakePlatform f;
+        f.fonts.faces = {{"DejaVu Sans", "DejaVuSans"}};
+        fs::create_directories(f.home() / "chosen" / "iTunes.app");
+        f.chooser.answers = {f.home() / "chosen"};
+        const fs::path file = f.folders.preferencesFolder / "Velarion.plist";
+        std::ofstream(file) << "not a property list\n";
+        const std::vector<fs::path> before = contents(f.home());
+
+        bool windowUp = false;
+        bool located = false;
+        f.messages.onShow = [&](const platform::Alert&) {
+            located = app().applFile.has_value();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                windowUp |= w->isVisible() && w->windowTitle() == "Velarion 11";
+        };
+        LoopProbe probe;
+        QCOMPARE(runVelarion(app(), f.platform), loopRan);
+        QCOMPARE(f.messages.shown.size(), size_t(1));
+        const platform::Alert& alert = f.messages.shown.front();
+        QCOMPARE(alert.icon, platform::AlertIcon::Caution);
+        QVERIFY(alert.explanation.find(file.string()) != std::string::npos);
+        QVERIFY(alert.explanation.find("「Velarion.plist.unreadable」") != std::string::npos);
+        QVERIFY(windowUp);
+        QVERIFY(located);
+        QCOMPARE(contents(f.home()), before);
+        std::ifstream in(file);
+        QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), std::string("not a property list\n"));
     }
 
     void foundBundleRunsTheLoop() {

@@ -33,6 +33,19 @@ gone() {  # waits up to 5 s for the window titled $1 (a pattern) to disappear
   return 1
 }
 
+# Waits up to 30 s for the program to end; its exit code must be 0.
+ended_with_zero() {
+  for ((i = 0; i < 300; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the program still runs after $1"
+  trap - EXIT
+  local status=0
+  wait "$pid" || status=$?
+  [[ "$status" == 0 ]] || fail "exit code $status after $1"
+}
+
 click_close() {  # "閉じる" at 725,617, 108 x 20, below the menu bar
   eval "$(xdotool getwindowgeometry --shell "$main")"
   xdotool mousemove --window "$main" $((725 + 54)) $((HEIGHT - content_height + 617 + 10)) click 1

@@ -46,19 +46,6 @@ content_width=972
 content_height=657
 
 
-# Waits up to 30 s for the program to end; its exit code must be 0.
-ended_with_zero() {
-  for ((i = 0; i < 300; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "the program still runs after $1"
-  trap - EXIT
-  local status=0
-  wait "$pid" || status=$?
-  [[ "$status" == 0 ]] || fail "exit code $status after $1"
-}
-
 # --- No iTunes in ~/Applications: the folder chooser ------------------------------------------
 HOME="$homes/asked" "$exe" &
 pid=$!

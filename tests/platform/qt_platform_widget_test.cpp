@@ -23,6 +23,9 @@
 #include <cstdlib>
 #include <functional>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -297,6 +300,26 @@ private Q_SLOTS:
         setenv("XDG_CONFIG_HOME", xdgFolder.c_str(), 1);
         QCOMPARE(folders.preferences(), xdgFolder);
         QVERIFY(fs::is_directory(xdgFolder));
+        // A relative XDG_CONFIG_HOME is no folder to go by.
+        setenv("XDG_CONFIG_HOME", "xdg/config", 1);
+        QCOMPARE(folders.preferences(), root / ".config");
+
+        // Without HOME (or with one that names no folder) Qt says "/"; the folders are the
+        // account's own.
+        const passwd* entry = getpwuid(getuid());
+        QVERIFY(entry && entry->pw_dir);
+        const fs::path account = entry->pw_dir;
+        QVERIFY(account != fs::path("/"));
+        setenv("XDG_CONFIG_HOME", xdgFolder.c_str(), 1);  // nothing is made in the real home
+        for (const char* home : {"", "relative", "/"}) {
+            if (*home)
+                setenv("HOME", home, 1);
+            else
+                unsetenv("HOME");
+            QCOMPARE(folders.home(), account);
+            QCOMPARE(folders.applications(), account / "Applications");
+            QCOMPARE(folders.preferences(), xdgFolder);
+        }
     }
 
     void resourcesBesideTheProgram() {

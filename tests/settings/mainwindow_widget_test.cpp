@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
@@ -146,6 +147,8 @@ private Q_SLOTS:
     void standInsAskedInTheLanguageShown_data();
     void standInsAskedInTheLanguageShown();
     void japaneseFirstRunGetsJapaneseFaces();
+    void unreadableSettingsCautionedOnce_data();
+    void unreadableSettingsCautionedOnce();
 };
 
 void MainWindowTest::builtWindowFrame() {
@@ -1034,6 +1037,50 @@ void MainWindowTest::japaneseFirstRunGetsJapaneseFaces() {
     const std::optional<platform::FontFace> stand = fontconfig.substitute("Lucida Grande", false, "ja");
     QVERIFY(stand);
     QCOMPARE(w.SmallFontName->currentText(), QString::fromStdString(stand->fullName));
+}
+
+void MainWindowTest::unreadableSettingsCautionedOnce_data() {
+    QTest::addColumn<QByteArray>("file");  // empty: no settings file
+    QTest::addColumn<bool>("asideTaken");  // "Velarion.plist.unreadable" is there already
+    QTest::addColumn<QString>("aside");    // the name the caution gives; empty: no caution
+    QTest::newRow("no file") << QByteArray() << false << "";
+    QTest::newRow("settings") << plistText(entry("langageIndex", integer(2))) << false << "";
+    QTest::newRow("not a property list") << QByteArray("not a property list\n") << false << "Velarion.plist.unreadable";
+    QTest::newRow("broken binary") << QByteArray("bplist00 but not one\n") << false << "Velarion.plist.unreadable";
+    QTest::newRow("aside name taken") << QByteArray("<plist><dict><key>") << true << "Velarion.plist.unreadable-2";
+}
+
+void MainWindowTest::unreadableSettingsCautionedOnce() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, asideTaken);
+    QFETCH(QString, aside);
+    Harness h;
+    if (!file.isEmpty()) h.writeSettings(file);
+    if (asideTaken) {
+        QFile taken(h.settingsPath() + ".unreadable");
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+    }
+    const QStringList before = QDir(QString::fromStdString(h.f.folders.preferencesFolder.string())).entryList();
+    MainWindow& w = h.w();
+    w.Open();
+    QVERIFY(h.f.messages.shown.empty());  // not while the window opens
+    showActive(w);
+    w.cautionUnreadableSettings();
+    w.cautionUnreadableSettings();
+    if (aside.isEmpty()) {
+        QVERIFY(h.f.messages.shown.empty());
+    } else {
+        QCOMPARE(h.f.messages.shown.size(), size_t(1));
+        const platform::Alert& alert = h.f.messages.shown.front();
+        QCOMPARE(alert.icon, platform::AlertIcon::Caution);
+        const QString explanation = QString::fromStdString(alert.explanation);
+        QVERIFY2(explanation.contains("「" + h.settingsPath() + "」"), qPrintable(explanation));
+        QVERIFY2(explanation.contains("「" + aside + "」"), qPrintable(explanation));
+        QVERIFY(explanation.contains("既定の設定"));
+    }
+    // Still nothing written: the file is moved aside only by a save.
+    QCOMPARE(QDir(QString::fromStdString(h.f.folders.preferencesFolder.string())).entryList(), before);
+    if (!file.isEmpty()) QCOMPARE(h.settingsBytes(), file);
 }
 
 VELARION_QTEST_MAIN(QApplication, MainWindowTest)

@@ -46,8 +46,12 @@ class FakeMessageBoxes : public platform::MessageBoxes {
 public:
     std::vector<platform::Alert> shown;
     std::vector<platform::Question> asked;
-    bool answer = true;  // what every question is answered
-    void show(const platform::Alert& alert) override { shown.push_back(alert); }
+    bool answer = true;                                  // what every question is answered
+    std::function<void(const platform::Alert&)> onShow;  // runs as an alert is shown
+    void show(const platform::Alert& alert) override {
+        shown.push_back(alert);
+        if (onShow) onShow(alert);
+    }
     bool ask(const platform::Question& question) override {
         asked.push_back(question);
         return answer;
