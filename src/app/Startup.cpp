@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/App.h"
+#include "app/Identity.h"
 #include "app/Menu.h"
 #include "app/SheetWindow.h"
 #include "patcher/Leftovers.h"
@@ -20,6 +21,7 @@ void attachMenu(MainWindow& window, platform::Platform& platform) {
 }
 
 int runVelarion(App& app, platform::Platform& platform) {
+    presentApplication(app, platform.folders.resources());
     // Without a home every file of the program would have nowhere to go but the root folder.
     if (platform.folders.home().empty()) {
         platform.messages.show(dialogtexts::noHome());

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QMenu>
 #include <QSet>
 #include <QSignalSpy>
@@ -163,6 +164,34 @@ private Q_SLOTS:
         // The preview ran: with no iTunes located it says what it could not do.
         QCOMPARE(f.messages.shown.size(), size_t(1));
         QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    // Before any window: the name every untitled window takes, the icon from the hicolor folders
+    // beside the resources folder, and the desktop entry the windows belong to.
+    void presentedToTheDesktop() {
+        FakePlatform f;
+        const fs::path share = f.home() / "share";
+        f.folders.resourcesFolder = share / "velarion";
+        fs::create_directories(f.folders.resourcesFolder);
+        const char* const sizes[] = {"48x48", "128x128", "256x256"};
+        for (const char* size : sizes) {
+            const fs::path apps = share / "icons" / "hicolor" / size / "apps";
+            fs::create_directories(apps);
+            fs::copy_file(fs::path(VELARION_SOURCE_DIR) / "packaging" / "icons" / size / "org.velarion.velarion11.png",
+                          apps / "org.velarion.velarion11.png");
+        }
+        fs::create_directories(f.folders.applicationsFolder / "iTunes.app");
+        QGuiApplication::setApplicationDisplayName({});
+        QApplication::setWindowIcon({});
+
+        LoopProbe probe;
+        QCOMPARE(runVelarion(app(), f.platform), loopRan);
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QString("Velarion 11"));
+        QCOMPARE(QGuiApplication::desktopFileName(), QString("org.velarion.velarion11"));
+        QCOMPARE(QCoreApplication::applicationName(), QString("velarion"));
+        QList<QSize> found = QApplication::windowIcon().availableSizes();
+        std::sort(found.begin(), found.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+        QCOMPARE(found, (QList<QSize>{{48, 48}, {128, 128}, {256, 256}}));
     }
 
     // An account without a home: nothing is started, and the user is told why.

@@ -322,6 +322,29 @@ private Q_SLOTS:
         }
     }
 
+    // A dialog without a title of its own is titled with the program's name, not the
+    // executable's; one with its own keeps it.
+    void dialogsTitledWithTheProgramsName() {
+        const QString before = QGuiApplication::applicationDisplayName();
+        QGuiApplication::setApplicationDisplayName("Velarion 11");
+        QStringList titles;
+        auto record = [&](QWidget* w) {
+            titles << w->windowTitle();
+            QTest::keyClick(w, Qt::Key_Escape);
+        };
+        whenModal(record);
+        platform::QtMessageBoxes().show({platform::AlertIcon::Stop, "失敗しました"});
+        platform::Alert titled{platform::AlertIcon::Note, "一覧"};
+        titled.title = "適用のプレビュー";
+        titled.details = "一行目\n";
+        whenModal(record);
+        platform::QtMessageBoxes().show(titled);
+        whenModal(record);
+        platform::QtMessageBoxes().ask({platform::AlertIcon::Caution, "戻しますか？", "", "戻す", "キャンセル"});
+        QCOMPARE(titles, (QStringList{"Velarion 11", "適用のプレビュー", "Velarion 11"}));
+        QGuiApplication::setApplicationDisplayName(before);
+    }
+
     void resourcesBesideTheProgram() {
         const fs::path exeDir = QCoreApplication::applicationDirPath().toStdString();
         QCOMPARE(platform::QtSpecialFolders().resources(), exeDir.parent_path() / "share" / "velarion");
