@@ -37,7 +37,7 @@ bool App::Open(platform::Platform& platform) {
         }
     }
 
-    const platform::FolderChooserTexts texts = dialogtexts::bundleChooser();
+    platform::FolderChooserTexts texts = dialogtexts::bundleChooser();
     for (;;) {
         const std::optional<std::filesystem::path> folder = platform.folderChooser.choose(texts);
         if (!folder) return false;
@@ -47,6 +47,8 @@ bool App::Open(platform::Platform& platform) {
             applFile = candidate;
             return true;
         }
+        // Asked again without a word, the user cannot tell a wrong folder from a lost click.
+        texts = dialogtexts::bundleChooserAgain(*folder);
         // Let pending window events be served, but no clicks: the window must not be worked
         // before the bundle is known.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -1,9 +1,11 @@
 #include "app/Startup.h"
 
 #include "app/App.h"
+#include "app/Identity.h"
 #include "app/Menu.h"
 #include "app/SheetWindow.h"
 #include "patcher/Leftovers.h"
+#include "settings/DialogTexts.h"
 #include "settings/MainWindow.h"
 
 #include <QAction>
@@ -19,6 +21,12 @@ void attachMenu(MainWindow& window, platform::Platform& platform) {
 }
 
 int runVelarion(App& app, platform::Platform& platform) {
+    presentApplication(app, platform.folders.resources());
+    // Without a home every file of the program would have nowhere to go but the root folder.
+    if (platform.folders.home().empty()) {
+        platform.messages.show(dialogtexts::noHome());
+        return 1;
+    }
     MainWindow window(platform);
     attachMenu(window, platform);
     QObject::connect(&window, &MainWindow::quitRequested, &app, &QCoreApplication::exit);
@@ -28,5 +36,6 @@ int runVelarion(App& app, platform::Platform& platform) {
     window.applFile = app.applFile;
     // Files an earlier run could not remove (it ended half-way) go before anything else runs.
     patcher::removeLeftovers(*app.applFile, platform.folders.preferences(), platform.folders.temporary());
+    window.cautionUnreadableSettings();
     return app.exec();
 }

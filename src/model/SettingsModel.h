@@ -45,31 +45,40 @@ inline constexpr std::array<RadioPair, 10> kRadioPairs{{
 }};
 
 // The language menu's rows, in menu order, with the base name of the iTunes folder for each
-// ("<folder>.lproj"). The parentheses are ASCII ones.
+// ("<folder>.lproj") and the language's code as fontconfig knows it (RFC 3066), which picks
+// typefaces that have the language's letters. The parentheses are ASCII ones.
 struct Language {
     const char* menuText;
     const char* folder;
+    const char* code;
 };
 
 inline constexpr std::array<Language, 17> kLanguages{{
-    {"日本語", "Japanese"},
-    {"英語", "English"},
-    {"フランス語", "French"},
-    {"ドイツ語", "German"},
-    {"スペイン語", "Spanish"},
-    {"イタリア語", "Italian"},
-    {"オランダ語", "Dutch"},
-    {"デンマーク語", "da"},
-    {"フィンランド語", "fi"},
-    {"韓国語", "ko"},
-    {"ノルウェー語(ブークモール)", "no"},
-    {"ポーランド語", "pl"},
-    {"ポルトガル語(ポルトガル)", "pt_PT"},
-    {"ロシア語", "ru"},
-    {"スウェーデン語", "sv"},
-    {"中国語(簡体字)", "zh_CN"},
-    {"中国語(繁体字)", "zh_TW"},
+    {"日本語", "Japanese", "ja"},
+    {"英語", "English", "en"},
+    {"フランス語", "French", "fr"},
+    {"ドイツ語", "German", "de"},
+    {"スペイン語", "Spanish", "es"},
+    {"イタリア語", "Italian", "it"},
+    {"オランダ語", "Dutch", "nl"},
+    {"デンマーク語", "da", "da"},
+    {"フィンランド語", "fi", "fi"},
+    {"韓国語", "ko", "ko"},
+    {"ノルウェー語(ブークモール)", "no", "nb"},
+    {"ポーランド語", "pl", "pl"},
+    {"ポルトガル語(ポルトガル)", "pt_PT", "pt"},
+    {"ロシア語", "ru", "ru"},
+    {"スウェーデン語", "sv", "sv"},
+    {"中国語(簡体字)", "zh_CN", "zh-cn"},
+    {"中国語(繁体字)", "zh_TW", "zh-tw"},
 }};
+
+// The code of the language on a menu row; empty for -1 or a row the menu does not have.
+constexpr const char* languageCode(int row) {
+    return row >= 0 && static_cast<std::size_t>(row) < kLanguages.size()
+               ? kLanguages[static_cast<std::size_t>(row)].code
+               : "";
+}
 
 // A stored size is a row of these lists, not a point size.
 inline constexpr std::array<const char*, 11> kSizeRows{"7", "8", "9", "10", "11", "12", "13", "14", "16", "18", "24"};

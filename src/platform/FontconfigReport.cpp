@@ -70,12 +70,15 @@ std::vector<FontFace> FontconfigReport::installedFaces() {
     return faces;
 }
 
-std::optional<FontFace> FontconfigReport::substitute(const std::string& name, bool bold) {
+std::optional<FontFace> FontconfigReport::substitute(const std::string& name, bool bold, const std::string& language) {
     if (!FcInit()) return std::nullopt;
     std::unique_ptr<FcPattern, PatternDeleter> wanted(FcPatternCreate());
     if (!wanted) return std::nullopt;
     FcPatternAddString(wanted.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
     if (bold) FcPatternAddInteger(wanted.get(), FC_WEIGHT, FC_WEIGHT_BOLD);
+    // Without it the locale's language decides, and a Latin face stands in for a Japanese one.
+    if (!language.empty())
+        FcPatternAddString(wanted.get(), FC_LANG, reinterpret_cast<const FcChar8*>(language.c_str()));
     FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
     FcDefaultSubstitute(wanted.get());
     FcResult result = FcResultNoMatch;

@@ -15,8 +15,9 @@ public:
     // One element per face file and index, so faces that fontconfig would otherwise merge (the
     // same names in two files) stay two elements.
     std::vector<FontFace> installedFaces() override;
-    // fontconfig's best match for the name as a family, after its own substitutions.
-    std::optional<FontFace> substitute(const std::string& name, bool bold) override;
+    // fontconfig's best match for the name as a family in the language (its "lang" property),
+    // after its own substitutions: for "ja" a face with Japanese letters.
+    std::optional<FontFace> substitute(const std::string& name, bool bold, const std::string& language) override;
 };
 
 // The name a face is listed under: of several full names the English one (language "en" or a

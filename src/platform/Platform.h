@@ -79,9 +79,10 @@ public:
     virtual ~FontReport() = default;
     // Every installed face, one element per face (duplicates kept), in no particular order.
     virtual std::vector<FontFace> installedFaces() = 0;
-    // The installed face the system draws when `name` is asked for (bold where asked), for a
-    // name that is not installed; nothing when it has none.
-    virtual std::optional<FontFace> substitute(const std::string& name, bool bold) = 0;
+    // The installed face the system draws when `name` is asked for (bold where asked) in text
+    // of `language` (a code such as "ja"; empty: no particular one), for a name that is not
+    // installed; nothing when it has none.
+    virtual std::optional<FontFace> substitute(const std::string& name, bool bold, const std::string& language) = 0;
 };
 
 // Two in-place conversions of a property-list file given by its path (plutil -convert).

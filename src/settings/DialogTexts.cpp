@@ -243,4 +243,26 @@ platform::Alert restoreNotFoundAlert() {
     return {platform::AlertIcon::Stop, "iTunes を出荷時の状態に戻せませんでした。", kNotFoundExplanation, "OK"};
 }
 
+platform::FolderChooserTexts bundleChooserAgain(const std::filesystem::path& chosen) {
+    platform::FolderChooserTexts texts = bundleChooser();
+    texts.prompt = "選択したフォルダ" + quoted(chosen) + "には iTunes.app がありません。\n" + texts.prompt;
+    return texts;
+}
+
+platform::Alert unreadableSettings(const std::filesystem::path& file, const std::filesystem::path& aside) {
+    return {platform::AlertIcon::Caution, "設定ファイルを読み込めませんでした。",
+            quoted(file) +
+                "は設定ファイルとして読み込めないため、既定の設定を表示しています。ファイルはそのままです。"
+                "次に設定を保存するとき（「適用」が成功したときなど）に、同じフォルダの" +
+                quoted(aside.filename()) + "に名前を変えて残し、新しい設定ファイルを作ります。",
+            "OK"};
+}
+
+platform::Alert noHome() {
+    return {platform::AlertIcon::Stop, "ホームフォルダが見つからないため、Velarion 11 を起動できません。",
+            "環境変数 HOME にもアカウントの情報にも、使えるホームフォルダがありません（ファイルシステムのルート「/」"
+            "には書き込みません）。HOME にホームフォルダを設定してから起動してください。",
+            "OK"};
+}
+
 }  // namespace dialogtexts

@@ -41,4 +41,14 @@ platform::Alert restoreNotFoundAlert();
 // Appended to a restore's explanation when its settings could not be stored.
 std::string settingsNotSaved(const platform::Failure& why);
 
+// The chooser asked again after `chosen` held no "iTunes.app": it says so, then asks as before.
+platform::FolderChooserTexts bundleChooserAgain(const std::filesystem::path& chosen);
+
+// Said once the window is up when the settings file `file` could not be read: defaults are
+// shown, and the next save keeps the file aside as `aside`.
+platform::Alert unreadableSettings(const std::filesystem::path& file, const std::filesystem::path& aside);
+
+// Neither HOME nor the account names a home folder: the program does not start.
+platform::Alert noHome();
+
 }  // namespace dialogtexts

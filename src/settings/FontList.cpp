@@ -144,15 +144,17 @@ std::vector<int> FontRows::lastOfEach(const std::vector<std::string>& names,
 }
 
 std::array<std::string, model::kDefaultFaces.size()> defaultFaceNames(const FontRows& rows,
-                                                                      platform::FontReport& report) {
+                                                                      platform::FontReport& report,
+                                                                      const std::string& language) {
     std::array<std::string, model::kDefaultFaces.size()> names;
     for (std::size_t d = 0; d < model::kDefaultFaces.size(); ++d) {
         const model::DefaultFaceSpec& face = model::kDefaultFaces[d];
         names[d] = face.name;
         if (rows.first(face.name) >= 0) continue;
         // Linux has none of the Mac's faces: the one the system draws in their place stands for
-        // them, so a first run and restore-defaults select something.
-        if (const std::optional<platform::FontFace> stand = report.substitute(face.name, face.bold);
+        // them, so a first run and restore-defaults select something. Drawn in the patched
+        // language, so that Japanese iTunes is not given a face without Japanese letters.
+        if (const std::optional<platform::FontFace> stand = report.substitute(face.name, face.bold, language);
             stand && rows.first(stand->fullName) >= 0)
             names[d] = stand->fullName;
     }

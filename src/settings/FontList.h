@@ -77,9 +77,10 @@ private:
 };
 
 // The full name each of the Mac's default typefaces (model::kDefaultFaces) stands for here: its
-// own where a row has it; otherwise the face the report substitutes for it, when a row has that;
-// otherwise its own (which then selects nothing).
+// own where a row has it; otherwise the face the report substitutes for it in text of `language`
+// (a model::Language code), when a row has that; otherwise its own (which then selects nothing).
 std::array<std::string, model::kDefaultFaces.size()> defaultFaceNames(const FontRows& rows,
-                                                                      platform::FontReport& report);
+                                                                      platform::FontReport& report,
+                                                                      const std::string& language);
 
 }  // namespace fontlist

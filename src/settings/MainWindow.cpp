@@ -7,9 +7,11 @@
 #include "patcher/TextStyles.h"
 #include "plist/plistDocument.h"
 #include "settings/Commands.h"
+#include "settings/DialogTexts.h"
 #include "settings/FontNameModel.h"
 #include "settings/WindowLayout.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -49,21 +52,26 @@ MainWindow::MainWindow(platform::Platform& platform, QWidget* parent)
     // LanguageMenu has no handler: the language counts only when the apply command reads it.
     connect(ApplyButton, &QPushButton::clicked, this, &MainWindow::applyCommand);
 
-    // Return and Enter press the apply button wherever the focus is, the close button included;
-    // Escape is bound to nothing. A QDialog default button would close the window on Escape, so
-    // the button only looks like the default one and the shortcut does the pressing.
-    ApplyButton->setDefault(true);
-    auto* apply = new QShortcut(this);
-    apply->setKeys(
+    // Return and Enter press the push button that has the focus, and the apply button wherever
+    // else the focus is; Escape is bound to nothing. The button they would press is drawn as the
+    // default one, so it is always plain which it is. (A QDialog's default button would close
+    // the window on Escape: the shortcut does the pressing.)
+    auto* returnKey = new QShortcut(this);
+    returnKey->setKeys(
         {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::KeypadModifier | Qt::Key_Enter)});
-    apply->setContext(Qt::WindowShortcut);
-    connect(apply, &QShortcut::activated, this, [this] { ApplyButton->click(); });
+    returnKey->setContext(Qt::WindowShortcut);
+    connect(returnKey, &QShortcut::activated, this, [this] { returnTarget()->click(); });
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &MainWindow::markReturnTarget);
+    markReturnTarget();
 
     // Fixed: the window is exactly its content plus the menu bar above it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // Closing as a QWidget moves the focus, after this class is gone.
+    disconnect(focusWatch_);
+}
 
 void MainWindow::yieldToEventLoop() {
     // Keeps the window painted; user input waits until the opening is done.
@@ -78,7 +86,8 @@ void MainWindow::Open() {
     const QRect apply = ApplyButton->geometry();
     content_->setFixedHeight(apply.top() + apply.height() + 20);
 
-    settings.open(platform_.folders.preferences() / model::kSettingsFileName);
+    settingsFile_ = platform_.folders.preferences() / model::kSettingsFileName;
+    settings.open(settingsFile_);
 
     std::vector<std::string> fullNames;
     std::vector<QString> rows;
@@ -90,10 +99,15 @@ void MainWindow::Open() {
     }
     fontRows_ = fontlist::FontRows(std::move(fullNames));
     fontNames_->setNames(std::move(rows));
-    if (!fontRows_.empty()) defaultFaces_ = fontlist::defaultFaceNames(fontRows_, platform_.fonts);
+    // The stand-ins for the Mac's faces are asked for in the language the menu will show.
+    std::array<std::string, model::kDefaultFaces.size()> defaultFaces;
+    if (!fontRows_.empty()) {
+        const int languageRow = settingsfile::openingLanguageRow(*settings.prefs->root);
+        defaultFaces = fontlist::defaultFaceNames(fontRows_, platform_.fonts, model::languageCode(languageRow));
+    }
 
     const settingsfile::LoadedChoices loaded =
-        settingsfile::loadChoices(*settings.prefs->root, fontRows_, defaultFaces_, [this] { yieldToEventLoop(); });
+        settingsfile::loadChoices(*settings.prefs->root, fontRows_, defaultFaces, [this] { yieldToEventLoop(); });
     showChoices(loaded.choices);
 }
 
@@ -144,9 +158,10 @@ model::Choices MainWindow::defaultChoices(Pairs pairs) const {
         for (std::size_t i = 0; i < model::kRadioPairs.size(); ++i) c.driving[i] = model::kRadioPairs[i].shippedValue();
     }
     // The first row of a default name, even where the opening chose a later duplicate; -1 (not
-    // installed, and no stand-in) leaves the menus without a selection.
-    std::array<std::string, model::kDefaultFaces.size()> faces = defaultFaces_;
-    if (faces[0].empty()) faces = fontlist::defaultFaceNames(fontRows_, platform_.fonts);
+    // installed, and no stand-in) leaves the menus without a selection. Stand-ins are those of
+    // the language shown now.
+    const std::array<std::string, model::kDefaultFaces.size()> faces =
+        fontlist::defaultFaceNames(fontRows_, platform_.fonts, model::languageCode(LanguageMenu->currentIndex()));
     for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
         const model::TextStyle& style = model::kStyles[s];
         if (style.isChangeAll()) continue;
@@ -207,11 +222,32 @@ void MainWindow::runCommand(const std::function<void(commands::Context&)>& comma
     // Return held down, or a click that slipped in while a command waits, starts nothing.
     if (busy_) return;
     busy_ = true;
+    // Disabling the focused apply button hands the focus on to "閉じる", where the next Return
+    // would quit: it comes back afterwards.
+    const QPointer<QWidget> focused = focusWidget();
     ApplyButton->setEnabled(false);
     commands::Context context{platform_, settings, [this] { yieldToEventLoop(); }};
     command(context);
     ApplyButton->setEnabled(true);
+    if (focused) focused->setFocus();
     busy_ = false;
+}
+
+QPushButton* MainWindow::returnTarget() const {
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    return focused && focused->isEnabled() && focused->isVisible() ? focused : ApplyButton;
+}
+
+void MainWindow::markReturnTarget() {
+    QPushButton* target = returnTarget();
+    for (QPushButton* button : {ApplyButton, CancelButton, PushButton1}) button->setDefault(button == target);
+}
+
+void MainWindow::cautionUnreadableSettings() {
+    if (cautioned_) return;
+    cautioned_ = true;
+    if (!settings.isOpen() || !settings.unreadable()) return;
+    platform_.messages.show(dialogtexts::unreadableSettings(settingsFile_, settingsfile::asideName(settingsFile_)));
 }
 
 void MainWindow::applyCommand() {

@@ -41,6 +41,10 @@ public:
     // once; a second call does nothing.
     void Open();
 
+    // Once the window is up: a settings file that could not be read is named in a caution,
+    // with what the next save will do with it. Says it once; writes nothing.
+    void cautionUnreadableSettings();
+
     // The first name-menu row that is `name` (ignoring letter case), or -1.
     int getFontIndex(const QString& name);
 
@@ -185,6 +189,11 @@ private:
     void applyTabOrder();
     void keepTabOnSelectedButtons();
 
+    // The push button Return presses: the focused one, else the apply button.
+    QPushButton* returnTarget() const;
+    // Draws that button as the default one, and no other.
+    void markReturnTarget();
+
     void changeAll();
     void restoreDefaults();
     // The choices shown with the typefaces and sizes of the program's defaults.
@@ -208,10 +217,11 @@ private:
     std::array<RadioPairControls, model::kRadioPairs.size()> radioPairs_{};
     std::array<QComboBox*, model::kStyles.size()> nameMenus_{};
     std::array<QComboBox*, model::kStyles.size()> sizeMenus_{};
-    // The full name each default typeface stands for here, by model::DefaultFace.
-    std::array<std::string, model::kDefaultFaces.size()> defaultFaces_;
     std::vector<QWidget*> tabChain_;  // every control, in tab order
+    QMetaObject::Connection focusWatch_;
+    std::filesystem::path settingsFile_;
     bool opened_ = false;
+    bool cautioned_ = false;
     bool busy_ = false;
     bool centred_ = false;
 };

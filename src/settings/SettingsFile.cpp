@@ -91,6 +91,11 @@ void storeChoices(plistDict& root, const model::Choices& choices) {
     }
 }
 
+int openingLanguageRow(plistDict& root) {
+    if (!root.Exists(model::kLanguageKey)) return 0;
+    return rowWithin(root.GetInteger(model::kLanguageKey, 0), model::kLanguages.size());
+}
+
 bool holdsSettingsShape(plistDict& root) {
     auto dictOrAbsent = [](plistDict& node, std::string_view key) {
         return !node.Exists(key) || node.GetType(key) == "dict";

@@ -53,6 +53,10 @@ LoadedChoices loadChoices(plistDict& root, const fontlist::FontRows& rows,
 // the name of every style, the language row, the size row of every style but "allFont".
 void storeChoices(plistDict& root, const model::Choices& choices);
 
+// The language row the opening shows: the stored "langageIndex", 0 when there is none, -1 when
+// it is no row of the menu. Reads without adding the key, so it may come before loadChoices.
+int openingLanguageRow(plistDict& root);
+
 // Whether the document can take the choices where the opening will find them again: its root
 // holds no "fontSettings" and no style entry under a type other than a dictionary.
 bool holdsSettingsShape(plistDict& root);

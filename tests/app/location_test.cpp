@@ -113,7 +113,16 @@ private Q_SLOTS:
 
         QVERIFY(app().Open(f.platform));
         QCOMPARE(f.chooser.asked.size(), size_t(4));
-        for (const auto& texts : f.chooser.asked) checkTexts(texts);
+        checkTexts(f.chooser.asked[0]);
+        // Every later question says why it is asked: the folder chosen last holds no iTunes.app.
+        for (std::size_t i = 1; i < 4; ++i) {
+            const platform::FolderChooserTexts& texts = f.chooser.asked[i];
+            QCOMPARE(texts.title, std::string("iTunes.app が見つかりません"));
+            QCOMPARE(texts.actionCaption, std::string("選択"));
+            QCOMPARE(texts.prompt, "選択したフォルダ「" + folders[i - 1].string() +
+                                       "」には iTunes.app がありません。\n"
+                                       "iTunes.app が存在しているフォルダを選択してください");
+        }
         QCOMPARE(app().applFile, std::optional(folders[3] / "iTunes.app"));
     }
 

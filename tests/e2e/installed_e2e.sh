@@ -8,8 +8,10 @@
 # runs an already installed program (for example the Debian package's, with PREFIX /usr) and
 # changes nothing under PREFIX.
 # In a home with a sample iTunes.app in ~/Applications and settings naming an installed typeface,
-# the About window (menu bar, first menu, first item) must show the installed logo, and Return
-# must apply the whole patch: the settings saved, the genre names replaced with a backup beside.
+# the windows must carry the installed icon and the class the installed desktop entry names, the
+# About window (menu bar, first menu, first item) must show the installed logo, and Return must
+# apply the whole patch: the settings saved, the genre names replaced with a backup beside, the
+# outcome dialog titled "Velarion 11".
 set -euo pipefail
 
 source "$(dirname "$0")/drive.sh"
@@ -43,7 +45,7 @@ if [[ "${1:-}" != --inner ]]; then
   [[ -x "$prefix/bin/velarion" ]] || fail "no program at $prefix/bin/velarion"
   home="$work/home"
   "$maker" "$home/Applications" --strings 800 --languages Japanese,English >/dev/null
-  write_settings "$home" "DejaVu Sans" allFont
+  write_settings "$home" "DejaVu Sans" allFont SmallFont
   export HOME="$home"
   unset XDG_CONFIG_HOME QT_QPA_PLATFORM
   # A desktop session has a UTF-8 locale; in a bare environment (plain C) xdotool cannot match
@@ -69,6 +71,16 @@ start_program "$exe"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 bar=$((HEIGHT - content_height))
 
+# --- The windows belong to the installed desktop entry and carry its icon -----------------------
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/org.velarion.velarion11.desktop")
+[[ -n "$entry_class" ]] || fail "the installed desktop entry names no StartupWMClass"
+[[ "$(window_class "$main")" == "$entry_class" ]] \
+  || fail "WM_CLASS $(xprop -id "$main" WM_CLASS) is not the desktop entry's StartupWMClass $entry_class"
+# The icon is found beside the moved program: its pixels are the installed 48x48 icon's.
+has_icon "$main" "the settings window"
+icon_is "$main" "$prefix/share/icons/hicolor/48x48/apps/org.velarion.velarion11.png" \
+  || fail "the settings window's icon is not the installed one"
+
 # --- The About window shows the installed logo ------------------------------------------------
 xdotool mousemove --window "$main" 30 $((bar / 2)) click 1
 sleep 0.5
@@ -76,6 +88,7 @@ xdotool key Down Return
 about=$(window_named 'Velarion について...' 100) || fail "the About window did not open from the menu"
 sleep 0.5
 import -window "$about" "$artefacts/installed-about.png"
+has_icon "$about" "the About window"
 # The picture area is at 5,5; its lowest rows lie under the version text, so the upper 60 rows
 # are compared with the installed picture, flattened on the window's white.
 [[ -f "$prefix/share/velarion/Velarion11.png" ]] || fail "no logo in $prefix/share/velarion"
@@ -102,20 +115,15 @@ for ((i = 0; i < 300; i++)); do
 done
 sleep 1  # the outcome dialog comes up
 import -window root "$artefacts/installed-apply.png"
+outcome=$(alert_window 50) || fail "no dialog titled \"Velarion 11\" after the patch"
+[[ "$(window_class "$outcome")" == "$entry_class" ]] || fail "the outcome dialog's WM_CLASS is not $entry_class"
+has_icon "$outcome" "the outcome dialog"
 [[ -e "$lproj/backup_Localizable1101.strings" ]] || fail "the genre step made no backup"
 grep -q '<key>langageIndex</key>' "$home/.config/Velarion.plist" || fail "settings not saved after the patch"
 xdotool key Return  # dismisses the outcome dialog
 sleep 0.5
 click_close
-for ((i = 0; i < 300; i++)); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program still runs after \"閉じる\""
-trap - EXIT
-status=0
-wait "$pid" || status=$?
-[[ "$status" == 0 ]] || fail "exit code $status after \"閉じる\""
+ended_with_zero "\"閉じる\""
 
 [[ "$(head -c 6 "$lproj/Localizable.strings")" == bplist ]] || fail "Localizable.strings not binary after the patch"
 cmp -s "$lproj/Localizable.strings" "$lproj/backup_Localizable1101.strings" \

@@ -4,7 +4,7 @@
 # Exactly the expected files land under the prefix (no test program, no sample-bundle maker),
 # the resources are the repository's bytes, the icons have the size their folder names, the
 # desktop entry and the metainfo pass their validators and name each other, the program and the
-# icon, as installed.
+# icon, as installed; the Debian package's copyright file is in the machine-readable format.
 set -euo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -28,6 +28,7 @@ declare -A expected=(
   [share/icons/hicolor/48x48/apps/$id.png]=packaging/icons/48x48/$id.png
   [share/icons/hicolor/128x128/apps/$id.png]=packaging/icons/128x128/$id.png
   [share/icons/hicolor/256x256/apps/$id.png]=packaging/icons/256x256/$id.png
+  [share/doc/velarion/copyright]=packaging/copyright
 )
 
 installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
@@ -53,6 +54,18 @@ desktop="$prefix/share/applications/$id.desktop"
 metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $id.desktop"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $id.metainfo.xml"
+
+# The Debian package's copyright file is machine-readable, and every licence it names is written
+# out in it.
+/usr/bin/python3 - "$prefix/share/doc/velarion/copyright" <<'EOF' || fail "the copyright file is not machine-readable"
+import sys
+from debian.copyright import Copyright
+with open(sys.argv[1], encoding="utf-8") as file:
+    copyright = Copyright(file, strict=True)
+written = {p.license.synopsis for p in copyright.all_license_paragraphs()}
+named = [p.license.synopsis for p in copyright.all_files_paragraphs()]
+sys.exit(0 if named and all(name in written for name in named) else 1)
+EOF
 
 # What the entries name must be what was installed.
 entry() { sed -n "s/^$1=//p" "$desktop"; }

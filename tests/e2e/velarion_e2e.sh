@@ -10,7 +10,11 @@
 # patch (the process runs as root in CI, so no password is asked) and every file it writes is
 # checked, after a preview opened from the menu has written nothing, and the restore from the menu
 # then puts the shipped files back and removes the nine keys; in the other the settings name a
-# typeface that is not installed, so the patch fails and nothing of the settings is written. Screenshots of every window go to the artefact folder.
+# typeface that is not installed, so the patch fails and nothing of the settings is written.
+# Every window and dialog carries the program's icon and class; those without a title of their
+# own are titled "Velarion 11", the others are shown with " — Velarion 11" after theirs. The
+# preview is reached from the keyboard (F10). Screenshots of every window go to the artefact
+# folder.
 set -euo pipefail
 
 source "$(dirname "$0")/drive.sh"
@@ -46,19 +50,6 @@ content_width=972
 content_height=657
 
 
-# Waits up to 30 s for the program to end; its exit code must be 0.
-ended_with_zero() {
-  for ((i = 0; i < 300; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "the program still runs after $1"
-  trap - EXIT
-  local status=0
-  wait "$pid" || status=$?
-  [[ "$status" == 0 ]] || fail "exit code $status after $1"
-}
-
 # --- No iTunes in ~/Applications: the folder chooser ------------------------------------------
 HOME="$homes/asked" "$exe" &
 pid=$!
@@ -93,6 +84,10 @@ bar=$((HEIGHT - content_height))
 echo "menu bar: $bar high"
 ((bar >= 12 && bar <= 40)) || fail "window is $HEIGHT high: no menu bar of a sane height above $content_height"
 import -window "$main" "$artefacts/velarion-e2e.png"
+# What title bars, task bars and switchers show: the program's name, class and icon.
+[[ "$(shown_title "$main")" == 'Velarion 11' ]] || fail "the settings window is shown as \"$(shown_title "$main")\""
+[[ "$(window_class "$main")" == velarion ]] || fail "the settings window's WM_CLASS is $(xprop -id "$main" WM_CLASS)"
+has_icon "$main" "the settings window"
 
 # The About window through the menu bar: open the first menu, take its first item.
 xdotool mousemove --window "$main" 30 $((bar / 2)) click 1
@@ -104,6 +99,9 @@ eval "$(xdotool getwindowgeometry --shell "$about")"
 echo "About window: ${WIDTH} x ${HEIGHT}"
 [[ "$WIDTH" == 297 && "$HEIGHT" == 138 ]] || fail "About window is ${WIDTH} x ${HEIGHT}, not 297 x 138"
 import -window "$about" "$artefacts/about-e2e.png"
+has_icon "$about" "the About window"
+[[ "$(shown_title "$about")" == 'Velarion について... — Velarion 11' ]] \
+  || fail "the About window is shown as \"$(shown_title "$about")\""
 # OK at 86,98, 125 x 20.
 xdotool mousemove --window "$about" $((86 + 62)) $((98 + 10)) click 1
 gone 'Velarion について\.\.\.' || fail "OK did not close the About window"
@@ -178,8 +176,9 @@ cp "$lproj/Localizable.strings" "$homes/shipped-strings"
 # The preview from the menu: its listing comes up and nothing is written.
 start_in "$home"
 ls -la --time-style=full-iso -R "$home/Applications" "$home/.config" > "$homes/before-preview"
-menu_item 2
-preview=$(window_named '適用のプレビュー' 300) || fail "the preview did not open from the menu"
+# The menu from the keyboard: F10 opens it on its first item (About); Down reaches the preview.
+xdotool key F10 Down Return
+preview=$(window_named '適用のプレビュー' 300) || fail "the preview did not open from the menu with F10"
 sleep 0.5
 import -window "$preview" "$artefacts/preview-e2e.png"
 xdotool key Return
@@ -192,6 +191,11 @@ for ((i = 0; i < 100; i++)); do
   sleep 0.1
 done
 import -window root "$artefacts/apply-success-e2e.png"
+# The outcome dialog is the program's: its name as the title, its class and its icon.
+outcome=$(alert_window 50) || fail "no dialog titled \"Velarion 11\" after the patch"
+[[ "$(shown_title "$outcome")" == 'Velarion 11' ]] || fail "the outcome dialog is shown as \"$(shown_title "$outcome")\""
+[[ "$(window_class "$outcome")" == velarion ]] || fail "the outcome dialog's WM_CLASS is $(xprop -id "$outcome" WM_CLASS)"
+has_icon "$outcome" "the outcome dialog"
 dismiss_and_close
 grep -q '<key>langageIndex</key>' "$home/.config/Velarion.plist" || fail "settings not saved after the patch"
 grep -q '<string>DejaVu Sans</string>' "$home/.config/Velarion.plist" || fail "settings do not name the typeface shown"

@@ -22,6 +22,9 @@
 #include <cstdlib>
 #include <functional>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -296,6 +299,49 @@ private Q_SLOTS:
         setenv("XDG_CONFIG_HOME", xdgFolder.c_str(), 1);
         QCOMPARE(folders.preferences(), xdgFolder);
         QVERIFY(fs::is_directory(xdgFolder));
+        // A relative XDG_CONFIG_HOME is no folder to go by.
+        setenv("XDG_CONFIG_HOME", "xdg/config", 1);
+        QCOMPARE(folders.preferences(), root / ".config");
+
+        // Without HOME (or with one that names no folder) Qt says "/"; the folders are the
+        // account's own.
+        const passwd* entry = getpwuid(getuid());
+        QVERIFY(entry && entry->pw_dir);
+        const fs::path account = entry->pw_dir;
+        QVERIFY(account != fs::path("/"));
+        setenv("XDG_CONFIG_HOME", xdgFolder.c_str(), 1);  // nothing is made in the real home
+        for (const char* home : {"", "relative", "/"}) {
+            if (*home)
+                setenv("HOME", home, 1);
+            else
+                unsetenv("HOME");
+            QCOMPARE(folders.home(), account);
+            QCOMPARE(folders.applications(), account / "Applications");
+            QCOMPARE(folders.preferences(), xdgFolder);
+        }
+    }
+
+    // A dialog without a title of its own is titled with the program's name, not the
+    // executable's; one with its own keeps it.
+    void dialogsTitledWithTheProgramsName() {
+        const QString before = QGuiApplication::applicationDisplayName();
+        QGuiApplication::setApplicationDisplayName("Velarion 11");
+        QStringList titles;
+        auto record = [&](QWidget* w) {
+            titles << w->windowTitle();
+            QTest::keyClick(w, Qt::Key_Escape);
+        };
+        whenModal(record);
+        platform::QtMessageBoxes().show({platform::AlertIcon::Stop, "失敗しました"});
+        platform::Alert titled{platform::AlertIcon::Note, "一覧"};
+        titled.title = "適用のプレビュー";
+        titled.details = "一行目\n";
+        whenModal(record);
+        platform::QtMessageBoxes().show(titled);
+        whenModal(record);
+        platform::QtMessageBoxes().ask({platform::AlertIcon::Caution, "戻しますか？", "", "戻す", "キャンセル"});
+        QCOMPARE(titles, (QStringList{"Velarion 11", "適用のプレビュー", "Velarion 11"}));
+        QGuiApplication::setApplicationDisplayName(before);
     }
 
     void resourcesBesideTheProgram() {

@@ -1,5 +1,7 @@
 #include "platform/FontconfigReport.h"
 
+#include "FontGlyphs.h"
+
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
@@ -82,6 +84,24 @@ TEST(FontconfigReport, KeepsAFaceInstalledTwice) {
     EXPECT_EQ(countPostScript(faces, "DejaVuSans"), 2u);
     EXPECT_EQ(faces[0].fullName, "DejaVu Sans");
     EXPECT_EQ(faces[1].fullName, "DejaVu Sans");
+}
+
+// fontconfig's stand-ins for the Mac's default faces, asked for in Japanese text, draw Japanese:
+// the project installs a Japanese font (scripts/packages.txt), and without the language the
+// Latin default would be given.
+TEST(FontconfigReport, StandInsForJapaneseTextHaveJapaneseLetters) {
+    platform::FontconfigReport report;
+    const std::pair<const char*, bool> macFaces[] = {{"Lucida Grande", false},
+                                                     {"Lucida Grande Bold", true},
+                                                     {"Helvetica Neue Bold", true},
+                                                     {"HiraKakuProN-W3", false}};
+    for (const auto& [name, bold] : macFaces) {
+        const std::optional<FontFace> stand = report.substitute(name, bold, "ja");
+        ASSERT_TRUE(stand) << name;
+        EXPECT_FALSE(stand->fullName.empty()) << name;
+        EXPECT_TRUE(testutil::faceHasGlyph(stand->postScriptName, testutil::kHiraganaA))
+            << name << " -> " << stand->postScriptName;
+    }
 }
 
 struct NameCase {

@@ -4,12 +4,16 @@
 
 #include "plist/plistDocument.h"
 
+#include "platform/FontconfigReport.h"
+
+#include "FontGlyphs.h"
 #include "QtTestMain.h"
 #include "WindowRig.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
@@ -118,7 +122,8 @@ private Q_SLOTS:
     void builtMenusRowsAndSelections();
     void radioPairsAreExclusiveEachOnItsOwn();
     void tabOrderFollowsTabIndexesAndSkipsHiddenGroup();
-    void returnAndEnterPressApplyEscapeDoesNothing();
+    void returnPressesTheFocusedButtonElseApply();
+    void returnTargetIsMarked();
     void openingWithoutSettingsFileShowsDefaults();
     void openingWithoutSettingsFileFillsDocument();
     void openingRestoresHeight();
@@ -139,6 +144,11 @@ private Q_SLOTS:
     void defaultFacesStandInWhereTheMacOnesAreMissing();
     void macDefaultFacesNeedNoStandIn();
     void choicesTakeEveryControl();
+    void standInsAskedInTheLanguageShown_data();
+    void standInsAskedInTheLanguageShown();
+    void japaneseFirstRunGetsJapaneseFaces();
+    void unreadableSettingsCautionedOnce_data();
+    void unreadableSettingsCautionedOnce();
 };
 
 void MainWindowTest::builtWindowFrame() {
@@ -352,38 +362,96 @@ void MainWindowTest::tabOrderFollowsTabIndexesAndSkipsHiddenGroup() {
     }
 }
 
-void MainWindowTest::returnAndEnterPressApplyEscapeDoesNothing() {
+void MainWindowTest::returnPressesTheFocusedButtonElseApply() {
     Harness h;
     MainWindow& w = h.w();
     w.Open();
     showActive(w);
     QSignalSpy apply(w.ApplyButton, &QPushButton::clicked);
     QSignalSpy cancel(w.CancelButton, &QPushButton::clicked);
+    QSignalSpy restore(w.PushButton1, &QPushButton::clicked);
     QSignalSpy quit(&w, &MainWindow::quitRequested);
+    auto counts = [&] { return QList<int>{int(apply.count()), int(cancel.count()), int(restore.count())}; };
 
-    w.CancelButton->setFocus();
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.CancelButton));
-    QTest::keyClick(w.CancelButton, Qt::Key_Return);
-    QCOMPARE(apply.count(), 1);
-    QTest::keyClick(w.CancelButton, Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(apply.count(), 2);
-    w.SmallFontName->setFocus();
-    QTest::keyClick(w.SmallFontName, Qt::Key_Enter);
-    QCOMPARE(apply.count(), 3);
-    w.genreOff->setFocus();
+    // No push button has the focus: Return and Enter press "適用".
+    w.genreOff->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w.genreOff, Qt::Key_Return);
-    QCOMPARE(apply.count(), 4);
+    QCOMPARE(counts(), (QList<int>{1, 0, 0}));
     QVERIFY(!w.genreOff->isChecked());
+    w.SmallFontName->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.SmallFontName, Qt::Key_Enter);
+    QCOMPARE(counts(), (QList<int>{2, 0, 0}));
 
+    // "デフォルトに戻す" focused: Return restores the defaults and applies nothing.
+    w.SmallFontSize->setCurrentIndex(0);
+    w.PushButton1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.PushButton1, Qt::Key_Return);
+    QCOMPARE(counts(), (QList<int>{2, 0, 1}));
+    QCOMPARE(w.SmallFontSize->currentText(), QStringLiteral("11"));
+
+    // "適用" focused: it is pressed, and keeps the focus it had while its command ran disabled.
+    w.ApplyButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.ApplyButton, Qt::Key_Return);
+    QCOMPARE(counts(), (QList<int>{3, 0, 1}));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ApplyButton));
+    QCOMPARE(h.f.messages.shown.size(), size_t(3));  // one outcome per apply
+    QCOMPARE(quit.count(), 0);
+
+    // Escape is bound to nothing, on a button or elsewhere.
     const QStringList before = snapshot(w);
-    w.CancelButton->setFocus();
+    w.CancelButton->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w.CancelButton, Qt::Key_Escape);
     QTest::keyClick(&w, Qt::Key_Escape);
-    QCOMPARE(apply.count(), 4);
-    QCOMPARE(cancel.count(), 0);
+    QCOMPARE(counts(), (QList<int>{3, 0, 1}));
     QCOMPARE(quit.count(), 0);
     QVERIFY(w.isVisible());
     QCOMPARE(snapshot(w), before);
+
+    // "閉じる" focused: Return and keypad Enter close, and nothing is applied.
+    QTest::keyClick(w.CancelButton, Qt::Key_Return);
+    QTest::keyClick(w.CancelButton, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(counts(), (QList<int>{3, 2, 1}));
+    QCOMPARE(quit.count(), 2);
+    QCOMPARE(quit.at(0).at(0).toInt(), 0);
+    QVERIFY(!QFile::exists(h.settingsPath()));
+}
+
+void MainWindowTest::returnTargetIsMarked() {
+    Harness h;
+    MainWindow& w = h.w();
+    w.Open();
+    showActive(w);
+    const QList<QPushButton*> buttons{w.ApplyButton, w.CancelButton, w.PushButton1};
+    auto looks = [&] {
+        QList<QImage> images;
+        for (QPushButton* b : buttons) images << b->grab().toImage();
+        return images;
+    };
+    auto defaults = [&] {
+        QList<QPushButton*> marked;
+        for (QPushButton* b : buttons)
+            if (b->isDefault()) marked << b;
+        return marked;
+    };
+    w.genreOn->setFocus(Qt::TabFocusReason);
+    QCOMPARE(defaults(), QList<QPushButton*>{w.ApplyButton});
+    const QList<QImage> resting = looks();
+    for (int i = 0; i < buttons.size(); ++i) {
+        QPushButton* focused = buttons[i];
+        focused->setFocus(Qt::TabFocusReason);
+        QCOMPARE(defaults(), QList<QPushButton*>{focused});
+        const QList<QImage> now = looks();
+        // Drawn differently from how it looks while Return goes elsewhere; "適用" loses its mark
+        // while another button has it.
+        if (focused != w.ApplyButton) {
+            QVERIFY2(now[i] != resting[i], qPrintable(focused->objectName()));
+            QVERIFY2(now[0] != resting[0], qPrintable(focused->objectName()));
+        }
+    }
+    // Focus back on a radio button: "適用" is the marked one again, as it looked before.
+    w.genreOn->setFocus(Qt::TabFocusReason);
+    QCOMPARE(defaults(), QList<QPushButton*>{w.ApplyButton});
+    QCOMPARE(looks(), resting);
 }
 
 void MainWindowTest::openingWithoutSettingsFileShowsDefaults() {
@@ -914,6 +982,105 @@ void MainWindowTest::choicesTakeEveryControl() {
     QCOMPARE(QString::fromStdString(c.style("allFont").nameText), QStringLiteral("Lucida Grande"));
     QCOMPARE(c.style("allFont").sizeRow, -1);
     QCOMPARE(QString::fromStdString(c.style("SmallFont").sizeText), QStringLiteral("11"));
+}
+
+void MainWindowTest::standInsAskedInTheLanguageShown_data() {
+    QTest::addColumn<QByteArray>("file");  // empty: no settings file
+    QTest::addColumn<QString>("opening");  // the language the opening asks in
+    QTest::newRow("first run") << QByteArray() << "ja";
+    QTest::newRow("English") << plistText(entry("langageIndex", integer(1))) << "en";
+    QTest::newRow("Norwegian") << plistText(entry("langageIndex", integer(10))) << "nb";
+    QTest::newRow("Traditional Chinese") << plistText(entry("langageIndex", integer(16))) << "zh-tw";
+    QTest::newRow("no such row") << plistText(entry("langageIndex", integer(99))) << "";
+}
+
+void MainWindowTest::standInsAskedInTheLanguageShown() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, opening);
+    Harness h(std::vector<platform::FontFace>{{"DejaVu Sans", "DejaVuSans"}, {"IPAGothic", "IPAGothic"}});
+    h.f.fonts.substitutes = {{{"Lucida Grande", false}, {"IPAGothic", "IPAGothic"}}};
+    if (!file.isEmpty()) h.writeSettings(file);
+    MainWindow& w = h.w();
+    w.Open();
+    const std::vector<std::string> asked = h.f.fonts.languagesAsked;
+    QCOMPARE(asked.size(), model::kDefaultFaces.size());
+    for (const std::string& language : asked) QCOMPARE(QString::fromStdString(language), opening);
+    QCOMPARE(w.SmallFontName->currentText(), QStringLiteral("IPAGothic"));
+    // Reading the language first added nothing the opening would not have added.
+    QVERIFY(w.settings.prefs->root->Exists("langageIndex"));
+
+    // Restore-defaults asks in the language shown when it is pressed.
+    h.f.fonts.languagesAsked.clear();
+    w.LanguageMenu->setCurrentIndex(9);
+    w.PushButton1->click();
+    QCOMPARE(h.f.fonts.languagesAsked, std::vector<std::string>(model::kDefaultFaces.size(), "ko"));
+}
+
+// With the real fontconfig and the project's Japanese font: on a first run, which patches the
+// Japanese folder, every style shows a face that draws Japanese.
+void MainWindowTest::japaneseFirstRunGetsJapaneseFaces() {
+    Harness h;
+    platform::FontconfigReport fontconfig;
+    platform::Platform real{h.f.messages,  h.f.chooser,  fontconfig,      h.f.converter, h.f.folders,
+                            h.f.clipboard, h.f.launcher, h.f.preferences, h.f.scripts};
+    MainWindow w(real);
+    w.Open();
+    QCOMPARE(w.LanguageMenu->currentText(), QStringLiteral("日本語"));
+    QVERIFY(w.getFontIndex("Lucida Grande") < 0);  // a Linux machine: the faces stand in
+    for (const char* name : kNameMenus) {
+        const int row = menu(w, name)->currentIndex();
+        QVERIFY2(row >= 0, name);
+        const std::string& face = w.InnerFontName[static_cast<std::size_t>(row)];
+        QVERIFY2(testutil::faceHasGlyph(face, testutil::kHiraganaA), qPrintable(QString(name) + ": " + face.c_str()));
+    }
+    // The stand-in is the face fontconfig gives for Japanese text.
+    const std::optional<platform::FontFace> stand = fontconfig.substitute("Lucida Grande", false, "ja");
+    QVERIFY(stand);
+    QCOMPARE(w.SmallFontName->currentText(), QString::fromStdString(stand->fullName));
+}
+
+void MainWindowTest::unreadableSettingsCautionedOnce_data() {
+    QTest::addColumn<QByteArray>("file");  // empty: no settings file
+    QTest::addColumn<bool>("asideTaken");  // "Velarion.plist.unreadable" is there already
+    QTest::addColumn<QString>("aside");    // the name the caution gives; empty: no caution
+    QTest::newRow("no file") << QByteArray() << false << "";
+    QTest::newRow("settings") << plistText(entry("langageIndex", integer(2))) << false << "";
+    QTest::newRow("not a property list") << QByteArray("not a property list\n") << false << "Velarion.plist.unreadable";
+    QTest::newRow("broken binary") << QByteArray("bplist00 but not one\n") << false << "Velarion.plist.unreadable";
+    QTest::newRow("aside name taken") << QByteArray("<plist><dict><key>") << true << "Velarion.plist.unreadable-2";
+}
+
+void MainWindowTest::unreadableSettingsCautionedOnce() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, asideTaken);
+    QFETCH(QString, aside);
+    Harness h;
+    if (!file.isEmpty()) h.writeSettings(file);
+    if (asideTaken) {
+        QFile taken(h.settingsPath() + ".unreadable");
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+    }
+    const QStringList before = QDir(QString::fromStdString(h.f.folders.preferencesFolder.string())).entryList();
+    MainWindow& w = h.w();
+    w.Open();
+    QVERIFY(h.f.messages.shown.empty());  // not while the window opens
+    showActive(w);
+    w.cautionUnreadableSettings();
+    w.cautionUnreadableSettings();
+    if (aside.isEmpty()) {
+        QVERIFY(h.f.messages.shown.empty());
+    } else {
+        QCOMPARE(h.f.messages.shown.size(), size_t(1));
+        const platform::Alert& alert = h.f.messages.shown.front();
+        QCOMPARE(alert.icon, platform::AlertIcon::Caution);
+        const QString explanation = QString::fromStdString(alert.explanation);
+        QVERIFY2(explanation.contains("「" + h.settingsPath() + "」"), qPrintable(explanation));
+        QVERIFY2(explanation.contains("「" + aside + "」"), qPrintable(explanation));
+        QVERIFY(explanation.contains("既定の設定"));
+    }
+    // Still nothing written: the file is moved aside only by a save.
+    QCOMPARE(QDir(QString::fromStdString(h.f.folders.preferencesFolder.string())).entryList(), before);
+    if (!file.isEmpty()) QCOMPARE(h.settingsBytes(), file);
 }
 
 VELARION_QTEST_MAIN(QApplication, MainWindowTest)

@@ -46,8 +46,12 @@ class FakeMessageBoxes : public platform::MessageBoxes {
 public:
     std::vector<platform::Alert> shown;
     std::vector<platform::Question> asked;
-    bool answer = true;  // what every question is answered
-    void show(const platform::Alert& alert) override { shown.push_back(alert); }
+    bool answer = true;                                  // what every question is answered
+    std::function<void(const platform::Alert&)> onShow;  // runs as an alert is shown
+    void show(const platform::Alert& alert) override {
+        shown.push_back(alert);
+        if (onShow) onShow(alert);
+    }
     bool ask(const platform::Question& question) override {
         asked.push_back(question);
         return answer;
@@ -57,10 +61,15 @@ public:
 class FakeFontReport : public platform::FontReport {
 public:
     std::vector<platform::FontFace> faces;
-    // What the system would draw for a name that is not installed, by name and boldness.
+    // What the system would draw for a name that is not installed, by name and boldness, in any
+    // language.
     std::map<std::pair<std::string, bool>, platform::FontFace> substitutes;
+    // The language of every substitute asked for, in order.
+    std::vector<std::string> languagesAsked;
     std::vector<platform::FontFace> installedFaces() override { return faces; }
-    std::optional<platform::FontFace> substitute(const std::string& name, bool bold) override {
+    std::optional<platform::FontFace> substitute(const std::string& name, bool bold,
+                                                 const std::string& language) override {
+        languagesAsked.push_back(language);
         const auto found = substitutes.find({name, bold});
         if (found == substitutes.end()) return std::nullopt;
         return found->second;

@@ -31,14 +31,18 @@ QMessageBox::Icon qtIcon(AlertIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// A dialog without a title of its own is the program's; left empty, Qt titles it with the
+// executable's name.
+QString titleOr(const std::string& own) { return own.empty() ? QGuiApplication::applicationDisplayName() : qs(own); }
+
 }  // namespace
 
 void QtMessageBoxes::show(const Alert& alert) {
     QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(titleOr(alert.title));
     box.setIcon(qtIcon(alert.icon));
     box.setText(qs(alert.message));
     box.setInformativeText(qs(alert.explanation));
-    if (!alert.title.empty()) box.setWindowTitle(qs(alert.title));
     QPushButton* button = box.addButton(qs(alert.button), QMessageBox::AcceptRole);
     box.setDefaultButton(button);
     box.setEscapeButton(button);
@@ -64,6 +68,7 @@ void QtMessageBoxes::show(const Alert& alert) {
 
 bool QtMessageBoxes::ask(const Question& question) {
     QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(titleOr({}));
     box.setIcon(qtIcon(question.icon));
     box.setText(qs(question.message));
     box.setInformativeText(qs(question.explanation));

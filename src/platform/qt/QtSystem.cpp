@@ -1,5 +1,7 @@
 #include "platform/qt/QtSystem.h"
 
+#include "platform/AccountHome.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
@@ -7,7 +9,6 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QStandardPaths>
 #include <QTranslator>
 
 #include <system_error>
@@ -40,18 +41,21 @@ std::string QtClipboard::text() { return QGuiApplication::clipboard()->text().to
 
 QtSpecialFolders::QtSpecialFolders(std::filesystem::path resources) : resources_(std::move(resources)) {}
 
-std::filesystem::path QtSpecialFolders::applications() { return home() / "Applications"; }
+std::filesystem::path QtSpecialFolders::applications() {
+    const std::filesystem::path folder = home();
+    return folder.empty() ? folder : folder / "Applications";
+}
 
 std::filesystem::path QtSpecialFolders::preferences() {
-    const std::filesystem::path folder =
-        fsPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    // Not QStandardPaths: without a home it answers "/.config".
+    const std::filesystem::path folder = configHome();
     if (folder.empty()) return folder;
     std::error_code ignored;  // a folder that cannot be made shows up when it is written to
     std::filesystem::create_directories(folder, ignored);
     return folder;
 }
 
-std::filesystem::path QtSpecialFolders::home() { return fsPath(QDir::homePath()); }
+std::filesystem::path QtSpecialFolders::home() { return accountHome(); }
 
 std::filesystem::path QtSpecialFolders::temporary() { return fsPath(QDir::tempPath()); }
 

@@ -27,8 +27,11 @@ public:
     // ~/Applications, where Linux users keep application bundles. Qt's ApplicationsLocation
     // holds desktop entries and is no place for iTunes.app.
     std::filesystem::path applications() override;
-    // The XDG config folder ($XDG_CONFIG_HOME or ~/.config), created when missing.
+    // The XDG config folder ($XDG_CONFIG_HOME when absolute, else ~/.config), created when
+    // missing.
     std::filesystem::path preferences() override;
+    // The account's home (platform/AccountHome.h), never "/". These three are empty when the
+    // account has no home at all.
     std::filesystem::path home() override;
     std::filesystem::path resources() override;
     std::filesystem::path temporary() override;
