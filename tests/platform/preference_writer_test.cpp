@@ -123,6 +123,7 @@ TEST(PlistPreferenceWriter, AsksForThePreferencesFolderAtEachWrite) {
         fs::path home() override { return {}; }
         fs::path resources() override { return {}; }
         fs::path temporary() override { return {}; }
+        fs::path grantHelper() override { return {}; }
     } folders;
     TempDir dir;
     PlistPreferenceWriter writer(folders);

@@ -299,10 +299,13 @@ private Q_SLOTS:
         QVERIFY(fs::is_directory(xdgFolder));
     }
 
-    void resourcesBesideTheProgram() {
+    void resourcesAndHelperBesideTheProgram() {
         const fs::path exeDir = QCoreApplication::applicationDirPath().toStdString();
         QCOMPARE(platform::QtSpecialFolders().resources(), exeDir.parent_path() / "share" / "velarion");
+        QCOMPARE(platform::QtSpecialFolders().grantHelper(),
+                 exeDir.parent_path() / "libexec" / "velarion" / "velarion-grant");
         QCOMPARE(platform::QtSpecialFolders("/opt/res").resources(), fs::path("/opt/res"));
+        QCOMPARE(platform::QtSpecialFolders({}, "/opt/grant").grantHelper(), fs::path("/opt/grant"));
     }
 
     void realPlatformWiresEverySlot() {
@@ -310,7 +313,6 @@ private Q_SLOTS:
         platform::Platform& p = real.platform();
         QVERIFY(dynamic_cast<platform::PkexecLauncher*>(&p.launcher));
         QVERIFY(dynamic_cast<platform::PlistPreferenceWriter*>(&p.preferences));
-        QVERIFY(dynamic_cast<platform::PermissionScriptFiles*>(&p.scripts));
         QVERIFY(dynamic_cast<platform::QtSpecialFolders*>(&p.folders));
         QVERIFY(dynamic_cast<platform::QtFolderChooser*>(&p.folderChooser));
         QVERIFY(dynamic_cast<platform::QtMessageBoxes*>(&p.messages));

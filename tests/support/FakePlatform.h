@@ -3,7 +3,6 @@
 
 #include "FakeLauncher.h"
 #include "platform/LibplistConverter.h"
-#include "platform/PermissionScript.h"
 #include "platform/Platform.h"
 
 #include <QTemporaryDir>
@@ -35,11 +34,14 @@ public:
 class FakeSpecialFolders : public platform::SpecialFolders {
 public:
     std::filesystem::path applicationsFolder, preferencesFolder, homeFolder, resourcesFolder, temporaryFolder;
+    // The build's own helper: the fake launcher runs it for real, with the test's rights.
+    std::filesystem::path grantHelperFile = VELARION_GRANT_HELPER;
     std::filesystem::path applications() override { return applicationsFolder; }
     std::filesystem::path preferences() override { return preferencesFolder; }
     std::filesystem::path home() override { return homeFolder; }
     std::filesystem::path resources() override { return resourcesFolder; }
     std::filesystem::path temporary() override { return temporaryFolder; }
+    std::filesystem::path grantHelper() override { return grantHelperFile; }
 };
 
 class FakeMessageBoxes : public platform::MessageBoxes {
@@ -122,10 +124,8 @@ struct FakePlatform {
     FakeClipboard clipboard;
     FakeLauncher launcher;
     FakePreferenceWriter preferences;
-    platform::PermissionScriptFiles scripts;    // real: files in the fake home
     platform::LibplistConverter realConverter;  // for tests that convert for real
-    platform::Platform platform{messages,  chooser,  fonts,       converter, folders,
-                                clipboard, launcher, preferences, scripts};
+    platform::Platform platform{messages, chooser, fonts, converter, folders, clipboard, launcher, preferences};
 
     FakePlatform() {
         const std::filesystem::path home = root.path().toStdString();

@@ -3,7 +3,6 @@
 
 #include "platform/FontconfigReport.h"
 #include "platform/LibplistConverter.h"
-#include "platform/PermissionScript.h"
 #include "platform/PkexecLauncher.h"
 #include "platform/Platform.h"
 #include "platform/PreferenceWriter.h"
@@ -29,9 +28,8 @@ private:
     QtClipboard clipboard_;
     PkexecLauncher launcher_;
     PlistPreferenceWriter preferences_{folders_};  // after folders_, which it asks
-    PermissionScriptFiles scripts_;
-    Platform platform_{messages_,  folderChooser_, fonts_,       plistConverter_, folders_,
-                       clipboard_, launcher_,      preferences_, scripts_};
+    Platform platform_{messages_,  folderChooser_, fonts_,   plistConverter_, folders_,
+                       clipboard_, launcher_,      preferences_};
 };
 
 }  // namespace platform
