@@ -4,7 +4,6 @@
 
 #include "patcher/PreferenceDomain.h"
 #include "platform/FontconfigReport.h"
-#include "platform/PermissionScript.h"
 #include "platform/PkexecLauncher.h"
 #include "platform/Platform.h"
 #include "platform/qt/QtDialogs.h"
@@ -30,9 +29,8 @@ private:
     QtClipboard clipboard_;
     PkexecLauncher launcher_;
     patcher::PreferenceDomain preferences_{folders_};  // after folders_, which it asks
-    PermissionScriptFiles scripts_;
-    Platform platform_{messages_,  folderChooser_, fonts_,       plistConverter_, folders_,
-                       clipboard_, launcher_,      preferences_, scripts_};
+    Platform platform_{messages_,  folderChooser_, fonts_,   plistConverter_, folders_,
+                       clipboard_, launcher_,      preferences_};
 };
 
 }  // namespace platform

@@ -8,10 +8,9 @@ namespace patcher {
 
 PatchServices patchServices(platform::Platform& platform, std::function<void()> whileWaiting) {
     return PatchServices{platform.preferences,
-                         platform.scripts,
                          platform.launcher,
                          platform.plistConverter,
-                         platform.folders.home(),
+                         platform.folders.grantHelper(),
                          platform.folders.resources() / model::kGenreListFile,
                          platform.folders.temporary(),
                          ::getuid(),

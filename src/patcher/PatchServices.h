@@ -12,19 +12,18 @@ namespace patcher {
 
 struct PatchServices {
     platform::PreferenceWriter& preferences;
-    platform::PermissionScripts& scripts;
     platform::ElevatedLauncher& launcher;
     platform::PlistConverter& converter;
-    std::filesystem::path home;           // where ".velarion.sh" is written
+    std::filesystem::path grantHelper;    // "velarion-grant", the helper root runs
     std::filesystem::path genreList;      // the program's "genre.txt"
     std::filesystem::path scratchFolder;  // where copies are converted, outside the bundle
     uid_t user;                           // who the language folder is handed to
-    // Called while the patch waits (for the password, for the script): the caller keeps its
+    // Called while the patch waits (for the password, for the helper): the caller keeps its
     // window painted and serves no input.
     std::function<void()> whileWaiting;
 };
 
-// Only what reads: the preview has no launcher and no script to run.
+// Only what reads: the preview has no launcher and no helper to run.
 struct PreviewServices {
     platform::PreferenceWriter& preferences;
     platform::PlistConverter& converter;

@@ -1,43 +1,143 @@
 #include "patcher/PermissionStep.h"
 
-#include "platform/PermissionScript.h"
+#include "model/Bundle.h"
 #include "privileged/AuthorizationShell.h"
+#include "privileged/GrantProtocol.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace fs = std::filesystem;
+using platform::Failure;
+using platform::FailureKind;
 
 namespace patcher {
 namespace {
 
 constexpr int kPollWaitMs = 50;
+// The helper opens and hands over three items; past this it is stuck (a hung file system) and
+// the step stops waiting for it.
+constexpr std::chrono::seconds kHelperLimit{60};
 
-// Runs the script as administrator and waits for its output to end.
-platform::Outcome<> runPermissionScript(const fs::path& script, const PatchServices& services) {
-    AuthorizationShell shell(services.launcher);
-    shell.Waiting = services.whileWaiting;
-    if (!shell.AuthorizeAndExecute("/bin/sh", {script.string()}))
-        return platform::failure(shell.ErrorNumber() == 0 ? platform::FailureKind::Cancelled
-                                                          : platform::FailureKind::NotAuthorized);
+std::string number(long long n) {
+    char digits[24];
+    return std::string(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
+// The folder as the helper is given it: the links above the bundle resolved, none inside it.
+platform::Outcome<fs::path> helperArgument(const fs::path& folder) {
+    const fs::path resources = folder.parent_path();
+    const fs::path contents = resources.parent_path();
+    const fs::path bundle = contents.parent_path();
+    std::error_code ec;
+    const fs::path above = fs::canonical(bundle.parent_path(), ec);
+    if (ec) return platform::systemFailure(FailureKind::NotFound, bundle.parent_path(), ec.value());
+    fs::path argument = above / bundle.filename() / contents.filename() / resources.filename() / folder.filename();
+    // Refused here as the helper would refuse it, before anybody is asked for a password.
+    if (!grant::isLanguageFolderPath(argument.native()))
+        return platform::failure(FailureKind::HelperFailed, folder,
+                                 std::string(grant::exitMeaning(static_cast<int>(grant::GrantExit::BadArgument))));
+    return argument;
+}
+
+Failure launchFailure(const AuthorizationShell& shell, const fs::path& helper) {
+    switch (shell.LastOutcome()) {
+    case platform::LaunchOutcome::Cancelled: return platform::failure(FailureKind::Cancelled);
+    case platform::LaunchOutcome::NotAuthorized:
+        return platform::failure(FailureKind::NotAuthorized, {}, shell.LastMessage());
+    case platform::LaunchOutcome::NoAgent: return platform::failure(FailureKind::NoAgent, {}, shell.LastMessage());
+    case platform::LaunchOutcome::TimedOut: return platform::failure(FailureKind::TimedOut, {}, shell.LastMessage());
+    default: return platform::failure(FailureKind::HelperFailed, helper, shell.LastMessage());
+    }
+}
+
+// Polls the helper's output to its end, at most until `deadline`. False when it did not end.
+bool readToEnd(AuthorizationShell& shell, std::string& output, const std::function<void()>& whileWaiting,
+               std::chrono::steady_clock::time_point deadline) {
     for (;;) {
         shell.Poll();
-        if (!shell.Live()) return {};
+        output += shell.ReadAll();
+        if (!shell.Live()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
         shell.WaitForData(kPollWaitMs);
-        if (services.whileWaiting) services.whileWaiting();
+        if (whileWaiting) whileWaiting();
     }
+}
+
+// The first result line that is not "ok", as the failure of its item. A launcher that hands the
+// output over whole leaves the marker line in it; it is no result.
+std::optional<Failure> refusedItem(std::string_view output, const fs::path& folder, const fs::path& helper) {
+    while (!output.empty()) {
+        const std::size_t end = output.find('\n');
+        const std::string_view line = output.substr(0, end);
+        output.remove_prefix(end == std::string_view::npos ? output.size() : end + 1);
+        const std::optional<grant::Result> result = grant::parseResultLine(line);
+        if (!result || result->error == 0) continue;
+        fs::path item = helper;
+        if (result->item == grant::kFolderItem) item = folder;
+        if (result->item == model::kTextStylesFile || result->item == model::kLocalizableFile)
+            item = folder / result->item;
+        return Failure{FailureKind::HelperFailed, item, result->words, result->error};
+    }
+    return std::nullopt;
+}
+
+std::string statusWords(const platform::ExitStatus& status) {
+    using End = platform::ExitStatus::End;
+    switch (status.end) {
+    case End::Exited: return "exit status " + number(status.code) + ": " + std::string(grant::exitMeaning(status.code));
+    case End::Signalled: return "ended by signal " + number(status.code);
+    case End::TimedOut: return "did not finish";
+    case End::NotStarted: break;
+    }
+    return "its end was not seen";
+}
+
+// Each of the three items, looked at without following a link, belongs to `user` now.
+platform::Outcome<> handedOver(const fs::path& folder, uid_t user) {
+    for (const fs::path& item : {folder, folder / model::kTextStylesFile, folder / model::kLocalizableFile}) {
+        struct stat st {};
+        if (::lstat(item.c_str(), &st) != 0) {
+            const int error = errno;
+            return platform::systemFailure(FailureKind::HelperFailed, item, error);
+        }
+        if (S_ISLNK(st.st_mode)) return platform::systemFailure(FailureKind::HelperFailed, item, ELOOP);
+        if (st.st_uid != user)
+            return platform::failure(FailureKind::HelperFailed, item, "still belongs to user " + number(st.st_uid));
+    }
+    return {};
 }
 
 }  // namespace
 
 platform::Outcome<> openPermissions(const fs::path& localizableStrings, const PatchServices& services) {
-    const std::optional<fs::path> script =
-        services.scripts.create(services.home, platform::permissionScriptText(localizableStrings, services.user));
-    if (!script) return platform::failure(platform::FailureKind::WriteFailed, services.home / ".velarion.sh");
-    // /bin/sh is given the script, so a script left without its x bit still runs.
-    services.scripts.makeExecutable(*script);
-    const platform::Outcome<> ran = runPermissionScript(*script, services);
-    services.scripts.remove(*script);
-    return ran;
+    const platform::Outcome<fs::path> folder = helperArgument(localizableStrings.parent_path());
+    if (!folder) return folder;
+    AuthorizationShell shell(services.launcher);
+    shell.Waiting = services.whileWaiting;
+    if (!shell.AuthorizeAndExecute(services.grantHelper.string(), {folder->string()}))
+        return launchFailure(shell, services.grantHelper);
+
+    std::string output;
+    const auto deadline = std::chrono::steady_clock::now() + kHelperLimit;
+    const bool ended = readToEnd(shell, output, services.whileWaiting, deadline);
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const platform::ExitStatus status = ended ? shell.ToolStatus(std::max(left, std::chrono::milliseconds(0)))
+                                              : platform::ExitStatus{platform::ExitStatus::End::TimedOut, 0};
+    if (!status.succeeded()) {
+        if (std::optional<Failure> refused = refusedItem(output, *folder, services.grantHelper)) return *refused;
+        std::string reason = statusWords(status);
+        if (!shell.ErrorOutput().empty()) reason += "\n" + shell.ErrorOutput();
+        return platform::failure(FailureKind::HelperFailed, services.grantHelper, reason);
+    }
+    return handedOver(*folder, services.user);
 }
 
 }  // namespace patcher

@@ -1,17 +1,23 @@
-// The one step that needs administrator rights: the permission script, run through the
-// authorized shell, hands the language folder and its two files to the user.
+// The one step that needs administrator rights: velarion-grant, the program's own helper, run
+// through the authorized shell, hands the language folder and its two files to the user.
 #pragma once
 
 #include "patcher/PatchServices.h"
+#include "platform/Outcome.h"
 
 #include <filesystem>
 
 namespace patcher {
 
-// Writes ".velarion.sh" for the folder of `localizableStrings` (an absolute path), runs it with
-// administrator rights and waits for it to end; the script is gone afterwards. A failure when it
-// could not be written or the password request was cancelled or refused: then nothing
-// privileged has run.
+// Runs the helper with administrator rights on the folder of `localizableStrings` (an absolute
+// path), reads its result lines and its exit status, then confirms that the folder and its two
+// files belong to the user. Links above the bundle are resolved first (a home reached through a
+// link is common); inside the bundle the helper follows none. Nothing is written anywhere, in
+// the home folder least of all: root is given only the helper's path and the folder's.
+// Failures: Cancelled, NotAuthorized, NoAgent or TimedOut, as the password request was settled
+// (nothing has run then); NotFound when the folder holding the bundle is not there; HelperFailed
+// with the item and the reason when the helper could not start, refused an item or could not
+// hand it over.
 platform::Outcome<> openPermissions(const std::filesystem::path& localizableStrings, const PatchServices& services);
 
 }  // namespace patcher

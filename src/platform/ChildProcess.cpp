@@ -103,7 +103,7 @@ std::optional<ExitStatus> ChildProcess::tryWait() {
     return status_;
 }
 
-ExitStatus ChildProcess::wait(std::chrono::milliseconds limit) {
+ExitStatus ChildProcess::wait(std::chrono::milliseconds limit, const std::function<void()>& whileWaiting) {
     const auto deadline = Clock::now() + limit;
     // Short naps at first, so quick children cost little; longer ones later.
     auto nap = std::chrono::milliseconds(1);
@@ -113,6 +113,7 @@ ExitStatus ChildProcess::wait(std::chrono::milliseconds limit) {
         if (now >= deadline) break;
         std::this_thread::sleep_for(std::min<Clock::duration>(nap, deadline - now));
         nap = std::min(nap * 2, std::chrono::milliseconds(16));
+        if (whileWaiting) whileWaiting();
     }
     if (!kill()) return {ExitStatus::End::TimedOut, 0};  // reaped by the destructor
     reapBlocking(pid_);

@@ -61,8 +61,9 @@ public:
     // an owner that holds no child.
     std::optional<ExitStatus> tryWait();
     // Waits up to `limit`; a child still running then is killed with its process group, reaped
-    // and reported as TimedOut.
-    ExitStatus wait(std::chrono::milliseconds limit);
+    // and reported as TimedOut. `whileWaiting`, when given, is called between the slices of the
+    // wait (at least every few tens of milliseconds), so a window waiting here stays served.
+    ExitStatus wait(std::chrono::milliseconds limit, const std::function<void()>& whileWaiting = {});
     // SIGKILL to the child's process group. False when that is not permitted (a child that
     // became another user, as an elevated tool does) or the child is already reaped.
     bool kill();

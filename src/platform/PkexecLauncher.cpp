@@ -3,13 +3,16 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
+#include <cstring>
 
 namespace platform {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // pkexec's own answers.
 constexpr int kDismissed = 126;
@@ -18,22 +21,48 @@ constexpr int kCannotStart = 127;
 constexpr std::chrono::seconds kExitLimit{10};
 constexpr int kWaitSliceMs = 40;
 constexpr std::size_t kLongestLine = 4096;
+// Of pkexec's words; its messages are one or two lines.
+constexpr std::size_t kMostWords = 4096;
 
-enum class Settled { Marker, End };
+enum class Settled { Marker, End, TimedOut };
 
-// Reads a byte at a time, so nothing of the tool's own output is taken from its reader.
-Settled waitForMarker(int fd, const std::function<void()>& whileWaiting) {
+int sliceMs(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, kWaitSliceMs));
+}
+
+// Appends what `fd` holds now to `words`, up to kMostWords; false at its end or on an error.
+bool readWords(int fd, std::string& words) {
+    char block[512];
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0) return errno == EINTR || errno == EAGAIN;
+    if (n == 0) return false;
+    const std::size_t room = kMostWords - std::min(kMostWords, words.size());
+    words.append(block, std::min(static_cast<std::size_t>(n), room));
+    return true;
+}
+
+// Reads the output a byte at a time, so nothing of the tool's own output is taken from its
+// reader, until the marker line, the output's end or the deadline; pkexec's words on the error
+// stream are kept meanwhile.
+Settled waitForMarker(ChildProcess& child, std::string& words, Clock::time_point deadline,
+                      const std::function<void()>& whileWaiting) {
     std::string line;
+    int errors = child.errorsFd();
     for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, kWaitSliceMs);
+        const int slice = sliceMs(deadline);
+        if (slice == 0) return Settled::TimedOut;
+        pollfd p[2] = {{child.outputFd(), POLLIN, 0}, {errors, POLLIN, 0}};  // poll skips -1
+        const int ready = ::poll(p, 2, slice);
         if (ready < 0 && errno != EINTR) return Settled::End;
         if (ready <= 0) {
             if (whileWaiting) whileWaiting();
             continue;
         }
+        if (p[1].revents != 0 && !readWords(errors, words)) errors = -1;
+        if (p[0].revents == 0) continue;
         char c;
-        const ssize_t n = ::read(fd, &c, 1);
+        const ssize_t n = ::read(child.outputFd(), &c, 1);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return Settled::End;
         if (c != '\n') {
@@ -45,11 +74,38 @@ Settled waitForMarker(int fd, const std::function<void()>& whileWaiting) {
     }
 }
 
-LaunchResult refused(int status) {
+// The rest of pkexec's words, once its output has ended: until the error stream ends too.
+void readRestOfWords(int fd, std::string& words, Clock::time_point deadline,
+                     const std::function<void()>& whileWaiting) {
+    while (fd >= 0) {
+        const int slice = sliceMs(deadline);
+        if (slice == 0) return;
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, slice);
+        if (ready < 0 && errno != EINTR) return;
+        if (ready <= 0) {
+            if (whileWaiting) whileWaiting();
+            continue;
+        }
+        if (!readWords(fd, words)) return;
+    }
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+LaunchResult settled(LaunchOutcome outcome, int status, std::string message = {}) {
     LaunchResult r;
-    r.outcome = LaunchOutcome::Refused;
+    r.outcome = outcome;
     r.status = status;
+    r.message = trimmed(std::move(message));
     return r;
+}
+
+LaunchResult couldNotStart(int error) {
+    return settled(LaunchOutcome::CouldNotStart, kCannotStart, std::strerror(error));
 }
 
 LaunchResult started(ChildProcess child) {
@@ -59,45 +115,62 @@ LaunchResult started(ChildProcess child) {
     return r;
 }
 
-constexpr StartOptions kPiped{Stream::Pipe, Stream::Pipe, Stream::Inherit};
+// A status in the shell's numbers: the exit status, or 128 + the signal that ended it.
+int shellStatus(const ExitStatus& status) {
+    switch (status.end) {
+    case ExitStatus::End::Exited: return status.code;
+    case ExitStatus::End::Signalled: return 128 + status.code;
+    default: return 128 + SIGKILL;
+    }
+}
+
+constexpr StartOptions kPiped{Stream::Pipe, Stream::Pipe, Stream::Pipe};
 
 }  // namespace
 
 std::vector<std::string> pkexecArguments(const std::string& tool, const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"--disable-internal-agent", "/bin/sh", "-c",
-                                     "echo " + std::string(kAuthorizedMarker) + "; exec \"$0\" \"$@\"", tool};
+    std::vector<std::string> argv = {"--disable-internal-agent", tool};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }
 
-PkexecLauncher::PkexecLauncher(std::string pkexec, bool directWhenRoot)
-    : pkexec_(std::move(pkexec)), directWhenRoot_(directWhenRoot) {}
+LaunchOutcome pkexecOutcome(const ExitStatus& status, std::string_view errors) {
+    if (status.exited(kDismissed)) return LaunchOutcome::Cancelled;
+    if (status.exited(kCannotStart)) {
+        if (errors.find("No authentication agent found") != std::string_view::npos) return LaunchOutcome::NoAgent;
+        if (errors.find("Not authorized") != std::string_view::npos) return LaunchOutcome::NotAuthorized;
+    }
+    return LaunchOutcome::Failed;
+}
+
+PkexecLauncher::PkexecLauncher(std::string pkexec, bool directWhenRoot, std::chrono::milliseconds authorizationLimit)
+    : pkexec_(std::move(pkexec)), directWhenRoot_(directWhenRoot), authorizationLimit_(authorizationLimit) {}
 
 LaunchResult PkexecLauncher::launch(const std::string& tool, const std::vector<std::string>& args,
                                     const std::function<void()>& whileWaiting) {
     // Found out before the password is asked for: past the marker a missing tool would look
     // like one that started and printed nothing.
-    if (tool.empty() || tool.front() != '/' || ::access(tool.c_str(), X_OK) != 0) return refused(kCannotStart);
+    if (tool.empty() || tool.front() != '/') return couldNotStart(EINVAL);
+    if (::access(tool.c_str(), X_OK) != 0) return couldNotStart(errno);
 
-    if (directWhenRoot_ && ::geteuid() == 0) {
-        ChildProcess child = startProcess(tool, args, kPiped);
-        return child.started() ? started(std::move(child)) : refused(kCannotStart);
+    // As root nothing is asked: the tool is started directly, and still settles by its marker.
+    const bool direct = directWhenRoot_ && ::geteuid() == 0;
+    ChildProcess child =
+        direct ? startProcess(tool, args, kPiped) : startProcess(pkexec_, pkexecArguments(tool, args), kPiped);
+    if (!child.started()) return couldNotStart(child.tryWait()->code);
+    std::string words;
+    const Settled how = waitForMarker(child, words, Clock::now() + authorizationLimit_, whileWaiting);
+    if (how == Settled::Marker) return started(std::move(child));
+    if (how == Settled::TimedOut) {
+        // pkexec runs with our real user id, so it is ours to end, with whatever it started.
+        child.kill();
+        return settled(LaunchOutcome::TimedOut, shellStatus(child.wait(kExitLimit, whileWaiting)), words);
     }
-
-    ChildProcess child = startProcess(pkexec_, pkexecArguments(tool, args), kPiped);
-    if (!child.started()) return refused(kCannotStart);
-    if (waitForMarker(child.outputFd(), whileWaiting) == Settled::Marker) return started(std::move(child));
-
-    const ExitStatus status = child.wait(kExitLimit);
-    if (status.exited(kDismissed)) {
-        LaunchResult r;
-        r.outcome = LaunchOutcome::Cancelled;
-        r.status = kDismissed;
-        return r;
-    }
-    if (status.end == ExitStatus::End::Exited) return refused(status.code);
-    // Killed, or hung after closing its output: the shell's way of telling a signal.
-    return refused(128 + (status.end == ExitStatus::End::Signalled ? status.code : SIGKILL));
+    const auto deadline = Clock::now() + kExitLimit;
+    readRestOfWords(child.errorsFd(), words, deadline, whileWaiting);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const ExitStatus status = child.wait(std::max(left, std::chrono::milliseconds(0)), whileWaiting);
+    return settled(direct ? LaunchOutcome::Failed : pkexecOutcome(status, words), shellStatus(status), words);
 }
 
 }  // namespace platform

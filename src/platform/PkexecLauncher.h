@@ -1,11 +1,14 @@
-// Administrator rights through polkit's pkexec. pkexec gives no sign that the password was
-// accepted before the tool runs, so the tool is started by a fixed shell text that first prints
-// a marker line and then becomes the tool: the marker means started; the end of the output
-// without it means cancelled (status 126) or refused (any other status).
+// Administrator rights through polkit's pkexec, which is given the tool itself: polkit matches
+// the tool's path to the action that names it (org.freedesktop.policykit.exec.path), so the
+// password prompt says what the rights are for. pkexec gives no sign that the password was
+// accepted before the tool runs, so the tool prints kAuthorizedMarker first: the marker means
+// started; an end of the output without it is told apart by pkexec's exit status and its words
+// on standard error; a request nobody answers is ended after a time limit.
 #pragma once
 
 #include "platform/Platform.h"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +17,14 @@ namespace platform {
 
 class PkexecLauncher : public ElevatedLauncher {
 public:
+    // How long a password request may stay open before it is ended.
+    static constexpr std::chrono::milliseconds kAuthorizationLimit = std::chrono::minutes(5);
+
     // `pkexec`: the program that asks for the rights. `directWhenRoot`: a process that already
-    // runs as root starts the tool itself.
-    explicit PkexecLauncher(std::string pkexec = "/usr/bin/pkexec", bool directWhenRoot = true);
+    // runs as root starts the tool itself (which still prints the marker first; an end without
+    // it is Failed). `authorizationLimit`: see kAuthorizationLimit.
+    explicit PkexecLauncher(std::string pkexec = "/usr/bin/pkexec", bool directWhenRoot = true,
+                            std::chrono::milliseconds authorizationLimit = kAuthorizationLimit);
 
     LaunchResult launch(const std::string& tool, const std::vector<std::string>& args,
                         const std::function<void()>& whileWaiting = {}) override;
@@ -24,13 +32,15 @@ public:
 private:
     std::string pkexec_;
     bool directWhenRoot_;
+    std::chrono::milliseconds authorizationLimit_;
 };
 
-// The line the shell prints once it runs with the rights, before it becomes the tool.
-inline constexpr std::string_view kAuthorizedMarker = "velarion-authorized";
-
-// pkexec's arguments: the tool and its arguments travel as argv entries after the fixed text,
-// never inside it.
+// pkexec's arguments: its own option, then the tool and its arguments, each one argv entry.
 std::vector<std::string> pkexecArguments(const std::string& tool, const std::vector<std::string>& args);
+
+// What pkexec's end without the marker means, from its exit status and its standard error:
+// 126 is a dismissed request; 127 with "No authentication agent found" or "Not authorized" is
+// that; anything else is Failed.
+LaunchOutcome pkexecOutcome(const ExitStatus& status, std::string_view errors);
 
 }  // namespace platform

@@ -105,6 +105,9 @@ public:
     virtual std::filesystem::path resources() = 0;
     // Where scratch copies go that must not lie beside the user's files.
     virtual std::filesystem::path temporary() = 0;
+    // The program's own helper that root runs to hand the language folder to the user
+    // ("velarion-grant"): the one beside the program, installed root-owned with it.
+    virtual std::filesystem::path grantHelper() = 0;
 };
 
 class Clipboard {
@@ -116,22 +119,40 @@ public:
 };
 
 // Starts a tool with administrator rights (the authorization service of the Mac; pkexec here).
-enum class LaunchOutcome { Started, Cancelled, Refused };
+// How the request for the rights was settled, each with its own story for the user.
+enum class LaunchOutcome {
+    Started,        // the tool runs with the rights
+    Cancelled,      // the user dismissed the password request
+    NotAuthorized,  // the service refused (a wrong password, or a rule that says no)
+    NoAgent,        // nothing runs that could ask for the password
+    CouldNotStart,  // the tool or the service could not be started at all
+    TimedOut,       // nobody answered within the time limit; the request was ended
+    Failed,         // the service failed otherwise (its words say how)
+};
+
+// The line a tool started through the launcher prints first, once it runs with the rights: the
+// service gives no other sign that the password was accepted. The launcher takes it from the
+// output, so the tool's reader never sees it.
+inline constexpr std::string_view kAuthorizedMarker = "velarion-authorized";
 
 struct LaunchResult {
-    LaunchOutcome outcome = LaunchOutcome::Refused;
-    // Refused: the service's status (pkexec's exit status; 127 when it could not be started).
+    LaunchOutcome outcome = LaunchOutcome::Failed;
+    // The service's status (pkexec's exit status; 127 when it could not be started, 128 + the
+    // signal when it was ended); 0 when started.
     int status = 0;
-    // Started: the tool, with its standard input and output piped to us.
+    // The service's own words on what happened (pkexec's standard error), or the system's
+    // reason when nothing could be started; may be empty.
+    std::string message;
+    // Started: the tool, with its standard streams piped to us.
     ChildProcess child;
 };
 
 class ElevatedLauncher {
 public:
     virtual ~ElevatedLauncher() = default;
-    // Returns once the request is settled: the tool started, or the user cancelled, or the
-    // service refused. `whileWaiting` is called every few tens of milliseconds meanwhile (the
-    // window stays painted while the password is asked for).
+    // Returns once the request is settled: the tool started, or one of the other outcomes.
+    // `whileWaiting` is called every few tens of milliseconds meanwhile (the window stays
+    // painted while the password is asked for).
     virtual LaunchResult launch(const std::string& tool, const std::vector<std::string>& args,
                                 const std::function<void()>& whileWaiting = {}) = 0;
 };
@@ -171,19 +192,6 @@ public:
     virtual Outcome<int> restoreBackup(const std::vector<std::string>& keys) = 0;
 };
 
-// The permission script ".velarion.sh", present only while a patch runs.
-class PermissionScripts {
-public:
-    virtual ~PermissionScripts() = default;
-    // Writes `text` as a fresh ".velarion.sh" in `folder`, writable by the user only. Its
-    // path, or nothing when it could not be created.
-    virtual std::optional<std::filesystem::path> create(const std::filesystem::path& folder, std::string_view text) = 0;
-    // chmod 755.
-    virtual bool makeExecutable(const std::filesystem::path& script) = 0;
-    // False when a file of that name is still there.
-    virtual bool remove(const std::filesystem::path& script) = 0;
-};
-
 // Every outside effect the program has, in one place, fixed at start-up: main() wires the real
 // ones, tests the fakes. Not owning.
 struct Platform {
@@ -195,7 +203,6 @@ struct Platform {
     Clipboard& clipboard;
     ElevatedLauncher& launcher;
     PreferenceWriter& preferences;
-    PermissionScripts& scripts;
 };
 
 }  // namespace platform

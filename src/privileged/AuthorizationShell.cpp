@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <thread>
 
 namespace {
 
 constexpr std::size_t kPass = 1024;
+// Of the tool's standard error: enough for its complaint, never a flood held in memory.
+constexpr std::size_t kMostErrors = 8192;
 
 // "No data yet" on a non-blocking pipe, in this platform's numbers. EINTR is no failure either.
 bool onlyNoDataYet(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
@@ -19,16 +22,18 @@ bool onlyNoDataYet(int error) { return error == EAGAIN || error == EWOULDBLOCK |
 
 AuthorizationShell::AuthorizationShell(platform::ElevatedLauncher& launcher) : launcher_(launcher) {}
 
-AuthorizationShell::~AuthorizationShell() { closeStreams(); }
+AuthorizationShell::~AuthorizationShell() {
+    closeStreams();
+    closeErrors();
+}
 
 bool AuthorizationShell::AuthorizeAndExecute(const std::string& path, const std::vector<std::string>& args) {
     platform::LaunchResult launched = launcher_.launch(path, args, Waiting);
-    if (launched.outcome == platform::LaunchOutcome::Cancelled) {
-        errNum = 0;
-        return false;
-    }
-    if (launched.outcome == platform::LaunchOutcome::Refused) {
-        errNum = launched.status;
+    lastOutcome_ = launched.outcome;
+    lastMessage_ = launched.message;
+    if (launched.outcome != platform::LaunchOutcome::Started) {
+        // A dismissed request is no error; every other refusal keeps the service's status.
+        errNum = launched.outcome == platform::LaunchOutcome::Cancelled ? 0 : launched.status;
         return false;
     }
     const int outFd = launched.child.releaseOutput();
@@ -43,6 +48,10 @@ bool AuthorizationShell::AuthorizeAndExecute(const std::string& path, const std:
     if (!in && inFd >= 0) ::close(inFd);  // then Write has nowhere to go, reading still works
 
     closeStreams();
+    closeErrors();  // the standard error stays readable after the output's end, until now
+    errorsFd_ = launched.child.releaseErrors();
+    if (errorsFd_ >= 0) ::fcntl(errorsFd_, F_SETFL, ::fcntl(errorsFd_, F_GETFL) | O_NONBLOCK);
+    errors_.clear();
     authRef = std::move(launched.child);
     file = out;
     input_ = in;
@@ -54,6 +63,7 @@ bool AuthorizationShell::AuthorizeAndExecute(const std::string& path, const std:
 }
 
 void AuthorizationShell::Poll() {
+    readErrors();
     if (IsLive) {
         char block[kPass];
         std::size_t got = 0;
@@ -113,6 +123,42 @@ bool AuthorizationShell::WaitForData(int timeoutMs) {
         if (ready < 0 && errno == EINTR) continue;
         return ready > 0;
     }
+}
+
+platform::ExitStatus AuthorizationShell::ToolStatus(std::chrono::milliseconds limit) {
+    // Not authRef.wait: past the limit it would try to end a tool that may be root's.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        if (auto ended = authRef.tryWait()) {
+            readErrors();  // what it said last, now that nothing more can come
+            return *ended;
+        }
+        if (Clock::now() >= deadline) return {platform::ExitStatus::End::TimedOut, 0};
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (Waiting) Waiting();
+    }
+}
+
+void AuthorizationShell::readErrors() {
+    if (errorsFd_ < 0) return;
+    char block[kPass];
+    for (;;) {
+        const ssize_t n = ::read(errorsFd_, block, sizeof block);
+        if (n > 0) {
+            errors_.append(block,
+                           std::min(static_cast<std::size_t>(n), kMostErrors - std::min(kMostErrors, errors_.size())));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || !onlyNoDataYet(errno)) closeErrors();
+        return;
+    }
+}
+
+void AuthorizationShell::closeErrors() {
+    if (errorsFd_ >= 0) ::close(errorsFd_);
+    errorsFd_ = -1;
 }
 
 void AuthorizationShell::closeStreams() {

@@ -79,7 +79,6 @@ private Q_SLOTS:
         QVERIFY(dynamic_cast<platform::PkexecLauncher*>(&p.launcher));
         QVERIFY(dynamic_cast<patcher::PreferenceDomain*>(&p.preferences));
         QVERIFY(dynamic_cast<plistConverter*>(&p.plistConverter));
-        QVERIFY(dynamic_cast<platform::PermissionScriptFiles*>(&p.scripts));
         QVERIFY(dynamic_cast<platform::QtSpecialFolders*>(&p.folders));
         QVERIFY(dynamic_cast<platform::QtFolderChooser*>(&p.folderChooser));
         QVERIFY(dynamic_cast<platform::QtMessageBoxes*>(&p.messages));

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The installed tree as `cmake --install` lays it out, without a display.
-#   installed_tree.sh CMAKE BUILD_FOLDER SOURCE_FOLDER
+#   installed_tree.sh CMAKE BUILD_FOLDER SOURCE_FOLDER INSTALLED_HELPER
 # Exactly the expected files land under the prefix (no test program, no sample-bundle maker),
 # the resources are the repository's bytes, the icons have the size their folder names, the
 # desktop entry and the metainfo pass their validators and name each other, the program and the
-# icon, as installed; the Debian package's copyright file is in the machine-readable format.
+# icon, as installed. The root helper is there, 0755 (writable by its owner alone), and the
+# polkit action is well-formed XML that names the helper where the package puts it
+# (INSTALLED_HELPER), asks for an administrator in every case, and speaks Japanese; the Debian
+# package's copyright file is in the machine-readable format.
 set -euo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -12,6 +15,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cmake=$1
 build=$2
 source=$3
+installed_helper=$4
 id=org.velarion.velarion11
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -21,6 +25,8 @@ trap 'rm -rf "$prefix"' EXIT
 # Installed path -> the repository file it must equal ("-" for the program, built not copied).
 declare -A expected=(
   [bin/velarion]=-
+  [libexec/velarion/velarion-grant]=-
+  [share/polkit-1/actions/$id.policy]=-
   [share/velarion/genre.txt]=resources/genre.txt
   [share/velarion/Velarion11.png]=resources/Velarion11.png
   [share/applications/$id.desktop]=packaging/$id.desktop
@@ -39,6 +45,22 @@ if [[ "$installed" != "$wanted" ]]; then
 fi
 
 [[ -x "$prefix/bin/velarion" ]] || fail "bin/velarion is not executable"
+[[ "$(stat -c %a "$prefix/libexec/velarion/velarion-grant")" == 755 ]] ||
+  fail "libexec/velarion/velarion-grant is not 0755"
+
+policy="$prefix/share/polkit-1/actions/$id.policy"
+xmllint --nonet --noout "$policy" || fail "$id.policy is not well-formed XML"
+xpath() { xmllint --nonet --xpath "$1" "$policy"; }
+[[ "$(xpath 'string(//action/@id)')" == "$id.grant" ]] || fail "the policy's action is not $id.grant"
+[[ "$(xpath 'string(//action/annotate[@key="org.freedesktop.policykit.exec.path"])')" == "$installed_helper" ]] ||
+  fail "the policy does not name the installed helper $installed_helper"
+[[ "$installed_helper" == */libexec/velarion/velarion-grant ]] || fail "the helper is not installed in libexec/velarion"
+for when in allow_any allow_inactive allow_active; do
+  [[ "$(xpath "string(//action/defaults/$when)")" == auth_admin ]] || fail "$when is not auth_admin"
+done
+[[ "$(xpath 'string(//action/message[@xml:lang="ja"])')" == "iTunes の言語フォルダをあなたのアカウントで変更できるようにします" ]] ||
+  fail "the policy's Japanese message is not the program's"
+[[ -n "$(xpath 'string(//action/message[not(@xml:lang)])')" ]] || fail "the policy has no English message"
 for path in "${!expected[@]}"; do
   origin=${expected[$path]}
   [[ "$origin" == - ]] && continue

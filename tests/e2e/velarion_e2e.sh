@@ -206,7 +206,8 @@ grep -q '<string>DejaVuSans</string>' "$lproj/TextStyles.plist" || fail "TextSty
 cmp -s "$lproj/TextStyles.plist" "$lproj/backup_TextStyles1101.plist" && fail "TextStyles.plist equals its backup"
 is_binary_plist "$lproj/Localizable.strings" || fail "Localizable.strings not binary after the patch"
 cmp -s "$lproj/Localizable.strings" "$lproj/backup_Localizable1101.strings" && fail "Localizable.strings equals its backup"
-[[ -e "$home/.velarion.sh" ]] && fail "the permission script was left behind"
+# The language folder was handed over, never opened to everyone.
+[[ -z "$(find "$lproj" -perm -o+w -print -quit)" ]] || fail "the patch left something in the language folder world-writable"
 
 # --- The restore from the menu puts the shipped files back and removes the nine keys ------------
 main=

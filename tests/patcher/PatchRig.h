@@ -1,5 +1,6 @@
 // The rig of the whole-patch tests: a sample bundle, a home, a real preference file, the real
-// converter and permission scripts, and the fake launcher (which runs the script for real).
+// converter, and the fake launcher, which runs the build's own root helper for real (with the
+// test's rights).
 #pragma once
 
 #include "patcher/ApplyPatch.h"
@@ -7,7 +8,6 @@
 #include "FakeLauncher.h"
 #include "SampleBundle.h"
 #include "patcher/PreferenceCommands.h"
-#include "platform/PermissionScript.h"
 #include "patcher/PreferenceDomain.h"
 #include "plistConverter.h"
 #include "support/TestFiles.h"
@@ -94,9 +94,9 @@ struct Rig {
     fs::path prefsFolder = dir / "prefs";
     fs::path scratch = dir / "tmp";
     fs::path genreList = VELARION_GENRE_LIST;
+    fs::path grantHelper = VELARION_GRANT_HELPER;
     FakeLauncher launcher;
     patcher::PreferenceDomain preferences{prefsFolder};
-    platform::PermissionScriptFiles scripts;
     plistConverter converter;
     std::vector<std::string> innerFontName{"SampleSans", "SampleSans-Bold"};
     int waits = 0;
@@ -115,7 +115,7 @@ struct Rig {
     fs::path folder() const { return samplebundle::languageFolder(applications, "Japanese"); }
     fs::path strings() const { return folder() / "Localizable.strings"; }
     patcher::PatchServices services() {
-        return {preferences, scripts, launcher, converter, home, genreList, scratch, ::getuid(), [this] { ++waits; }};
+        return {preferences, launcher, converter, grantHelper, genreList, scratch, ::getuid(), [this] { ++waits; }};
     }
     platform::Outcome<> apply(const model::Choices& c) {
         return patcher::ApplyPatch(strings(), c, innerFontName, services());

@@ -1,6 +1,6 @@
 // The patch as a whole on a sample bundle: the nine preferences through the real libplist
-// writer, the permission script through the fake launcher (which runs it for real), then the
-// text styles and the genre names.
+// writer, the root helper through the fake launcher (which runs it for real), then the text
+// styles and the genre names.
 #include "PatchRig.h"
 #include "PatcherFiles.h"
 #include "support/Outcomes.h"
@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 #include <set>
+
+#include <sys/stat.h>
 
 using namespace patchrig;
 
@@ -55,12 +57,11 @@ TEST(ApplyPatch, WritesPreferencesRunsTheScriptAndPatchesTheFolder) {
                                                       {"hide-ping-dropdown", "bool NO"}};
     EXPECT_EQ(rig.prefs(), expected);
 
-    // The script ran once, through /bin/sh, and is gone.
+    // The helper ran once, given the language folder and nothing else; nothing was left at home.
     ASSERT_EQ(rig.launcher.calls.size(), 1u);
-    EXPECT_EQ(rig.launcher.calls[0].tool, "/bin/sh");
-    ASSERT_EQ(rig.launcher.calls[0].args.size(), 1u);
-    EXPECT_EQ(fs::path(rig.launcher.calls[0].args[0]), rig.home / ".velarion.sh");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(rig.home / ".velarion.sh")));
+    EXPECT_EQ(rig.launcher.calls[0].tool, rig.grantHelper);
+    EXPECT_EQ(rig.launcher.calls[0].args, std::vector<std::string>{fs::canonical(rig.folder()).string()});
+    EXPECT_TRUE(fs::is_empty(rig.home));
     EXPECT_GT(rig.waits, 0);
 
     // Text styles rewritten with their backup; genre names patched (chgGnrbutton is selected
@@ -91,8 +92,12 @@ TEST(ApplyPatch, AllOrNothing) {
     const std::vector<Case> cases{
         {"the password request dismissed",
          [](Rig& r, model::Choices&) { r.launcher.otherwise = FakeLauncher::cancel(); }, "Cancelled", true},
-        {"the password refused", [](Rig& r, model::Choices&) { r.launcher.otherwise = FakeLauncher::refuse(127); },
+        {"the password refused", [](Rig& r, model::Choices&) { r.launcher.otherwise = FakeLauncher::notAuthorized(); },
          "NotAuthorized", true},
+        {"no authentication agent", [](Rig& r, model::Choices&) { r.launcher.otherwise = FakeLauncher::noAgent(); },
+         "NoAgent", true},
+        {"the helper cannot be started", [](Rig& r, model::Choices&) { r.grantHelper = r.dir / "no-helper"; },
+         "HelperFailed no-helper", true},
         {"no TextStyles.plist", [](Rig& r, model::Choices&) { fs::remove(r.folder() / "TextStyles.plist"); },
          "NotFound TextStyles.plist", false},
         {"a truncated TextStyles.plist",
@@ -122,11 +127,11 @@ TEST(ApplyPatch, AllOrNothing) {
         ASSERT_TRUE(rig.preferences.write({{"user-setting", 7}}));
         model::Choices choices = defaults();
         c.spoil(rig, choices);
-        const auto before = patchertest::snapshot({rig.applications, rig.prefsFolder, rig.home});
+        const auto before = testutil::treeState({rig.applications, rig.prefsFolder, rig.home});
         const platform::Outcome<> applied = rig.apply(choices);
         EXPECT_EQ(testutil::outcomeText(applied).substr(0, std::string(c.failure).size()), c.failure)
             << testutil::outcomeText(applied);
-        EXPECT_EQ(patchertest::snapshot({rig.applications, rig.prefsFolder, rig.home}), before);
+        EXPECT_EQ(testutil::treeState({rig.applications, rig.prefsFolder, rig.home}), before);
         EXPECT_EQ(rig.launcher.calls.size(), c.asksPassword ? 1u : 0u);
         EXPECT_TRUE(fs::is_empty(rig.scratch));
     }
@@ -156,31 +161,20 @@ TEST(ApplyPatch, AFullDiskLeavesEveryFileWholeAndSaysWhich) {
               (std::set<std::string>{"TextStyles.plist", "backup_TextStyles1101.plist", "Localizable.strings"}));
 }
 
-TEST(ApplyPatch, ScriptOfThatNameOrALinkIsReplacedAndRemoved) {
+TEST(ApplyPatch, AScriptLeftInTheHomeFolderIsNeitherRunNorTouched) {
+    // What an older version ran as root from the home folder: now nobody runs it.
     Rig rig;
     const fs::path script = rig.home / ".velarion.sh";
-    testutil::writeFile(script, "#!/bin/sh\necho someone else's\n");
+    const fs::path ran = rig.dir / "ran";
+    testutil::writeFile(script, "#!/bin/sh\ntouch '" + ran.string() + "'\n");
+    ::chmod(script.c_str(), 0755);
     ASSERT_TRUE(rig.apply(defaults()));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(script)));
-
-    // A link there is removed, never followed: what it points at stays as it was.
-    const fs::path victim = rig.dir / "victim.txt";
-    testutil::writeFile(victim, "precious");
-    fs::create_symlink(victim, script);
-    ASSERT_TRUE(rig.apply(defaults()));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(script)));
-    EXPECT_EQ(readFile(victim), "precious");
-}
-
-TEST(ApplyPatch, AScriptThatCannotBeWrittenRunsNothingPrivileged) {
-    // The home folder cannot hold the script: nothing privileged runs, nothing is written.
-    Rig rig;
-    rig.home = rig.dir / "not-a-folder";
-    testutil::writeFile(rig.home, "");
-    EXPECT_FALSE(rig.apply(defaults()));
-    EXPECT_TRUE(rig.launcher.calls.empty());
-    EXPECT_FALSE(fs::exists(rig.folder() / "backup_TextStyles1101.plist"));
-    EXPECT_TRUE(rig.prefs().empty());
+    EXPECT_FALSE(fs::exists(ran));
+    EXPECT_EQ(readFile(script), "#!/bin/sh\ntouch '" + ran.string() + "'\n");
+    for (const FakeLauncher::Call& call : rig.launcher.calls) {
+        EXPECT_EQ(call.tool, rig.grantHelper);
+        for (const std::string& arg : call.args) EXPECT_EQ(arg.find(rig.home.string()), std::string::npos) << arg;
+    }
 }
 
 TEST(DefaultsWriteCommand, TextOfEveryValueKind) {

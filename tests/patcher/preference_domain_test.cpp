@@ -124,6 +124,7 @@ TEST(PreferenceDomain, AsksForThePreferencesFolderAtEachWrite) {
         fs::path home() override { return {}; }
         fs::path resources() override { return {}; }
         fs::path temporary() override { return {}; }
+        fs::path grantHelper() override { return {}; }
     } folders;
     TempDir dir;
     PreferenceDomain writer(folders);

@@ -10,8 +10,6 @@
 #include "patcher/RestoreAsShipped.h"
 #include "patcher/TextStyles.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 using namespace patchrig;
@@ -130,14 +128,14 @@ TEST(PreviewPatch, WritesNothingAnywhere) {
     ASSERT_TRUE(rig.apply(defaults()));
     const std::size_t launches = rig.launcher.calls.size();
     const std::vector<fs::path> watched{rig.applications, rig.prefsFolder, rig.home};
-    const auto before = patchertest::snapshot(watched);
+    const auto before = testutil::treeState(watched);
 
     for (const model::Choices& c : {everythingChanged(), localized(everythingChanged()), defaults()}) {
         const patcher::PatchPreview p = rig.preview(c);
         EXPECT_EQ(outcomeText(p.stylesStep), "ok");
         EXPECT_EQ(outcomeText(p.genresStep), "ok");
     }
-    EXPECT_EQ(patchertest::snapshot(watched), before);
+    EXPECT_EQ(testutil::treeState(watched), before);
     EXPECT_EQ(rig.launcher.calls.size(), launches);  // no password asked
     EXPECT_TRUE(fs::is_empty(rig.scratch.path()));   // the converted copies are gone too
 }
@@ -223,38 +221,38 @@ TEST(RestoreAsShipped, AfterAnApplyEverythingIsAsShippedAndOtherKeysStay) {
     EXPECT_EQ(rig.prefs(), (std::map<std::string, std::string>{{"user-setting", "int 7"}}));
     // The password was asked once for the restore, as for each apply.
     EXPECT_EQ(rig.launcher.calls.size(), 3u);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(rig.home / ".velarion.sh")));
+    EXPECT_TRUE(fs::is_empty(rig.home));
 }
 
 TEST(RestoreAsShipped, NoBackupsChangesNoResourceAndAsksNothing) {
     PreviewRig rig;
     ASSERT_TRUE(rig.preferences.write({{"full-window", 0}}));
     ASSERT_TRUE(rig.preferences.write({{"user-setting", 7}}));
-    const auto before = patchertest::snapshot({rig.applications});
+    const auto before = testutil::treeState({rig.applications});
     const patcher::RestoreReport report = rig.restore();
     EXPECT_EQ(outcomeText(report.permission), "ok");
     EXPECT_EQ(partText(report.textStyles), "NoBackup");
     EXPECT_EQ(partText(report.genres), "NoBackup");
     EXPECT_EQ(partText(report.preferences), "Restored");
     EXPECT_TRUE(report.complete());
-    EXPECT_EQ(patchertest::snapshot({rig.applications}), before);
+    EXPECT_EQ(testutil::treeState({rig.applications}), before);
     EXPECT_TRUE(rig.launcher.calls.empty());
     EXPECT_EQ(rig.prefs(), (std::map<std::string, std::string>{{"user-setting", "int 7"}}));
 }
 
 TEST(RestoreAsShipped, CancelledOrRefusedPasswordChangesNothingAtAll) {
-    for (const FakeLauncher::Answer answer : {FakeLauncher::cancel(), FakeLauncher::refuse(127)}) {
+    for (const FakeLauncher::Answer answer : {FakeLauncher::cancel(), FakeLauncher::notAuthorized()}) {
         PreviewRig rig;
         ASSERT_TRUE(rig.apply(everythingChanged()));
         rig.launcher.otherwise = answer;
-        const auto before = patchertest::snapshot({rig.applications, rig.prefsFolder});
+        const auto before = testutil::treeState({rig.applications, rig.prefsFolder});
         const patcher::RestoreReport report = rig.restore();
         EXPECT_NE(outcomeText(report.permission), "ok");
         EXPECT_EQ(partText(report.textStyles), "NotRun");
         EXPECT_EQ(partText(report.preferences), "NotRun");
         EXPECT_FALSE(report.complete());
-        EXPECT_EQ(patchertest::snapshot({rig.applications, rig.prefsFolder}), before);
-        EXPECT_FALSE(fs::exists(fs::symlink_status(rig.home / ".velarion.sh")));
+        EXPECT_EQ(testutil::treeState({rig.applications, rig.prefsFolder}), before);
+        EXPECT_TRUE(fs::is_empty(rig.home));
     }
 }
 
@@ -262,11 +260,13 @@ TEST(RestoreAsShipped, APartThatFailsLeavesItsFileAsItWasAndSaysWhich) {
     PreviewRig rig;
     const std::string strings = readFile(rig.strings());
     ASSERT_TRUE(rig.apply(everythingChanged()));
-    // A folder with something in it where TextStyles.plist was: no rename can replace it.
+    // A folder with something in it where the text-style backup was: no rename can put a folder
+    // over the file.
     const fs::path styles = rig.folder() / "TextStyles.plist";
-    fs::remove(styles);
-    fs::create_directories(styles / "inside");
-    const std::string backup = readFile(rig.folder() / "backup_TextStyles1101.plist");
+    const fs::path stylesBackup = rig.folder() / "backup_TextStyles1101.plist";
+    const std::string patchedStyles = readFile(styles);
+    fs::remove(stylesBackup);
+    fs::create_directories(stylesBackup / "inside");
     // And a preference file that cannot be read: the keys cannot be removed.
     fs::remove(rig.prefsFolder / "com.apple.iTunes.plist");
     fs::create_directories(rig.prefsFolder / "com.apple.iTunes.plist");
@@ -277,7 +277,24 @@ TEST(RestoreAsShipped, APartThatFailsLeavesItsFileAsItWasAndSaysWhich) {
     EXPECT_EQ(partText(report.genres), "Restored");
     EXPECT_EQ(partText(report.preferences), "NotARegularItem com.apple.iTunes.plist");
     EXPECT_FALSE(report.complete());
-    EXPECT_TRUE(fs::is_directory(styles / "inside"));
-    EXPECT_EQ(readFile(rig.folder() / "backup_TextStyles1101.plist"), backup);
+    EXPECT_TRUE(fs::is_directory(stylesBackup / "inside"));
+    EXPECT_EQ(readFile(styles), patchedStyles);
     EXPECT_EQ(readFile(rig.strings()), strings);
+}
+
+TEST(RestoreAsShipped, AFolderWhereAResourceFileBelongsIsRefusedBeforeAnythingChanges) {
+    // The helper hands over regular files only; with one of them a folder, nothing is put back.
+    PreviewRig rig;
+    ASSERT_TRUE(rig.apply(everythingChanged()));
+    const fs::path styles = rig.folder() / "TextStyles.plist";
+    fs::remove(styles);
+    fs::create_directories(styles / "inside");
+    const auto before = testutil::treeState({rig.applications, rig.prefsFolder});
+
+    const patcher::RestoreReport report = rig.restore();
+    EXPECT_EQ(outcomeText(report.permission), "HelperFailed TextStyles.plist");
+    EXPECT_EQ(partText(report.textStyles), "NotRun");
+    EXPECT_EQ(partText(report.genres), "NotRun");
+    EXPECT_EQ(partText(report.preferences), "NotRun");
+    EXPECT_EQ(testutil::treeState({rig.applications, rig.prefsFolder}), before);
 }

@@ -110,6 +110,23 @@ TEST(ChildProcess, PipesAndReaping) {
     EXPECT_TRUE(child.tryWait()->succeeded());  // asking again gives the same answer
 }
 
+TEST(ChildProcess, WaitServesTheCallerBetweenItsSlices) {
+    // The window's event loop is served while a child takes its time, and also when the wait
+    // gives up on it.
+    int served = 0;
+    auto quick = platform::startProcess("/bin/sh", {"-c", "sleep 0.3"});
+    ASSERT_TRUE(quick.started());
+    EXPECT_TRUE(quick.wait(10s, [&] { ++served; }).succeeded());
+    EXPECT_GE(served, 5);  // naps of at most 16 ms over 300 ms
+
+    served = 0;
+    auto slow = platform::startProcess("/bin/sh", {"-c", "sleep 30"});
+    const pid_t pid = slow.pid();
+    EXPECT_EQ(slow.wait(200ms, [&] { ++served; }).end, ExitStatus::End::TimedOut);
+    EXPECT_GE(served, 3);
+    EXPECT_TRUE(reaped(pid));
+}
+
 TEST(ChildProcess, DroppingARunningChildLeavesNoZombie) {
     pid_t pid = 0;
     {

@@ -344,10 +344,13 @@ private Q_SLOTS:
         QGuiApplication::setApplicationDisplayName(before);
     }
 
-    void resourcesBesideTheProgram() {
+    void resourcesAndHelperBesideTheProgram() {
         const fs::path exeDir = QCoreApplication::applicationDirPath().toStdString();
         QCOMPARE(platform::QtSpecialFolders().resources(), exeDir.parent_path() / "share" / "velarion");
+        QCOMPARE(platform::QtSpecialFolders().grantHelper(),
+                 exeDir.parent_path() / "libexec" / "velarion" / "velarion-grant");
         QCOMPARE(platform::QtSpecialFolders("/opt/res").resources(), fs::path("/opt/res"));
+        QCOMPARE(platform::QtSpecialFolders({}, "/opt/grant").grantHelper(), fs::path("/opt/grant"));
     }
 };
 

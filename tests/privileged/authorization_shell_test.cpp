@@ -141,32 +141,69 @@ TEST(AuthorizationShell, WritingToAToolThatHasGoneDoesNotEndTheProgram) {
     EXPECT_EQ(shell.ErrorNumber(), 0);
 }
 
-TEST(AuthorizationShell, CancelAndRefusal) {
+TEST(AuthorizationShell, CancelAndRefusalsWithTheirStory) {
     struct Case {
         FakeLauncher::Answer answer;
         int errorNumber;
     };
-    const Case cases[] = {{FakeLauncher::cancel(), 0}, {FakeLauncher::refuse(127), 127}, {FakeLauncher::refuse(1), 1}};
+    const Case cases[] = {{FakeLauncher::cancel(), 0},
+                          {FakeLauncher::notAuthorized(), 127},
+                          {FakeLauncher::noAgent(), 127},
+                          {FakeLauncher::timedOut(), 137},
+                          {FakeLauncher::failed(1), 1}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.message);
         FakeLauncher launcher;
         launcher.otherwise = c.answer;
         AuthorizationShell shell(launcher);
         int waits = 0;
         shell.Waiting = [&] { ++waits; };
-        EXPECT_FALSE(shell.AuthorizeAndExecute("/bin/sh", {"/home/u/.velarion.sh"}));
+        EXPECT_FALSE(shell.AuthorizeAndExecute("/usr/libexec/velarion/velarion-grant", {"/a/X.app"}));
         EXPECT_EQ(shell.ErrorNumber(), c.errorNumber);
+        EXPECT_EQ(shell.LastOutcome(), c.answer.outcome);
+        EXPECT_EQ(shell.LastMessage(), c.answer.message);
         EXPECT_FALSE(shell.Live());
         EXPECT_EQ(waits, 1);  // the launcher was given the shell's Waiting
         ASSERT_EQ(launcher.calls.size(), 1u);
-        EXPECT_EQ(launcher.calls[0].tool, "/bin/sh");
-        EXPECT_EQ(launcher.calls[0].args, std::vector<std::string>{"/home/u/.velarion.sh"});
+        EXPECT_EQ(launcher.calls[0].tool, "/usr/libexec/velarion/velarion-grant");
+        EXPECT_EQ(launcher.calls[0].args, std::vector<std::string>{"/a/X.app"});
         EXPECT_TRUE(launcher.startedPids.empty());
     }
 }
 
+TEST(AuthorizationShell, ToolStatusAndErrorOutputAfterTheEnd) {
+    FakeLauncher launcher;
+    AuthorizationShell shell(launcher);
+    ASSERT_TRUE(shell.AuthorizeAndExecute("/bin/sh", {"-c", "echo out; echo complaint >&2; exit 3"}));
+    EXPECT_EQ(shell.LastOutcome(), platform::LaunchOutcome::Started);
+    pollUntilEnded(shell);
+    EXPECT_TRUE(shell.ToolStatus(10s).exited(3));
+    EXPECT_EQ(shell.ReadAll(), "out\n");
+    EXPECT_EQ(shell.ErrorOutput(), "complaint\n");
+}
+
+TEST(AuthorizationShell, ToolStatusLetsAToolThatOutlivesItsOutputGo) {
+    testutil::TempDir dir;
+    FakeLauncher launcher;
+    AuthorizationShell shell(launcher);
+    int waits = 0;
+    shell.Waiting = [&] { ++waits; };
+    // The output ends long before the tool, which goes on until the gate opens.
+    ASSERT_TRUE(shell.AuthorizeAndExecute(
+        "/bin/sh", {"-c", "exec >&- 2>&-; while [ ! -e \"$0\" ]; do sleep 0.01; done", (dir / "gate").string()}));
+    const pid_t pid = launcher.startedPids.at(0);
+    pollUntilEnded(shell);
+    EXPECT_EQ(shell.ToolStatus(100ms).end, platform::ExitStatus::End::TimedOut);
+    EXPECT_GT(waits, 1);
+    // Not ended from here: it may be root's, and it is allowed to finish.
+    EXPECT_TRUE(testutil::running(pid));
+    testutil::writeFile(dir / "gate", "");
+    EXPECT_TRUE(shell.ToolStatus(10s).succeeded());
+}
+
 TEST(AuthorizationShell, SecondStartClosesTheFirstPipeOnlyWhenItSucceeds) {
     FakeLauncher launcher;
-    launcher.answers = {FakeLauncher::start(), FakeLauncher::cancel(), FakeLauncher::refuse(127),
+    launcher.answers = {FakeLauncher::start(), FakeLauncher::cancel(), FakeLauncher::notAuthorized(),
                         FakeLauncher::start()};
     AuthorizationShell shell(launcher);
     // The first tool runs until its input closes, then says so.

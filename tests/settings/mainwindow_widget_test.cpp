@@ -1021,8 +1021,8 @@ void MainWindowTest::standInsAskedInTheLanguageShown() {
 void MainWindowTest::japaneseFirstRunGetsJapaneseFaces() {
     Harness h;
     platform::FontconfigReport fontconfig;
-    platform::Platform real{h.f.messages,  h.f.chooser,  fontconfig,      h.f.converter, h.f.folders,
-                            h.f.clipboard, h.f.launcher, h.f.preferences, h.f.scripts};
+    platform::Platform real{h.f.messages,  h.f.chooser,  fontconfig,     h.f.converter,
+                            h.f.folders,   h.f.clipboard, h.f.launcher, h.f.preferences};
     MainWindow w(real);
     w.Open();
     QCOMPARE(w.LanguageMenu->currentText(), QStringLiteral("日本語"));

@@ -1,5 +1,6 @@
-// pkexec's three answers, chosen by the test; "started" starts the real tool (with our own
-// rights) with its input and output piped, as the real launcher hands it over.
+// The launcher's answers, chosen by the test; "started" starts the real tool (with our own rights,
+// or another user's through `runAs`) with its standard streams piped, as the real launcher hands
+// it over, marker line and all.
 #pragma once
 
 #include "platform/Platform.h"
@@ -13,11 +14,15 @@ class FakeLauncher : public platform::ElevatedLauncher {
 public:
     struct Answer {
         platform::LaunchOutcome outcome = platform::LaunchOutcome::Started;
-        int status = 0;  // for Refused
+        int status = 0;  // what pkexec would have ended with
+        std::string message;
     };
     static Answer start() { return {}; }
-    static Answer cancel() { return {platform::LaunchOutcome::Cancelled, 126}; }
-    static Answer refuse(int status = 127) { return {platform::LaunchOutcome::Refused, status}; }
+    static Answer cancel() { return {platform::LaunchOutcome::Cancelled, 126, "Request dismissed"}; }
+    static Answer notAuthorized() { return {platform::LaunchOutcome::NotAuthorized, 127, "Not authorized"}; }
+    static Answer noAgent() { return {platform::LaunchOutcome::NoAgent, 127, "No authentication agent found."}; }
+    static Answer timedOut() { return {platform::LaunchOutcome::TimedOut, 137, ""}; }
+    static Answer failed(int status = 1) { return {platform::LaunchOutcome::Failed, status, "pkexec failed"}; }
 
     struct Call {
         std::string tool;
@@ -31,6 +36,8 @@ public:
     std::vector<pid_t> startedPids;
     // Runs while the request is open, as a password dialog would be.
     std::function<void()> onLaunch;
+    // Put before the tool's path, as setpriv runs a tool as another user; empty: run it ourselves.
+    std::vector<std::string> runAs;
 
     platform::LaunchResult launch(const std::string& tool, const std::vector<std::string>& args,
                                   const std::function<void()>& whileWaiting) override {
@@ -45,11 +52,17 @@ public:
         platform::LaunchResult result;
         result.outcome = answer.outcome;
         result.status = answer.status;
+        result.message = answer.message;
         if (answer.outcome != platform::LaunchOutcome::Started) return result;
-        result.child = platform::startProcess(
-            tool, args, {platform::Stream::Pipe, platform::Stream::Pipe, platform::Stream::Inherit});
+        std::vector<std::string> argv(runAs.begin(), runAs.end());
+        argv.push_back(tool);
+        argv.insert(argv.end(), args.begin(), args.end());
+        const std::string program = argv.front();
+        argv.erase(argv.begin());
+        result.child = platform::startProcess(program, argv,
+                                              {platform::Stream::Pipe, platform::Stream::Pipe, platform::Stream::Pipe});
         if (!result.child.started()) {
-            result.outcome = platform::LaunchOutcome::Refused;
+            result.outcome = platform::LaunchOutcome::CouldNotStart;
             result.status = 127;
             return result;
         }

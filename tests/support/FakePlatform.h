@@ -2,7 +2,6 @@
 #pragma once
 
 #include "FakeLauncher.h"
-#include "platform/PermissionScript.h"
 #include "platform/Platform.h"
 #include "plistConverter.h"
 
@@ -35,11 +34,14 @@ public:
 class FakeSpecialFolders : public platform::SpecialFolders {
 public:
     std::filesystem::path applicationsFolder, preferencesFolder, homeFolder, resourcesFolder, temporaryFolder;
+    // The build's own helper: the fake launcher runs it for real, with the test's rights.
+    std::filesystem::path grantHelperFile = VELARION_GRANT_HELPER;
     std::filesystem::path applications() override { return applicationsFolder; }
     std::filesystem::path preferences() override { return preferencesFolder; }
     std::filesystem::path home() override { return homeFolder; }
     std::filesystem::path resources() override { return resourcesFolder; }
     std::filesystem::path temporary() override { return temporaryFolder; }
+    std::filesystem::path grantHelper() override { return grantHelperFile; }
 };
 
 class FakeMessageBoxes : public platform::MessageBoxes {
@@ -146,10 +148,8 @@ struct FakePlatform {
     FakeClipboard clipboard;
     FakeLauncher launcher;
     FakePreferenceWriter preferences;
-    platform::PermissionScriptFiles scripts;  // real: files in the fake home
-    plistConverter realConverter;             // the program's own, for tests that convert for real
-    platform::Platform platform{messages,  chooser,  fonts,       converter, folders,
-                                clipboard, launcher, preferences, scripts};
+    plistConverter realConverter;  // the program's own, for tests that convert for real
+    platform::Platform platform{messages, chooser, fonts, converter, folders, clipboard, launcher, preferences};
 
     FakePlatform() {
         const std::filesystem::path home = root.path().toStdString();

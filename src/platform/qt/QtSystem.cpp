@@ -21,6 +21,12 @@ std::filesystem::path fsPath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
+// `relative` to the folder that holds the executable's folder: the installed tree and the build
+// tree are laid out alike.
+std::filesystem::path besideProgram(const std::filesystem::path& relative) {
+    return (fsPath(QCoreApplication::applicationDirPath()).parent_path() / relative).lexically_normal();
+}
+
 }  // namespace
 
 bool installJapaneseTranslations(QCoreApplication& app) {
@@ -39,7 +45,8 @@ void QtClipboard::setText(const std::string& text) {
 
 std::string QtClipboard::text() { return QGuiApplication::clipboard()->text().toStdString(); }
 
-QtSpecialFolders::QtSpecialFolders(std::filesystem::path resources) : resources_(std::move(resources)) {}
+QtSpecialFolders::QtSpecialFolders(std::filesystem::path resources, std::filesystem::path grantHelper)
+    : resources_(std::move(resources)), grantHelper_(std::move(grantHelper)) {}
 
 std::filesystem::path QtSpecialFolders::applications() {
     const std::filesystem::path folder = home();
@@ -61,7 +68,12 @@ std::filesystem::path QtSpecialFolders::temporary() { return fsPath(QDir::tempPa
 
 std::filesystem::path QtSpecialFolders::resources() {
     if (!resources_.empty()) return resources_;
-    return (fsPath(QCoreApplication::applicationDirPath()) / ".." / "share" / "velarion").lexically_normal();
+    return besideProgram("share/velarion");
+}
+
+std::filesystem::path QtSpecialFolders::grantHelper() {
+    if (!grantHelper_.empty()) return grantHelper_;
+    return besideProgram("libexec/velarion/velarion-grant");
 }
 
 }  // namespace platform

@@ -21,8 +21,9 @@ public:
 class QtSpecialFolders : public SpecialFolders {
 public:
     // `resources` empty: the folder beside the executable's, <exe dir>/../share/velarion, which
-    // is where an installed program and the build tree both keep it.
-    explicit QtSpecialFolders(std::filesystem::path resources = {});
+    // is where an installed program and the build tree both keep it. `grantHelper` empty
+    // likewise: <exe dir>/../libexec/velarion/velarion-grant.
+    explicit QtSpecialFolders(std::filesystem::path resources = {}, std::filesystem::path grantHelper = {});
 
     // ~/Applications, where Linux users keep application bundles. Qt's ApplicationsLocation
     // holds desktop entries and is no place for iTunes.app.
@@ -35,9 +36,11 @@ public:
     std::filesystem::path home() override;
     std::filesystem::path resources() override;
     std::filesystem::path temporary() override;
+    std::filesystem::path grantHelper() override;
 
 private:
     std::filesystem::path resources_;
+    std::filesystem::path grantHelper_;
 };
 
 }  // namespace platform

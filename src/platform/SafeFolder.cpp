@@ -1,0 +1,111 @@
+#include "platform/SafeFolder.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+FailureKind kindOf(int error) {
+    switch (error) {
+    case ENOENT: return FailureKind::NotFound;
+    case ELOOP:
+    case ENOTDIR:
+    case EISDIR:
+    case EINVAL:
+    case EMLINK: return FailureKind::NotARegularItem;
+    default: return FailureKind::ReadFailed;
+    }
+}
+
+Failure refusal(const fs::path& item, int error) { return systemFailure(kindOf(error), item, error); }
+
+// The failure of the call just made; errno is taken before anything else can change it.
+Failure lastError(const fs::path& item) {
+    const int error = errno;
+    return refusal(item, error);
+}
+
+// With O_DIRECTORY, a link fails as ENOTDIR like a file does; which one it was is looked up
+// afterwards, only to tell the user the right story.
+int whyNotAFolder(int at, const std::string& name, int error) {
+    if (error != ENOTDIR && error != ELOOP) return error;
+    struct stat st {};
+    if (::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) return ELOOP;
+    return ENOTDIR;
+}
+
+bool isPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+}  // namespace
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+        reset();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+void UniqueFd::reset() {
+    if (fd_ >= 0) ::close(fd_);  // never retried on EINTR: Linux has closed it already
+    fd_ = -1;
+}
+
+Outcome<UniqueFd> openFolder(const fs::path& path) {
+    const std::string& text = path.native();
+    if (text.empty() || text.front() != '/') return refusal(path, EINVAL);
+    UniqueFd at(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!at) return lastError("/");
+    fs::path reached = "/";
+    for (std::size_t start = 1;;) {
+        const std::size_t slash = text.find('/', start);
+        const bool last = slash == std::string::npos;
+        const std::string name = text.substr(start, last ? std::string::npos : slash - start);
+        reached /= name;
+        // "a//b", "a/" and "a/./b" name the same folder to the kernel, but never to us.
+        if (!isPlainName(name)) return refusal(reached, EINVAL);
+        const int flags = (last ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        UniqueFd next(::openat(at.get(), name.c_str(), flags));
+        if (!next) {
+            const int error = errno;
+            return refusal(reached, whyNotAFolder(at.get(), name, error));
+        }
+        at = std::move(next);
+        if (last) return at;
+        start = slash + 1;
+    }
+}
+
+Outcome<UniqueFd> openFileIn(int folder, std::string_view name, const fs::path& item, int flags) {
+    if (!isPlainName(name)) return refusal(item, EINVAL);
+    flags &= ~(O_CREAT | O_EXCL | O_TRUNC | O_DIRECTORY | O_PATH);
+    UniqueFd fd(::openat(folder, std::string(name).c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd) return lastError(item);
+    return fd;
+}
+
+Outcome<struct stat> checkFolder(int fd, const fs::path& item) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return lastError(item);
+    if (!S_ISDIR(st.st_mode)) return refusal(item, ENOTDIR);
+    return st;
+}
+
+Outcome<struct stat> checkSingleFile(int fd, const fs::path& item) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return lastError(item);
+    if (S_ISDIR(st.st_mode)) return refusal(item, EISDIR);
+    if (!S_ISREG(st.st_mode)) return refusal(item, EINVAL);
+    if (st.st_nlink != 1) return refusal(item, EMLINK);
+    return st;
+}
+
+}  // namespace platform
