@@ -1,6 +1,7 @@
 #include "patcher/ApplyPatch.h"
 
 #include "patcher/GenrePatch.h"
+#include "patcher/PatchFiles.h"
 #include "patcher/PatchPlan.h"
 #include "patcher/PermissionStep.h"
 #include "patcher/PreferenceCommands.h"
@@ -22,11 +23,14 @@ platform::Outcome<> writePreferences(const std::vector<PreferenceWrite>& writes,
 platform::Outcome<> patch(const fs::path& strings, const model::Choices& choices,
                           const std::vector<std::string>& innerFontName, const PatchServices& services) {
     // Nothing is written, and no password asked, unless every step can be done.
-    const PatchPlan plan = planPatch(strings, choices, innerFontName, planServices(services));
+    // The folder is opened once: what the plan read is what the steps write.
+    const platform::Outcome<OpenedFolder> opened = openLanguageFolder(strings.parent_path());
+    const PatchPlan plan = planPatch(opened, choices, innerFontName, planServices(services));
     if (auto feasible = plan.feasible(); !feasible) return feasible;
-    if (auto opened = openPermissions(strings, services); !opened) return opened;
-    if (auto styles = writeTextStyles(strings.parent_path(), *plan.styles); !styles) return styles;
-    if (auto genres = writeGenres(strings, *plan.genres); !genres) return genres;
+    if (auto granted = openPermissions(strings, services); !granted) return granted;
+    const platform::Folder folder = opened->folder();
+    if (auto styles = writeTextStyles(folder, *plan.styles); !styles) return styles;
+    if (auto genres = writeGenres(folder, *plan.genres); !genres) return genres;
     return writePreferences(plan.preferences, services.preferences);
 }
 

@@ -127,26 +127,26 @@ platform::Outcome<std::string> xmlForm(std::string_view bytes, const std::filesy
     return converted(bytes, item, scratchFolder, converter, &platform::PlistConverter::toXml);
 }
 
-platform::Outcome<GenrePlan> planGenreStep(const std::filesystem::path& localizableStrings, bool localize,
+platform::Outcome<GenrePlan> planGenreStep(const platform::Folder& languageFolder, bool localize,
                                            const std::filesystem::path& genreList, platform::PlistConverter& converter,
                                            const std::filesystem::path& scratchFolder) {
     GenrePlan plan;
     if (localize) {
-        if (somethingAt(localizableStrings.parent_path() / model::kLocalizableBackup))
-            plan.action = GenrePlan::Action::PutBackBackup;
+        if (somethingAt(languageFolder, model::kLocalizableBackup)) plan.action = GenrePlan::Action::PutBackBackup;
         return plan;
     }
+    const std::filesystem::path strings = languageFolder.path / model::kLocalizableFile;
     const platform::Outcome<std::string> list = platform::readFile(genreList);
     if (!list) return list.failure();
-    const platform::Outcome<mode_t> mode = fileMode(localizableStrings);
+    const platform::Outcome<mode_t> mode = fileMode(languageFolder, model::kLocalizableFile);
     if (!mode) return mode.failure();
-    platform::Outcome<std::string> original = platform::readFile(localizableStrings);
+    platform::Outcome<std::string> original = platform::readFileIn(languageFolder, model::kLocalizableFile);
     if (!original) return original.failure();
     // Binary -> XML -> edited -> binary on scratch copies, so that the file itself never holds
     // the XML form and a failed conversion leaves it untouched.
-    const platform::Outcome<std::string> xml = xmlForm(*original, localizableStrings, scratchFolder, converter);
+    const platform::Outcome<std::string> xml = xmlForm(*original, strings, scratchFolder, converter);
     if (!xml) return xml.failure();
-    platform::Outcome<std::string> patched = converted(replaceGenres(*xml, parseGenreList(*list)), localizableStrings,
+    platform::Outcome<std::string> patched = converted(replaceGenres(*xml, parseGenreList(*list)), strings,
                                                        scratchFolder, converter, &platform::PlistConverter::toBinary);
     if (!patched) return patched.failure();
     plan.action = GenrePlan::Action::Replace;
@@ -159,21 +159,24 @@ platform::Outcome<GenrePlan> planGenreStep(const std::filesystem::path& localiza
 platform::Outcome<> patchGenres(const std::filesystem::path& localizableStrings, bool localize,
                                 const std::filesystem::path& genreList, platform::PlistConverter& converter) {
     const std::filesystem::path folder = localizableStrings.parent_path();
-    const platform::Outcome<GenrePlan> plan = planGenreStep(localizableStrings, localize, genreList, converter, folder);
+    const platform::Outcome<OpenedFolder> opened = openLanguageFolder(folder);
+    if (!opened) return opened.failure();
+    const platform::Outcome<GenrePlan> plan = planGenreStep(opened->folder(), localize, genreList, converter, folder);
     if (!plan) return plan;
-    return writeGenres(localizableStrings, *plan);
+    return writeGenres(opened->folder(), *plan);
 }
 
-platform::Outcome<> writeGenres(const std::filesystem::path& localizableStrings, const GenrePlan& plan) {
-    const std::filesystem::path backup = localizableStrings.parent_path() / model::kLocalizableBackup;
+platform::Outcome<> writeGenres(const platform::Folder& languageFolder, const GenrePlan& plan) {
     switch (plan.action) {
     case GenrePlan::Action::Keep: return {};
-    case GenrePlan::Action::PutBackBackup: return platform::Outcome<>(putBackupBack(backup, localizableStrings));
+    case GenrePlan::Action::PutBackBackup:
+        return platform::Outcome<>(putBackupBack(languageFolder, model::kLocalizableBackup, model::kLocalizableFile));
     case GenrePlan::Action::Replace:
-        if (auto backedUp = backupOnce(backup, plan.original, plan.mode); !backedUp) return backedUp;
-        return platform::replaceFile(localizableStrings, plan.patched);
+        if (auto backedUp = backupOnce(languageFolder, model::kLocalizableBackup, plan.original, plan.mode); !backedUp)
+            return backedUp;
+        return platform::replaceFileIn(languageFolder, model::kLocalizableFile, plan.patched);
     }
-    return platform::failure(platform::FailureKind::Internal, localizableStrings);
+    return platform::failure(platform::FailureKind::Internal, languageFolder.path / model::kLocalizableFile);
 }
 
 }  // namespace patcher

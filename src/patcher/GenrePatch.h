@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/Bundle.h"
+#include "platform/AtomicFile.h"
 #include "platform/Outcome.h"
 #include "platform/Platform.h"
 
@@ -52,15 +53,15 @@ struct GenrePlan {
     std::string patched;   // Replace: the binary file the step writes
 };
 
-// Reads the file and, for localize false, the genre list, and edits a converted copy made in
+// Reads "Localizable.strings" in the language folder and, for localize false, the genre list, and edits a converted copy made in
 // `scratchFolder`. The failure names what could not be read or converted.
-platform::Outcome<GenrePlan> planGenreStep(const std::filesystem::path& localizableStrings, bool localize,
+platform::Outcome<GenrePlan> planGenreStep(const platform::Folder& languageFolder, bool localize,
                                            const std::filesystem::path& genreList, platform::PlistConverter& converter,
                                            const std::filesystem::path& scratchFolder);
 
 // What the plan says, done: nothing, the backup put back, or the backup made once and the file
 // replaced atomically. On failure the file is as it was.
-platform::Outcome<> writeGenres(const std::filesystem::path& localizableStrings, const GenrePlan& plan);
+platform::Outcome<> writeGenres(const platform::Folder& languageFolder, const GenrePlan& plan);
 
 // The genre step on `localizableStrings`. localize false: the backup made once, then the file
 // converted, edited and converted back on a scratch copy and replaced atomically. localize true:

@@ -12,18 +12,21 @@ std::vector<std::string> keysOf(const std::vector<PreferenceWrite>& writes) {
 
 }  // namespace
 
-PatchPlan planPatch(const std::filesystem::path& localizableStrings, const model::Choices& choices,
+PatchPlan planPatch(const platform::Outcome<OpenedFolder>& languageFolder, const model::Choices& choices,
                     const std::vector<std::string>& innerFontName, const PreviewServices& services) {
     std::vector<PreferenceWrite> writes = preferenceWrites(choices);
     const bool localize = choices.selected("chgGnrDefaultButton");
     auto now = services.preferences.read(keysOf(writes));
-    return PatchPlan{
-        std::move(writes),
-        std::move(now),
-        planTextStyles(localizableStrings.parent_path(), choices, innerFontName),
-        planGenreStep(localizableStrings, localize, services.genreList, services.converter, services.scratchFolder),
-        localize,
-    };
+    PatchPlan plan{std::move(writes), std::move(now), StylesPlan{}, GenrePlan{}, localize};
+    if (!languageFolder) {
+        plan.styles = languageFolder.failure();
+        plan.genres = languageFolder.failure();
+        return plan;
+    }
+    const platform::Folder folder = languageFolder->folder();
+    plan.styles = planTextStyles(folder, choices, innerFontName);
+    plan.genres = planGenreStep(folder, localize, services.genreList, services.converter, services.scratchFolder);
+    return plan;
 }
 
 platform::Outcome<> PatchPlan::feasible() const {

@@ -4,6 +4,7 @@
 
 #include "model/SettingsModel.h"
 #include "patcher/GenrePatch.h"
+#include "patcher/PatchFiles.h"
 #include "patcher/PatchServices.h"
 #include "patcher/PreferenceCommands.h"
 #include "patcher/TextStyles.h"
@@ -27,8 +28,10 @@ struct PatchPlan {
     platform::Outcome<> feasible() const;
 };
 
-// Reads every file the patch edits and works out what it would write, writing nothing.
-PatchPlan planPatch(const std::filesystem::path& localizableStrings, const model::Choices& choices,
+// Reads every file the patch edits (those of the language folder in the open `languageFolder`)
+// and works out what it would write, writing nothing. A folder that could not be opened is the
+// failure of both its steps.
+PatchPlan planPatch(const platform::Outcome<OpenedFolder>& languageFolder, const model::Choices& choices,
                     const std::vector<std::string>& innerFontName, const PreviewServices& services);
 
 }  // namespace patcher

@@ -21,11 +21,17 @@ void previewPreferences(const PatchPlan& plan, PatchPreview& out) {
     }
 }
 
-void previewStyles(const fs::path& folder, const PatchPlan& plan, PatchPreview& out) {
+// The file `name` of the open folder; the folder's failure when it could not be opened.
+platform::Outcome<std::string> readIn(const platform::Outcome<OpenedFolder>& folder, std::string_view name) {
+    if (!folder) return folder.failure();
+    return platform::readFileIn(folder->folder(), name);
+}
+
+void previewStyles(const platform::Outcome<OpenedFolder>& folder, const PatchPlan& plan, PatchPreview& out) {
     out.stylesStep = plan.styles;
     // The file as it is, also when the step would fail on it.
     const platform::Outcome<std::string> text = plan.styles ? platform::Outcome<std::string>(plan.styles->original)
-                                                            : platform::readFile(folder / model::kTextStylesFile);
+                                                            : readIn(folder, model::kTextStylesFile);
     for (const StyleRow& row : kStyleRows) {
         StylePreview& s = out.styles.emplace_back();
         s.style = styleName(row);
@@ -47,33 +53,34 @@ std::optional<GenreNames> namesIn(std::string_view bytes, const fs::path& item, 
 // The names after the step: as they are when it keeps the file, the backup's when it puts that
 // back, the patched file's when it replaces it.
 std::optional<GenreNames> namesAfter(const platform::Outcome<GenrePlan>& plan, const std::optional<GenreNames>& now,
-                                     const fs::path& strings, const std::vector<GenreEntry>& entries,
-                                     const PreviewServices& services) {
-    if (!plan) return std::nullopt;
-    const fs::path backup = strings.parent_path() / model::kLocalizableBackup;
+                                     const platform::Outcome<OpenedFolder>& folder,
+                                     const std::vector<GenreEntry>& entries, const PreviewServices& services) {
+    if (!plan || !folder) return std::nullopt;
+    const fs::path strings = folder->path / model::kLocalizableFile;
     switch (plan->action) {
     case GenrePlan::Action::Keep: return now;
     case GenrePlan::Action::PutBackBackup: {
-        const platform::Outcome<std::string> shipped = platform::readFile(backup);
-        return shipped ? namesIn(*shipped, backup, entries, services) : std::nullopt;
+        const platform::Outcome<std::string> shipped = readIn(folder, model::kLocalizableBackup);
+        return shipped ? namesIn(*shipped, folder->path / model::kLocalizableBackup, entries, services) : std::nullopt;
     }
     case GenrePlan::Action::Replace: return namesIn(plan->patched, strings, entries, services);
     }
     return std::nullopt;
 }
 
-void previewGenres(const fs::path& strings, const PatchPlan& plan, const PreviewServices& services, PatchPreview& out) {
-    out.genresPatchedNow = somethingAt(strings.parent_path() / model::kLocalizableBackup);
+void previewGenres(const platform::Outcome<OpenedFolder>& folder, const PatchPlan& plan,
+                   const PreviewServices& services, PatchPreview& out) {
+    out.genresPatchedNow = folder && somethingAt(folder->folder(), model::kLocalizableBackup);
     out.genresStep = plan.genres;
     out.genresPatchedAfter = plan.genres ? !plan.localize : out.genresPatchedNow;
 
     const platform::Outcome<std::string> list = platform::readFile(services.genreList);
-    const platform::Outcome<std::string> current = platform::readFile(strings);
+    const platform::Outcome<std::string> current = readIn(folder, model::kLocalizableFile);
     if (!list || !current) return;
     const std::vector<GenreEntry> entries = parseGenreList(*list);
-    const std::optional<GenreNames> now = namesIn(*current, strings, entries, services);
+    const std::optional<GenreNames> now = namesIn(*current, folder->path / model::kLocalizableFile, entries, services);
     if (!now) return;
-    const std::optional<GenreNames> after = namesAfter(plan.genres, now, strings, entries, services);
+    const std::optional<GenreNames> after = namesAfter(plan.genres, now, folder, entries, services);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         GenrePreview& g = out.genres.emplace_back(GenrePreview{entries[i].key, (*now)[i], std::nullopt});
         if (after) g.after = (*after)[i];
@@ -84,11 +91,12 @@ void previewGenres(const fs::path& strings, const PatchPlan& plan, const Preview
 
 PatchPreview PreviewPatch(const fs::path& localizableStrings, const model::Choices& choices,
                           const std::vector<std::string>& innerFontName, const PreviewServices& services) {
-    const PatchPlan plan = planPatch(localizableStrings, choices, innerFontName, services);
+    const platform::Outcome<OpenedFolder> folder = openLanguageFolder(localizableStrings.parent_path());
+    const PatchPlan plan = planPatch(folder, choices, innerFontName, services);
     PatchPreview out;
     previewPreferences(plan, out);
-    previewStyles(localizableStrings.parent_path(), plan, out);
-    previewGenres(localizableStrings, plan, services, out);
+    previewStyles(folder, plan, out);
+    previewGenres(folder, plan, services, out);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "patcher/PermissionStep.h"
 
 #include "model/Bundle.h"
+#include "patcher/PatchFiles.h"
 #include "privileged/AuthorizationShell.h"
 #include "privileged/GrantProtocol.h"
 
@@ -32,15 +33,10 @@ std::string number(long long n) {
 
 // The folder as the helper is given it: the links above the bundle resolved, none inside it.
 platform::Outcome<fs::path> helperArgument(const fs::path& folder) {
-    const fs::path resources = folder.parent_path();
-    const fs::path contents = resources.parent_path();
-    const fs::path bundle = contents.parent_path();
-    std::error_code ec;
-    const fs::path above = fs::canonical(bundle.parent_path(), ec);
-    if (ec) return platform::systemFailure(FailureKind::NotFound, bundle.parent_path(), ec.value());
-    fs::path argument = above / bundle.filename() / contents.filename() / resources.filename() / folder.filename();
+    platform::Outcome<fs::path> argument = resolvedLanguageFolder(folder);
+    if (!argument) return argument;
     // Refused here as the helper would refuse it, before anybody is asked for a password.
-    if (!grant::isLanguageFolderPath(argument.native()))
+    if (!grant::isLanguageFolderPath(argument->native()))
         return platform::failure(FailureKind::HelperFailed, folder,
                                  std::string(grant::exitMeaning(static_cast<int>(grant::GrantExit::BadArgument))));
     return argument;

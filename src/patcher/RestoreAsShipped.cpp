@@ -30,16 +30,31 @@ constexpr BackedUpFile kBackedUp[] = {
     {model::kLocalizableFile, model::kLocalizableBackup, &RestoreReport::genres},
 };
 
-void restore(const fs::path& strings, const PatchServices& services, RestoreReport& report) {
-    const fs::path folder = strings.parent_path();
+// The two resource files put back from their backups in the language folder, opened once before
+// anything is asked: the backups looked for are the ones put back.
+void restoreResources(const fs::path& strings, const PatchServices& services, RestoreReport& report) {
+    const platform::Outcome<OpenedFolder> opened = openLanguageFolder(strings.parent_path());
+    if (!opened) {
+        // No folder, no backup in it: nothing of iTunes' to put back.
+        const bool missing = opened.failure().kind == platform::FailureKind::NotFound;
+        for (const BackedUpFile& f : kBackedUp)
+            report.*f.outcome = missing ? platform::Outcome<PartOutcome>(PartOutcome::NoBackup) : opened.failure();
+        return;
+    }
+    const platform::Folder folder = opened->folder();
     bool anyBackup = false;
-    for (const BackedUpFile& f : kBackedUp) anyBackup |= somethingAt(folder / f.backup);
+    for (const BackedUpFile& f : kBackedUp) anyBackup |= somethingAt(folder, f.backup);
     // Without a backup no resource file changes, so there is nothing to ask the password for.
     if (anyBackup) report.permission = openPermissions(strings, services);
     if (!report.permission) return;
     // Each part on its own: one that fails leaves its file as it was and the others still go back.
     for (const BackedUpFile& f : kBackedUp)
-        report.*f.outcome = partOutcome(putBackupBack(folder / f.backup, folder / f.file));
+        report.*f.outcome = partOutcome(putBackupBack(folder, f.backup, f.file));
+}
+
+void restore(const fs::path& strings, const PatchServices& services, RestoreReport& report) {
+    restoreResources(strings, services, report);
+    if (!report.permission) return;
     const platform::Outcome<int> restored = services.preferences.restoreBackup(preferenceKeys());
     if (restored) report.preferencesChanged = *restored;
     report.preferences = restored ? platform::Outcome<PartOutcome>(PartOutcome::Restored) : restored.failure();

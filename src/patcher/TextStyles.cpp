@@ -201,29 +201,30 @@ std::string replaceFont(std::string_view text, std::string_view stylePattern, in
     return std::move(*out);
 }
 
-platform::Outcome<StylesPlan> planTextStyles(const std::filesystem::path& languageFolder, const model::Choices& choices,
+platform::Outcome<StylesPlan> planTextStyles(const platform::Folder& languageFolder, const model::Choices& choices,
                                              const std::vector<std::string>& innerFontName) {
-    const std::filesystem::path file = languageFolder / model::kTextStylesFile;
-    const platform::Outcome<mode_t> mode = fileMode(file);
+    const platform::Outcome<mode_t> mode = fileMode(languageFolder, model::kTextStylesFile);
     if (!mode) return mode.failure();
-    platform::Outcome<std::string> original = platform::readFile(file);
+    platform::Outcome<std::string> original = platform::readFileIn(languageFolder, model::kTextStylesFile);
     if (!original) return original.failure();
     platform::Outcome<std::string> after = textStylesAfter(*original, choices, innerFontName);
     if (!after) return after.failure();
     return StylesPlan{std::move(*original), *mode, std::move(*after)};
 }
 
-platform::Outcome<> writeTextStyles(const std::filesystem::path& languageFolder, const StylesPlan& plan) {
-    if (auto backedUp = backupOnce(languageFolder / model::kTextStylesBackup, plan.original, plan.mode); !backedUp)
+platform::Outcome<> writeTextStyles(const platform::Folder& languageFolder, const StylesPlan& plan) {
+    if (auto backedUp = backupOnce(languageFolder, model::kTextStylesBackup, plan.original, plan.mode); !backedUp)
         return backedUp;
-    return platform::replaceFile(languageFolder / model::kTextStylesFile, plan.after);
+    return platform::replaceFileIn(languageFolder, model::kTextStylesFile, plan.after);
 }
 
 platform::Outcome<> rewriteTextStyles(const std::filesystem::path& languageFolder, const model::Choices& choices,
                                       const std::vector<std::string>& innerFontName) {
-    const platform::Outcome<StylesPlan> plan = planTextStyles(languageFolder, choices, innerFontName);
+    const platform::Outcome<OpenedFolder> opened = openLanguageFolder(languageFolder);
+    if (!opened) return opened.failure();
+    const platform::Outcome<StylesPlan> plan = planTextStyles(opened->folder(), choices, innerFontName);
     if (!plan) return plan;
-    return writeTextStyles(languageFolder, *plan);
+    return writeTextStyles(opened->folder(), *plan);
 }
 
 }  // namespace patcher

@@ -5,6 +5,7 @@
 
 #include "model/Bundle.h"
 #include "model/SettingsModel.h"
+#include "platform/AtomicFile.h"
 #include "platform/Outcome.h"
 
 #include <sys/types.h>
@@ -79,10 +80,10 @@ struct StylesPlan {
     mode_t mode = 0644;
     std::string after;
 };
-platform::Outcome<StylesPlan> planTextStyles(const std::filesystem::path& languageFolder, const model::Choices& choices,
+platform::Outcome<StylesPlan> planTextStyles(const platform::Folder& languageFolder, const model::Choices& choices,
                                              const std::vector<std::string>& innerFontName);
 // The backup made once, then the file replaced atomically; on failure the file is as it was.
-platform::Outcome<> writeTextStyles(const std::filesystem::path& languageFolder, const StylesPlan& plan);
+platform::Outcome<> writeTextStyles(const platform::Folder& languageFolder, const StylesPlan& plan);
 
 // The text-style step on "TextStyles.plist" in `languageFolder`: all twelve rows rewritten in
 // memory, the one-time backup, then the file replaced atomically. On failure the file is as it
