@@ -40,7 +40,7 @@ if [[ "${1:-}" != --inner ]]; then
   unset QT_QPA_PLATFORM
   # xdotool matches the Japanese window titles only in a UTF-8 locale.
   export LC_ALL=C.UTF-8
-  xvfb-run -a -n $((100 + $$ % 700)) -s "-screen 0 1280x1024x24" \
+  xvfb-run -a -n $((100 + $$ % 700)) -s "-screen 0 1280x1024x24 -noreset" \
     bash "$0" --inner "$exe" "$artefacts" "$work/home" "$account_home" "${namespace[@]}"
   exit $?
 fi

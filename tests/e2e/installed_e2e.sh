@@ -53,7 +53,7 @@ if [[ "${1:-}" != --inner ]]; then
   export LC_ALL=C.UTF-8
   # ctest starts the end-to-end tests together, and two xvfb-run -a that start their search for
   # a free display at the same number can end up on one server; this one starts elsewhere.
-  xvfb-run -a -n $((200 + $$ % 700)) -s "-screen 0 1280x1024x24" \
+  xvfb-run -a -n $((200 + $$ % 700)) -s "-screen 0 1280x1024x24 -noreset" \
     bash "$0" --inner "$prefix" "$artefacts" "$home" "$marker" "$work"
   exit $?
 fi

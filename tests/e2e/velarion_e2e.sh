@@ -38,8 +38,9 @@ if [[ "${1:-}" != --inner ]]; then
   unset XDG_CONFIG_HOME QT_QPA_PLATFORM
   # xdotool matches the Japanese window titles only in a UTF-8 locale.
   export LC_ALL=C.UTF-8
-  # A screen with room for the window and the dialogs beside it.
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --inner "$exe" "$artefacts" "$homes"
+  # A screen with room for the window and the dialogs beside it. -noreset: an X server resets when
+  # its last client leaves, and a program started during the reset finds no display.
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" --inner "$exe" "$artefacts" "$homes"
   exit $?
 fi
 
