@@ -69,13 +69,13 @@ std::string whatHappened(const platform::Failure& f) {
         return "文字スタイル" + quoted(f.item) +
                "のフォントまたはサイズが選ばれていません。選んでからもう一度適用してください。";
     case FailureKind::Cancelled:
-        return "管理者パスワードの入力がキャンセルされました。パッチをあてるには管理者パスワードの入力が必要です。";
+        return "管理者パスワードの入力がキャンセルされました。何も変更していません。パッチをあてるには管理者パスワードの入力が必要です。";
     case FailureKind::NotAuthorized:
-        return "管理者の認証が拒否されました。このアカウントには iTunes の言語フォルダを変更する権限がありません。";
+        return "管理者の認証が拒否されました。このアカウントには iTunes の言語フォルダを変更する権限がありません。何も変更していません。";
     case FailureKind::NoAgent:
         return "管理者パスワードを尋ねる認証エージェントが動いていません。デスクトップの認証エージェント"
-               "（polkit のエージェント）を起動してから、もう一度お試しください。";
-    case FailureKind::TimedOut: return "管理者パスワードの入力が 5 分以内になかったため、要求を取り消しました。";
+               "（polkit のエージェント）を起動してから、もう一度お試しください。何も変更していません。";
+    case FailureKind::TimedOut: return "管理者パスワードの入力が 5 分以内になかったため、要求を取り消しました。何も変更していません。";
     case FailureKind::HelperFailed: return withReason("管理者権限での処理が" + quoted(f.item) + "で失敗しました。", f);
     case FailureKind::Internal: return withReason("予期しないエラーが起きました。", f);
     }
