@@ -199,6 +199,25 @@ TEST(PreviewPatch, SaysWhichStepWouldFail) {
     EXPECT_EQ(outcomeText(q.stylesStep), "ok");
 }
 
+TEST(PreviewPatch, AnOversizedFileIsTooLargeNotRead) {
+    // A sparse terabyte takes no room but would be reserved whole by a read that trusts its size.
+    PreviewRig rig;
+    for (const char* name : {"TextStyles.plist", "Localizable.strings"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = rig.folder() / name;
+        const std::string kept = readFile(file);
+        fs::resize_file(file, std::uintmax_t{1} << 40);
+        const patcher::PatchPreview p = rig.preview(defaults());
+        const platform::Outcome<>& step = std::string(name) == "TextStyles.plist" ? p.stylesStep : p.genresStep;
+        EXPECT_EQ(outcomeText(step), std::string("TooLarge ") + name);
+        const platform::Outcome<> applied = rig.apply(defaults());
+        EXPECT_EQ(outcomeText(applied), std::string("TooLarge ") + name);
+        EXPECT_EQ(fs::file_size(file), std::uintmax_t{1} << 40);
+        EXPECT_FALSE(fs::exists(rig.prefsFolder / "com.apple.iTunes.plist"));
+        testutil::writeFile(file, kept);
+    }
+}
+
 TEST(RestoreAsShipped, AfterAnApplyEverythingIsAsShippedAndOtherKeysStay) {
     PreviewRig rig;
     ASSERT_TRUE(rig.preferences.write({{"user-setting", 7}}));
