@@ -36,7 +36,9 @@ std::uint64_t readBigEndian(const unsigned char* p, unsigned n) {
 }
 
 void appendBigEndian(std::string& out, std::uint64_t v, unsigned n) {
-    for (unsigned i = n; i-- > 0;) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    char bytes[8];
+    for (unsigned i = 0; i < n; ++i) bytes[i] = static_cast<char>((v >> (8 * (n - 1 - i))) & 0xFF);
+    out.append(bytes, n);
 }
 
 // The fewest bytes of 1, 2, 4 or 8 that hold v.
@@ -436,11 +438,11 @@ std::uint32_t BinaryWriter::share(std::size_t start) {
     const std::uint32_t hash = hashBytes(encoded);
     std::size_t mask = slots_.size() - 1;
     for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
-        Slot& slot = slots_[s];
+        const Slot& slot = slots_[s];
         if (slot.index == 0) break;
+        if (slot.hash != hash) continue;  // before the object is looked at: that is a cache miss
         const Object& o = objects_[slot.index - 1];
-        if (slot.hash == hash && o.count == encoded.size() &&
-            std::memcmp(pool_.data() + o.start, encoded.data(), encoded.size()) == 0) {
+        if (o.count == encoded.size() && std::memcmp(pool_.data() + o.start, encoded.data(), encoded.size()) == 0) {
             pool_.resize(start);
             return slot.index - 1;
         }
@@ -523,12 +525,14 @@ bool BinaryWriter::scalar(std::uint32_t typeId, std::string_view value, std::uin
         appendCount(pool_, 0x4, plain_.size());
         pool_.append(plain_);
     } else {
+        // The library's own type names by their ids; other spellings by name.
         const std::string_view type = plistdetail::typeName(typeId);
         using casefold::equalsFold;
-        if (equalsFold(type, "string")) return string(value, index);
+        const bool isString = typeId == plistdetail::kStringType || equalsFold(type, "string");
+        if (isString) return string(value, index);
         double d = 0;
         Integer v;
-        if (equalsFold(type, "integer")) {
+        if (typeId == plistdetail::kIntegerType || equalsFold(type, "integer")) {
             if (!parseInteger(value, v)) return false;
             appendInteger(v);
         } else if (equalsFold(type, "real") || equalsFold(type, "double")) {
