@@ -10,6 +10,7 @@
 #include "model/Bundle.h"
 #include "patcher/GenrePatch.h"
 #include "patcher/TextStyles.h"
+#include "platform/Allocator.h"
 #include "platform/AtomicFile.h"
 #include "platform/Decimal.h"
 #include "plistConverter.h"
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -71,14 +73,17 @@ public:
     bool toBinary(const fs::path& file) override {
         return timed([&] { return real.toBinary(file); });
     }
+    platform::Outcome<std::string> convert(std::string_view bytes, Form to, const fs::path& scratch) override {
+        return timed([&] { return real.convert(bytes, to, scratch); });
+    }
 
 private:
     template <class F>
-    bool timed(F f) {
+    std::invoke_result_t<F> timed(F f) {
         const auto start = Clock::now();
-        const bool ok = f();
+        auto result = f();
         ms += msSince(start);
-        return ok;
+        return result;
     }
 };
 
@@ -122,6 +127,7 @@ double timeSteps(const fs::path& folder, const fs::path& genreList, platform::Pl
 }  // namespace
 
 int main() {
+    platform::reuseFreedMemory();  // as the program does at start
     const fs::path dir =
         fs::temp_directory_path() / ("velarion-patch-bench-" + number(static_cast<std::size_t>(::getpid())));
     fs::remove_all(dir);

@@ -107,16 +107,14 @@ std::vector<std::optional<std::string>> genreNames(std::string_view xml, const s
 
 namespace {
 
-// `bytes` converted on a scratch copy in `scratchFolder`, which is gone afterwards.
+// `bytes` in the form `to`; any scratch copy lies in `scratchFolder` and is gone afterwards.
 platform::Outcome<std::string> converted(std::string_view bytes, const std::filesystem::path& item,
                                          const std::filesystem::path& scratchFolder,
-                                         platform::PlistConverter& converter,
-                                         bool (platform::PlistConverter::*conversion)(const std::filesystem::path&)) {
-    platform::TemporaryFile scratch(scratchFolder / model::kLocalizableFile);
-    if (auto written = scratch.write(bytes); !written) return written.failure();
-    if (!(converter.*conversion)(scratch.path()))
+                                         platform::PlistConverter& converter, platform::PlistConverter::Form to) {
+    platform::Outcome<std::string> out = converter.convert(bytes, to, scratchFolder / model::kLocalizableFile);
+    if (!out && out.failure().kind == platform::FailureKind::NotAPropertyList)
         return platform::failure(platform::FailureKind::NotAPropertyList, item);
-    return platform::readFile(scratch.path());
+    return out;
 }
 
 }  // namespace
@@ -124,7 +122,7 @@ platform::Outcome<std::string> converted(std::string_view bytes, const std::file
 platform::Outcome<std::string> xmlForm(std::string_view bytes, const std::filesystem::path& item,
                                        const std::filesystem::path& scratchFolder,
                                        platform::PlistConverter& converter) {
-    return converted(bytes, item, scratchFolder, converter, &platform::PlistConverter::toXml);
+    return converted(bytes, item, scratchFolder, converter, platform::PlistConverter::Form::Xml);
 }
 
 platform::Outcome<GenrePlan> planGenreStep(const platform::Folder& languageFolder, bool localize,
@@ -147,7 +145,7 @@ platform::Outcome<GenrePlan> planGenreStep(const platform::Folder& languageFolde
     const platform::Outcome<std::string> xml = xmlForm(*original, strings, scratchFolder, converter);
     if (!xml) return xml.failure();
     platform::Outcome<std::string> patched = converted(replaceGenres(*xml, parseGenreList(*list)), strings,
-                                                       scratchFolder, converter, &platform::PlistConverter::toBinary);
+                                                       scratchFolder, converter, platform::PlistConverter::Form::Binary);
     if (!patched) return patched.failure();
     plan.action = GenrePlan::Action::Replace;
     plan.original = std::move(*original);

@@ -88,10 +88,17 @@ public:
 // Two in-place conversions of a property-list file given by its path (plutil -convert).
 class PlistConverter {
 public:
+    enum class Form { Xml, Binary };
+
     virtual ~PlistConverter() = default;
     // Each returns false, and leaves the file as it was, when the conversion failed.
     virtual bool toXml(const std::filesystem::path& file) = 0;
     virtual bool toBinary(const std::filesystem::path& file) = 0;
+    // The bytes of a property list in the form `to`; NotAPropertyList (with no item) when they
+    // are none. By default a scratch copy made beside `scratch` (a path in a folder of the
+    // program's own, named like the file it stands for) is converted by the two above and is gone
+    // afterwards; a converter that works in memory makes no file.
+    virtual Outcome<std::string> convert(std::string_view bytes, Form to, const std::filesystem::path& scratch);
 };
 
 class SpecialFolders {

@@ -35,3 +35,18 @@ bool plistConverter::toBinary(const std::filesystem::path& file) {
     std::string binary;
     return plistcodec::writeBinary(holder, binary) && platform::replaceFileAtomically(file, binary);
 }
+
+platform::Outcome<std::string> plistConverter::convert(std::string_view bytes, Form to, const std::filesystem::path&) {
+    plistDict holder;
+    if (!readEither(bytes, holder)) return platform::failure(platform::FailureKind::NotAPropertyList);
+    if (to == Form::Binary) {
+        // Binary input stays as it is, as the file conversion leaves it.
+        if (plistcodec::isBinary(bytes)) return std::string(bytes);
+        std::string binary;
+        if (!plistcodec::writeBinary(holder, binary)) return platform::failure(platform::FailureKind::NotAPropertyList);
+        return binary;
+    }
+    LineWriter out;
+    if (!plistcodec::writeXml(holder, out)) return platform::failure(platform::FailureKind::NotAPropertyList);
+    return std::string(out.str());
+}

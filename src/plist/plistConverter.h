@@ -11,4 +11,6 @@ class plistConverter : public platform::PlistConverter {
 public:
     bool toXml(const std::filesystem::path& file) override;
     bool toBinary(const std::filesystem::path& file) override;
+    // In memory, no scratch file: the same conversions on bytes.
+    platform::Outcome<std::string> convert(std::string_view bytes, Form to, const std::filesystem::path& scratch) override;
 };

@@ -129,3 +129,35 @@ TEST(Converter, FailuresLeaveTheFileAsItWas) {
     EXPECT_FALSE(conv.toBinary(dir.path()));  // a folder
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
+
+// In memory the converter does exactly what it does to a file, and makes no file at all.
+TEST(Converter, InMemoryAsOnFiles) {
+    TempDir dir;
+    const fs::path scratchFolder = dir / "scratch";
+    fs::create_directories(scratchFolder);
+    plistConverter conv;
+    plistDict holder;
+    std::string binary;
+    ASSERT_TRUE(plistcodec::readXml(kLayout, holder) && plistcodec::writeBinary(holder, binary));
+    std::string oneLine = kLayout;
+    std::erase(oneLine, '\t');
+    const std::string inputs[] = {kLayout, binary, "<!-- hand-written -->" + oneLine, ourBinaryCut(), "hello\n", "",
+                                  kHeaders + "<dict><key>a</key><color>red</color></dict></plist>"};
+    using Form = platform::PlistConverter::Form;
+    for (const std::string& bytes : inputs) {
+        for (const Form to : {Form::Xml, Form::Binary}) {
+            SCOPED_TRACE(bytes.substr(0, 40) + (to == Form::Xml ? " to XML" : " to binary"));
+            const fs::path file = dir / "f";
+            writeFile(file, bytes);
+            const bool onFile = to == Form::Xml ? conv.toXml(file) : conv.toBinary(file);
+            const platform::Outcome<std::string> inMemory = conv.convert(bytes, to, scratchFolder / "f");
+            ASSERT_EQ(inMemory.ok(), onFile);
+            if (onFile) {
+                EXPECT_TRUE(*inMemory == readFile(file));
+            } else {
+                EXPECT_EQ(inMemory.failure().kind, platform::FailureKind::NotAPropertyList);
+            }
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(scratchFolder));
+}

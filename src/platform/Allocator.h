@@ -1,0 +1,13 @@
+// How the program's memory allocator treats the large buffers of whole files.
+#pragma once
+
+namespace platform {
+
+// The patch reads, converts and writes whole files of hundreds of kilobytes to tens of
+// megabytes, several buffers a step. By default glibc maps each buffer above 128 KiB afresh and
+// unmaps it when freed, and trims the heap behind it, so every step pays for new pages again (on
+// a virtual machine that was more than half the patch). Called once at start: buffers up to
+// 16 MiB come from the heap, and up to 32 MiB of freed heap is kept for the next step.
+void reuseFreedMemory();
+
+}  // namespace platform
