@@ -41,10 +41,7 @@ platform::Outcome<OpenedFolder> openLanguageFolder(const fs::path& folder) {
     platform::UniqueFd fd(::open(absolute.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!fd) {
         const int error = errno;
-        return platform::systemFailure(error == ENOENT ? FailureKind::NotFound
-                                       : error == ENOTDIR ? FailureKind::NotARegularItem
-                                                          : FailureKind::ReadFailed,
-                                       absolute, error);
+        return platform::openingFailure(absolute, error);
     }
     return OpenedFolder{std::move(fd), absolute};
 }

@@ -2,13 +2,13 @@
 
 #include "model/Bundle.h"
 #include "patcher/PatchFiles.h"
+#include "platform/Decimal.h"
 #include "privileged/AuthorizationShell.h"
 #include "privileged/GrantProtocol.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -25,11 +25,6 @@ constexpr int kPollWaitMs = 50;
 // The helper opens and hands over three items; past this it is stuck (a hung file system) and
 // the step stops waiting for it.
 constexpr std::chrono::seconds kHelperLimit{60};
-
-std::string number(long long n) {
-    char digits[24];
-    return std::string(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
-}
 
 // The folder as the helper is given it: the links above the bundle resolved, none inside it.
 platform::Outcome<fs::path> helperArgument(const fs::path& folder) {
@@ -87,8 +82,8 @@ std::optional<Failure> refusedItem(std::string_view output, const fs::path& fold
 std::string statusWords(const platform::ExitStatus& status) {
     using End = platform::ExitStatus::End;
     switch (status.end) {
-    case End::Exited: return "exit status " + number(status.code) + ": " + std::string(grant::exitMeaning(status.code));
-    case End::Signalled: return "ended by signal " + number(status.code);
+    case End::Exited: return "exit status " + platform::decimal(status.code) + ": " + std::string(grant::exitMeaning(status.code));
+    case End::Signalled: return "ended by signal " + platform::decimal(status.code);
     case End::TimedOut: return "did not finish";
     case End::NotStarted: break;
     }
@@ -105,7 +100,7 @@ platform::Outcome<> handedOver(const fs::path& folder, uid_t user) {
         }
         if (S_ISLNK(st.st_mode)) return platform::systemFailure(FailureKind::HelperFailed, item, ELOOP);
         if (st.st_uid != user)
-            return platform::failure(FailureKind::HelperFailed, item, "still belongs to user " + number(st.st_uid));
+            return platform::failure(FailureKind::HelperFailed, item, "still belongs to user " + platform::decimal(st.st_uid));
     }
     return {};
 }

@@ -47,9 +47,7 @@ Outcome<std::unique_ptr<Domain>> load(const fs::path& file) {
     if (!bytes && bytes.failure().kind == FailureKind::NotFound) return emptyDomain();
     if (!bytes) return bytes.failure();
     auto domain = std::make_unique<Domain>();
-    const bool read = plistcodec::isBinary(*bytes) ? plistcodec::readBinary(*bytes, domain->holder)
-                                                   : plistcodec::readXml(*bytes, domain->holder);
-    if (!read || domain->holder.childCount() != 1 || domain->root().isArray)
+    if (!plistcodec::readEither(*bytes, domain->holder) || domain->holder.childCount() != 1 || domain->root().isArray)
         return platform::failure(FailureKind::NotAPropertyList, file);
     return domain;
 }
@@ -150,26 +148,26 @@ Outcome<std::vector<platform::PreferenceReading>> PreferenceDomain::read(const s
 
 Outcome<> PreferenceDomain::keepBackup() {
     const fs::path target = file();
-    if (somethingAt(backup())) return {};
+    const fs::path kept = backup();
+    if (somethingAt(kept)) return {};
     const Outcome<mode_t> mode = fileMode(target);
     if (!mode && mode.failure().kind == FailureKind::NotFound) {
         std::string empty;
-        if (!plistcodec::writeBinary(emptyDomain()->holder, empty))
-            return platform::failure(FailureKind::Internal, backup());
-        return platform::replaceFile(backup(), empty, {.mode = 0600});
+        if (!plistcodec::writeBinary(emptyDomain()->holder, empty)) return platform::failure(FailureKind::Internal, kept);
+        return platform::replaceFile(kept, empty, {.mode = 0600});
     }
     // Through a link the user keeps the file elsewhere: the backup is a copy of what it names.
     const Outcome<std::string> bytes = platform::readFile(target);
     if (!bytes) return bytes.failure();
-    return backupOnce(backup(), *bytes, mode ? *mode : 0600);
+    return backupOnce(kept, *bytes, mode ? *mode : 0600);
 }
 
 Outcome<int> PreferenceDomain::restoreBackup(const std::vector<std::string>& keys) {
     const fs::path target = file();
     if (target.parent_path().empty()) return platform::failure(FailureKind::NotFound, target);
     std::unique_ptr<Domain> earlier;
-    if (somethingAt(backup())) {
-        Outcome<std::unique_ptr<Domain>> kept = load(backup());
+    if (const fs::path backupFile = backup(); somethingAt(backupFile)) {
+        Outcome<std::unique_ptr<Domain>> kept = load(backupFile);
         if (!kept) return kept.failure();
         earlier = std::move(*kept);
     }

@@ -148,19 +148,6 @@ Outcome<std::string> readFileIn(const Folder& folder, std::string_view name, std
     return readOpen(fd, item, limit);
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 TemporaryFile::TemporaryFile(const fs::path& beside, mode_t mode) {
     folder_ = ::open(folderOf(beside).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     path_ = folderOf(beside);

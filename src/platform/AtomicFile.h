@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/Outcome.h"
+#include "platform/SafeFolder.h"  // writeAll
 
 #include <sys/types.h>
 
@@ -34,9 +35,6 @@ struct Folder {
 // device or a FIFO NotARegularItem. By path a link is followed; in a folder it is refused.
 Outcome<std::string> readFile(const std::filesystem::path& file, std::size_t limit = kReadLimit);
 Outcome<std::string> readFileIn(const Folder& folder, std::string_view name, std::size_t limit = kReadLimit);
-
-// Writes all of `bytes` to `fd`, going on after interruptions. False with errno set otherwise.
-bool writeAll(int fd, std::string_view bytes);
 
 struct ReplaceOptions {
     // The new file's permission bits; by default the old file's, or for a new file what the

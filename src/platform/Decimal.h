@@ -4,12 +4,19 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
+// Written into `digits`, for loops that name many entries without allocating.
+template <class Integer>
+std::string_view decimal(Integer n, char (&digits)[24]) {
+    return {digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits)};
+}
+
 inline std::string decimal(std::int64_t n) {
     char digits[24];
-    return std::string(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    return std::string(decimal(n, digits));
 }
 
 // `value` with `places` digits after the point.

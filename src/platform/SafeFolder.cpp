@@ -23,12 +23,10 @@ FailureKind kindOf(int error) {
     }
 }
 
-Failure refusal(const fs::path& item, int error) { return systemFailure(kindOf(error), item, error); }
-
 // The failure of the call just made; errno is taken before anything else can change it.
 Failure lastError(const fs::path& item) {
     const int error = errno;
-    return refusal(item, error);
+    return openingFailure(item, error);
 }
 
 // With O_DIRECTORY, a link fails as ENOTDIR like a file does; which one it was is looked up
@@ -46,6 +44,21 @@ bool isPlainName(std::string_view name) {
 
 }  // namespace
 
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+Failure openingFailure(const fs::path& item, int error) { return systemFailure(kindOf(error), item, error); }
+
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
     if (this != &other) {
         reset();
@@ -61,7 +74,7 @@ void UniqueFd::reset() {
 
 Outcome<UniqueFd> openFolder(const fs::path& path) {
     const std::string& text = path.native();
-    if (text.empty() || text.front() != '/') return refusal(path, EINVAL);
+    if (text.empty() || text.front() != '/') return openingFailure(path, EINVAL);
     UniqueFd at(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!at) return lastError("/");
     fs::path reached = "/";
@@ -71,12 +84,12 @@ Outcome<UniqueFd> openFolder(const fs::path& path) {
         const std::string name = text.substr(start, last ? std::string::npos : slash - start);
         reached /= name;
         // "a//b", "a/" and "a/./b" name the same folder to the kernel, but never to us.
-        if (!isPlainName(name)) return refusal(reached, EINVAL);
+        if (!isPlainName(name)) return openingFailure(reached, EINVAL);
         const int flags = (last ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
         UniqueFd next(::openat(at.get(), name.c_str(), flags));
         if (!next) {
             const int error = errno;
-            return refusal(reached, whyNotAFolder(at.get(), name, error));
+            return openingFailure(reached, whyNotAFolder(at.get(), name, error));
         }
         at = std::move(next);
         if (last) return at;
@@ -85,7 +98,7 @@ Outcome<UniqueFd> openFolder(const fs::path& path) {
 }
 
 Outcome<UniqueFd> openFileIn(int folder, std::string_view name, const fs::path& item, int flags) {
-    if (!isPlainName(name)) return refusal(item, EINVAL);
+    if (!isPlainName(name)) return openingFailure(item, EINVAL);
     flags &= ~(O_CREAT | O_EXCL | O_TRUNC | O_DIRECTORY | O_PATH);
     UniqueFd fd(::openat(folder, std::string(name).c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd) return lastError(item);
@@ -95,16 +108,16 @@ Outcome<UniqueFd> openFileIn(int folder, std::string_view name, const fs::path& 
 Outcome<struct stat> checkFolder(int fd, const fs::path& item) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return lastError(item);
-    if (!S_ISDIR(st.st_mode)) return refusal(item, ENOTDIR);
+    if (!S_ISDIR(st.st_mode)) return openingFailure(item, ENOTDIR);
     return st;
 }
 
 Outcome<struct stat> checkSingleFile(int fd, const fs::path& item) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return lastError(item);
-    if (S_ISDIR(st.st_mode)) return refusal(item, EISDIR);
-    if (!S_ISREG(st.st_mode)) return refusal(item, EINVAL);
-    if (st.st_nlink != 1) return refusal(item, EMLINK);
+    if (S_ISDIR(st.st_mode)) return openingFailure(item, EISDIR);
+    if (!S_ISREG(st.st_mode)) return openingFailure(item, EINVAL);
+    if (st.st_nlink != 1) return openingFailure(item, EMLINK);
     return st;
 }
 

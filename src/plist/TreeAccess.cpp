@@ -3,6 +3,7 @@
 #include "ElementKinds.h"
 #include "EntryTable.h"
 #include "plistDict.h"
+#include "platform/Decimal.h"
 
 namespace plistdetail {
 
@@ -49,6 +50,14 @@ const plistDict* TreeAccess::childOf(const plistDict& node, std::size_t i, std::
     if (cursor < node.children.size() && node.children[cursor]->name == key) return node.children[cursor++].get();
     const std::int64_t pos = node.firstChildNamed(key);
     return pos < 0 ? nullptr : node.children[static_cast<std::size_t>(pos)].get();
+}
+
+TreeAccess::Key IndexKeys::at(plistDict& node, std::uint64_t i) {
+    while (keys_.size() <= i) {
+        char digits[24];
+        keys_.push_back(TreeAccess::keepKey(node, platform::decimal(keys_.size(), digits)));
+    }
+    return keys_[i];
 }
 
 }  // namespace plistdetail

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 class plistDict;
 
@@ -38,6 +39,16 @@ public:
     // The child of container entry i, or null when it has none. `cursor` starts at 0 for a
     // node and moves along its child list as the walk takes children in order.
     static const plistDict* childOf(const plistDict& node, std::size_t i, std::size_t& cursor);
+};
+
+// The keys "0", "1", ... that name the members of arrays, each kept once for the whole tree a
+// reader fills.
+class IndexKeys {
+public:
+    TreeAccess::Key at(plistDict& node, std::uint64_t i);
+
+private:
+    std::vector<TreeAccess::Key> keys_;
 };
 
 }  // namespace plistdetail

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace plistcodec {
 
@@ -15,24 +16,6 @@ std::string_view trimmed(std::string_view s) {
     while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
     while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
     return s;
-}
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 // One code point of valid UTF-8 at s[i], or -1; i moves past it.
@@ -76,14 +59,6 @@ bool appendEscaped(std::string& out, std::string_view plain, bool brackets) {
     }
     out.append(plain.substr(start));
     return true;
-}
-
-// A character reference's digits; false for no digits, too many or a value that is no character.
-bool parseReference(std::string_view digits, int base, std::uint32_t& cp) {
-    if (digits.empty() || digits.size() > 8) return false;
-    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), cp, base);
-    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return false;
-    return cp > 0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
 }
 
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -159,6 +134,22 @@ double fractionValue(std::string_view digits) {
 
 // ---- Entities ----
 
+char namedEntity(std::string_view name) {
+    static constexpr std::pair<std::string_view, char> kNamed[] = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    for (const auto& [entity, c] : kNamed)
+        if (name == entity) return c;
+    return 0;
+}
+
+// A character reference's digits; false for no digits, too many or a value that is no character.
+bool parseReference(std::string_view digits, int base, std::uint32_t& cp) {
+    if (digits.empty() || digits.size() > 8) return false;
+    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), cp, base);
+    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return false;
+    return cp > 0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+}
+
 bool needsKeyEscape(std::string_view plain) { return plain.find_first_of("&<>") != std::string_view::npos; }
 bool needsValueEscape(std::string_view plain) { return plain.find('&') != std::string_view::npos; }
 void appendKeyText(std::string& out, std::string_view plain) { appendEscaped(out, plain, true); }
@@ -173,16 +164,8 @@ bool appendPlain(std::string& out, std::string_view text) {
         const std::size_t semi = text.find(';', at);
         if (semi == std::string_view::npos || semi - at > 12) return false;
         const std::string_view name = text.substr(at + 1, semi - at - 1);
-        if (name == "amp") {
-            out.push_back('&');
-        } else if (name == "lt") {
-            out.push_back('<');
-        } else if (name == "gt") {
-            out.push_back('>');
-        } else if (name == "quot") {
-            out.push_back('"');
-        } else if (name == "apos") {
-            out.push_back('\'');
+        if (const char c = namedEntity(name)) {
+            out.push_back(c);
         } else if (name.size() > 1 && name[0] == '#') {
             std::uint32_t cp = 0;
             const bool hex = name[1] == 'x';
@@ -198,6 +181,24 @@ bool appendPlain(std::string& out, std::string_view text) {
 }
 
 // ---- UTF-8 and UTF-16 ----
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
 
 bool validUtf8(std::string_view text) {
     std::size_t i = 0;

@@ -22,8 +22,15 @@ bool needsValueEscape(std::string_view plain);
 // The plain text: the five named entities and character references decoded. False for an "&"
 // that starts none of them, or a reference to no character.
 bool appendPlain(std::string& out, std::string_view text);
+// The character of one of the five named entities ("amp", "lt"...), or 0 for any other name.
+char namedEntity(std::string_view name);
+// A character reference's digits in `base`; false for no digits, too many, or a value that is
+// no character.
+bool parseReference(std::string_view digits, int base, std::uint32_t& cp);
 
 // ---- UTF-8 and UTF-16 ----
+// A code point as UTF-8.
+void appendUtf8(std::string& out, std::uint32_t cp);
 bool validUtf8(std::string_view text);
 // UTF-16BE code units (n units at p) as UTF-8; false for an unpaired surrogate.
 bool appendUtf16AsUtf8(std::string& out, const unsigned char* p, std::size_t units);

@@ -12,10 +12,10 @@
 #include "ValueText.h"
 #include "plistCodec.h"
 #include "plistDict.h"
+#include "platform/Decimal.h"
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -54,11 +54,6 @@ void appendCount(std::string& out, unsigned char kind, std::uint64_t count) {
     const unsigned n = bytesFor(count);
     out.push_back(static_cast<char>(0x10 | std::countr_zero(n)));
     appendBigEndian(out, count, n);
-}
-
-std::string_view decimal(std::uint64_t n, char (&buf)[24]) {
-    const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    return {buf, static_cast<std::size_t>(r.ptr - buf)};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -103,7 +98,6 @@ private:
     bool scalarText(plistDict& node, std::uint64_t index, const Object& o, Text& out);
     bool plainString(const Object& o, std::string& out) const;
     bool keyOf(plistDict& node, std::uint64_t index, TreeAccess::Key& key);
-    TreeAccess::Key indexKey(plistDict& node, std::uint64_t i);
     bool spend(std::size_t textBytes);
 
     const unsigned char* p_;
@@ -115,7 +109,7 @@ private:
     std::uint64_t table_ = 0;  // offset table position; objects lie before it
     std::vector<Text> values_;
     std::vector<Text> keys_;
-    std::vector<TreeAccess::Key> indexKeys_;
+    plistdetail::IndexKeys indexKeys_;
     std::vector<unsigned char> onPath_;
     std::vector<Frame> stack_;
     std::string scratch_;
@@ -303,14 +297,6 @@ bool BinaryReader::keyOf(plistDict& node, std::uint64_t index, TreeAccess::Key& 
     return true;
 }
 
-TreeAccess::Key BinaryReader::indexKey(plistDict& node, std::uint64_t i) {
-    while (indexKeys_.size() <= i) {
-        char buf[24];
-        indexKeys_.push_back(TreeAccess::keepKey(node, decimal(indexKeys_.size(), buf)));
-    }
-    return indexKeys_[i];
-}
-
 // One member: a scalar entry, or a container entry whose members wait on the stack.
 bool BinaryReader::emit(plistDict& node, TreeAccess::Key key, std::uint64_t index) {
     Object o;
@@ -328,7 +314,8 @@ bool BinaryReader::emit(plistDict& node, TreeAccess::Key key, std::uint64_t inde
     if (kind == 0x8) {
         // A UID, as the XML form shows it: {"CF$UID": integer}.
         char buf[24];
-        const std::string_view text = decimal(readBigEndian(p_ + o.content, static_cast<unsigned>(o.count)), buf);
+        const std::string_view text =
+            platform::decimal(readBigEndian(p_ + o.content, static_cast<unsigned>(o.count)), buf);
         if (!spend(key.text.size()) || !spend(kUidKey.size() + text.size())) return false;
         plistDict& child = TreeAccess::appendContainer(node, key, false);
         TreeAccess::appendScalar(child, TreeAccess::keepKey(child, kUidKey), plistdetail::kIntegerType,
@@ -351,7 +338,7 @@ bool BinaryReader::read(plistDict& holder) {
     // of containers fits in twice that.
     entriesLeft_ = 2 * std::uint64_t{size_} + (std::uint64_t{1} << 18);
     textLeft_ = 16 * std::uint64_t{size_} + (std::uint64_t{16} << 20);
-    if (!emit(holder, indexKey(holder, 0), top_)) return false;
+    if (!emit(holder, indexKeys_.at(holder, 0), top_)) return false;
     while (!stack_.empty()) {
         Frame& f = stack_.back();
         if (f.next == f.count) {
@@ -367,7 +354,7 @@ bool BinaryReader::read(plistDict& holder) {
             if (!keyOf(node, refAt(f.refs + i * refSize_), key)) return false;
             value = refAt(f.refs + (f.count + i) * refSize_);
         } else {
-            key = indexKey(node, i);
+            key = indexKeys_.at(node, i);
             value = refAt(f.refs + i * refSize_);
         }
         if (!emit(node, key, value)) return false;
@@ -657,6 +644,10 @@ bool BinaryWriter::write(const plistDict& holder, std::string& out) {
 bool isBinary(std::string_view bytes) { return bytes.substr(0, 6) == kMagic.substr(0, 6); }
 
 bool readBinary(std::string_view bytes, plistDict& holder) { return BinaryReader(bytes).read(holder); }
+
+bool readEither(std::string_view bytes, plistDict& holder) {
+    return isBinary(bytes) ? readBinary(bytes, holder) : readXml(bytes, holder);
+}
 
 bool writeBinary(const plistDict& holder, std::string& out) { return BinaryWriter().write(holder, out); }
 

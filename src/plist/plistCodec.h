@@ -32,6 +32,8 @@ bool isBinary(std::string_view bytes);
 // Each reads into an empty holder; on false the holder may hold part of the list.
 bool readBinary(std::string_view bytes, plistDict& holder);
 bool readXml(std::string_view text, plistDict& holder);
+// Either of the two, as the bytes' magic says.
+bool readEither(std::string_view bytes, plistDict& holder);
 
 // Strings and keys, numbers, dates and data are each written once and shared. False for a value
 // the format cannot hold (a string that is not UTF-8, an integer beyond 64 bits, a type the

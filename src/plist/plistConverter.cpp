@@ -5,19 +5,11 @@
 #include "plistCodec.h"
 #include "plistDict.h"
 
-namespace {
-
-bool readEither(std::string_view bytes, plistDict& holder) {
-    return plistcodec::isBinary(bytes) ? plistcodec::readBinary(bytes, holder) : plistcodec::readXml(bytes, holder);
-}
-
-}  // namespace
-
 bool plistConverter::toXml(const std::filesystem::path& file) {
     plistDict holder;
     {
         std::string bytes;
-        if (!platform::readRegularFile(file, bytes) || !readEither(bytes, holder)) return false;
+        if (!platform::readRegularFile(file, bytes) || !plistcodec::readEither(bytes, holder)) return false;
     }
     return platform::replaceFileAtomically(file, [&holder](int fd) {
         LineWriter out(fd);
@@ -38,7 +30,7 @@ bool plistConverter::toBinary(const std::filesystem::path& file) {
 
 platform::Outcome<std::string> plistConverter::convert(std::string_view bytes, Form to, const std::filesystem::path&) {
     plistDict holder;
-    if (!readEither(bytes, holder)) return platform::failure(platform::FailureKind::NotAPropertyList);
+    if (!plistcodec::readEither(bytes, holder)) return platform::failure(platform::FailureKind::NotAPropertyList);
     if (to == Form::Binary) {
         // Binary input stays as it is, as the file conversion leaves it.
         if (plistcodec::isBinary(bytes)) return std::string(bytes);

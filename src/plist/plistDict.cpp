@@ -5,7 +5,6 @@
 #include "platform/Platform.h"
 #include "plistDocument.h"
 
-#include <charconv>
 #include <new>
 
 using casefold::equalsFold;
@@ -141,9 +140,8 @@ plistDict& plistDict::child(std::string_view childName) {
 }
 
 plistDict* plistDict::index(std::int32_t n) {
-    char buf[16];
-    const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    const std::int64_t i = firstChildNamed(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+    char digits[24];
+    const std::int64_t i = firstChildNamed(platform::decimal(n, digits));
     return i < 0 ? nullptr : children[static_cast<std::size_t>(i)].get();
 }
 

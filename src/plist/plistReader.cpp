@@ -24,9 +24,9 @@
 #include "CaseFold.h"
 #include "ElementKinds.h"
 #include "TextStream.h"
+#include "platform/Decimal.h"
 
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -495,9 +495,8 @@ bool plistDict::Reader::load(plistDict& root) {
             plistDict& node = *st.node;
             if (node.isArray && !st.inside) {
                 ++node.indexOf;
-                char buf[16];
-                const auto r = std::to_chars(buf, buf + sizeof buf, node.indexOf);
-                st.currentKey.assign(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+                char digits[24];
+                st.currentKey.assign(platform::decimal(node.indexOf, digits));
             }
             const std::string_view line = stripView(in_.readLine());
             if (!st.inside && shortcut_ && readSimpleLine(st, line)) continue;

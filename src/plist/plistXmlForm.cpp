@@ -13,7 +13,6 @@
 #include "plistCodec.h"
 #include "plistDict.h"
 
-#include <charconv>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -54,12 +53,11 @@ private:
     bool readContent(std::string_view name, std::string_view& plain);
     bool value(const Tag& tag, plistDict& node, TreeAccess::Key key);
     bool scalar(const Tag& tag, std::string_view type, plistDict& node, TreeAccess::Key key);
-    TreeAccess::Key indexKey(plistDict& node, std::uint64_t i);
 
     std::string_view s_;
     std::size_t i_ = 0;
     std::vector<Frame> stack_;
-    std::vector<TreeAccess::Key> indexKeys_;
+    plistdetail::IndexKeys indexKeys_;
     std::string plain_;
     std::string text_;
 };
@@ -165,15 +163,6 @@ bool XmlReader::readContent(std::string_view name, std::string_view& plain) {
     }
 }
 
-TreeAccess::Key XmlReader::indexKey(plistDict& node, std::uint64_t i) {
-    while (indexKeys_.size() <= i) {
-        char buf[24];
-        const auto r = std::to_chars(buf, buf + sizeof buf, indexKeys_.size());
-        indexKeys_.push_back(TreeAccess::keepKey(node, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf))));
-    }
-    return indexKeys_[i];
-}
-
 // A scalar element, its text checked and held as the node model holds it.
 bool XmlReader::scalar(const Tag& tag, std::string_view type, plistDict& node, TreeAccess::Key key) {
     std::string_view plain;
@@ -241,7 +230,7 @@ bool XmlReader::read(plistDict& holder) {
     // The root element of the file is "<plist>", or the value itself.
     const bool wrapped = equalsFold(tag.name, "plist");
     if (wrapped && (tag.closing || tag.empty || !skipMisc() || !readTag(tag))) return false;
-    if (!value(tag, holder, indexKey(holder, 0))) return false;
+    if (!value(tag, holder, indexKeys_.at(holder, 0))) return false;
     while (!stack_.empty()) {
         if (!skipMisc() || !readTag(tag)) return false;
         Frame& f = stack_.back();
@@ -250,7 +239,7 @@ bool XmlReader::read(plistDict& holder) {
             if (!equalsFold(tag.name, f.dict ? "dict" : "array") || f.haveKey) return false;
             stack_.pop_back();
         } else if (!f.dict) {
-            if (!value(tag, node, indexKey(node, f.next++))) return false;
+            if (!value(tag, node, indexKeys_.at(node, f.next++))) return false;
         } else if (!f.haveKey) {
             std::string_view plain;
             if (!equalsFold(tag.name, "key") || (!tag.empty && !readContent(tag.name, plain)) || !validUtf8(plain))

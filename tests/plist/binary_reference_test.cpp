@@ -60,15 +60,13 @@ std::string libplistBinary(const Node& node) {
 // Our tree of a binary or XML form as text, or "refused".
 std::string treeOf(const std::string& bytes) {
     plistDict holder;
-    const bool ok =
-        plistcodec::isBinary(bytes) ? plistcodec::readBinary(bytes, holder) : plistcodec::readXml(bytes, holder);
+    const bool ok = plistcodec::readEither(bytes, holder);
     return ok ? testutil::dumpTree(holder) : "refused";
 }
 
 std::string ourBinary(const std::string& bytes) {
     plistDict holder;
-    const bool ok =
-        plistcodec::isBinary(bytes) ? plistcodec::readBinary(bytes, holder) : plistcodec::readXml(bytes, holder);
+    const bool ok = plistcodec::readEither(bytes, holder);
     std::string out;
     EXPECT_TRUE(ok && plistcodec::writeBinary(holder, out));
     return out;
@@ -158,8 +156,7 @@ TEST(BinaryReference, EveryCorpusFileLibplistReads) {
         SCOPED_TRACE(item.path().string());
         const std::string bytes = readFile(item.path());
         plistDict holder;
-        const bool read =
-            plistcodec::isBinary(bytes) ? plistcodec::readBinary(bytes, holder) : plistcodec::readXml(bytes, holder);
+        const bool read = plistcodec::readEither(bytes, holder);
         std::string out;
         if (read) {
             EXPECT_TRUE(plistcodec::writeBinary(holder, out));

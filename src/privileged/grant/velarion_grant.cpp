@@ -24,15 +24,9 @@ namespace {
 
 using grant::GrantExit;
 
-// Unbuffered, so each line is out before the next step is taken.
-void say(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // nobody reads: the work is still done, or refused, as it would be
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
+// Unbuffered, so each line is out before the next step is taken. When nobody reads, the work is
+// still done, or refused, as it would be.
+void say(std::string_view text) { platform::writeAll(STDOUT_FILENO, text); }
 
 int refuse(std::string_view item, int error, GrantExit status) {
     say(grant::resultLine(item, error != 0 ? error : EIO));
