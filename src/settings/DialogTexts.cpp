@@ -5,6 +5,7 @@
 #include "platform/Decimal.h"
 
 #include <charconv>
+#include <utility>
 #include <variant>
 
 namespace dialogtexts {
@@ -64,9 +65,10 @@ std::string whatHappened(const platform::Failure& f) {
     case FailureKind::NotAPropertyList: return quoted(f.item) + "はプロパティリストではないか、壊れています。";
     case FailureKind::ReadFailed: return withReason(quoted(f.item) + "を読み込めませんでした。", f);
     case FailureKind::WriteFailed: return withReason(quoted(f.item) + "に書き込めませんでした。", f);
-    case FailureKind::StyleNotFound: return "文字スタイル" + quoted(f.item) + "が TextStyles.plist にありません。";
+    // After the step's label "文字スタイル：", the style by its name alone.
+    case FailureKind::StyleNotFound: return "スタイル" + quoted(f.item) + "が TextStyles.plist にありません。";
     case FailureKind::NoSelection:
-        return "文字スタイル" + quoted(f.item) +
+        return "スタイル" + quoted(f.item) +
                "のフォントまたはサイズが選ばれていません。選んでからもう一度適用してください。";
     case FailureKind::Cancelled:
         return "管理者パスワードの入力がキャンセルされました。何も変更していません。パッチをあてるには管理者パスワードの入力が必要です。";
@@ -193,14 +195,17 @@ platform::Alert previewAlert(const patcher::PatchPreview& preview) {
     alert.title = "適用のプレビュー";
     alert.message = "「適用」を押すと、次のように変更されます。";
     alert.explanation = "まだ何も変更していません。";
-    if (!preview.stylesStep) {
+    // The first step that would fail stops the whole apply before anything is written.
+    const std::pair<const platform::Outcome<>*, const char*> steps[] = {
+        {&preview.stylesStep, "この設定では文字スタイルを書き換えられないため"},
+        {&preview.genresStep, "ジャンル名を書き換えられないため"},
+    };
+    for (const auto& [step, why] : steps) {
+        if (*step) continue;
         alert.icon = platform::AlertIcon::Caution;
-        alert.explanation += "\nこの設定では文字スタイルを書き換えられないため、適用は途中で失敗します。\n" +
-                             failureExplanation(preview.stylesStep.failure());
-    } else if (!preview.genresStep) {
-        alert.icon = platform::AlertIcon::Caution;
-        alert.explanation += "\nジャンル名を書き換えられないため、適用は途中で失敗します。\n" +
-                             failureExplanation(preview.genresStep.failure());
+        alert.explanation += "\n" + std::string(why) + "、適用しても何も書き換えられません。\n" +
+                             failureExplanation(step->failure());
+        break;
     }
     listPreferences(preview, alert.details);
     listStyles(preview, alert.details);

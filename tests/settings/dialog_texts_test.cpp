@@ -53,3 +53,23 @@ TEST(FailureExplanation, TheApplyDialogKeepsItsMessageAndIcon) {
 }
 
 }  // namespace
+
+// A step that would fail stops the whole apply before anything is written: the preview says so,
+// for the first such step only, and names the style by itself after the step's label.
+TEST(PreviewAlert, AStepThatWouldFailMeansNothingIsWritten) {
+    patcher::PatchPreview stylesFail;
+    stylesFail.stylesStep = platform::failure(FailureKind::NoSelection, "LCDText");
+    stylesFail.genresStep = platform::failure(FailureKind::NotFound, "/r/genre.txt");
+    patcher::PatchPreview genresFail;
+    genresFail.genresStep = platform::failure(FailureKind::NotFound, "/r/genre.txt");
+    for (const patcher::PatchPreview* preview : {&stylesFail, &genresFail}) {
+        const platform::Alert alert = dialogtexts::previewAlert(*preview);
+        EXPECT_EQ(alert.icon, platform::AlertIcon::Caution);
+        EXPECT_NE(alert.explanation.find("適用しても何も書き換えられません"), std::string::npos) << alert.explanation;
+        EXPECT_EQ(alert.explanation.find("途中"), std::string::npos) << alert.explanation;
+    }
+    const std::string styles = dialogtexts::previewAlert(stylesFail).explanation;
+    EXPECT_NE(styles.find("文字スタイル：スタイル「LCDText」"), std::string::npos) << styles;
+    EXPECT_EQ(styles.find("genre.txt"), std::string::npos) << styles;
+    EXPECT_NE(dialogtexts::previewAlert(genresFail).explanation.find("ジャンル名："), std::string::npos);
+}
