@@ -46,11 +46,11 @@ MainWindow::MainWindow(platform::Platform& platform, QWidget* parent)
     applyTabOrder();
     keepTabOnSelectedButtons();
 
-    connect(allFontName, &QComboBox::currentIndexChanged, this, &MainWindow::changeAll);
-    connect(PushButton1, &QPushButton::clicked, this, &MainWindow::restoreDefaults);
-    connect(CancelButton, &QPushButton::clicked, this, [this] { Q_EMIT quitRequested(0); });
+    connect(allFontName(), &QComboBox::currentIndexChanged, this, &MainWindow::changeAll);
+    connect(PushButton1(), &QPushButton::clicked, this, &MainWindow::restoreDefaults);
+    connect(CancelButton(), &QPushButton::clicked, this, [this] { Q_EMIT quitRequested(0); });
     // LanguageMenu has no handler: the language counts only when the apply command reads it.
-    connect(ApplyButton, &QPushButton::clicked, this, &MainWindow::applyCommand);
+    connect(ApplyButton(), &QPushButton::clicked, this, &MainWindow::applyCommand);
 
     // Return and Enter press the push button that has the focus, and the apply button wherever
     // else the focus is; Escape is bound to nothing. The button they would press is drawn as the
@@ -83,7 +83,7 @@ void MainWindow::Open() {
     opened_ = true;
 
     // The designed height, whatever the window was built with; the hidden group stays below it.
-    const QRect apply = ApplyButton->geometry();
+    const QRect apply = ApplyButton()->geometry();
     content_->setFixedHeight(apply.top() + apply.height() + 20);
 
     settingsFile_ = platform_.folders.preferences() / model::kSettingsFileName;
@@ -116,8 +116,8 @@ int MainWindow::getFontIndex(const QString& name) { return fontRows_.first(name.
 model::Choices MainWindow::choices() const {
     model::Choices c;
     for (std::size_t i = 0; i < radioPairs_.size(); ++i) c.driving[i] = radioPairs_[i].driving->isChecked();
-    c.languageRow = LanguageMenu->currentIndex();
-    c.languageText = LanguageMenu->currentText().toStdString();
+    c.languageRow = LanguageMenu()->currentIndex();
+    c.languageText = LanguageMenu()->currentText().toStdString();
     for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
         model::StyleChoice& style = c.styles[s];
         style.nameRow = nameMenus_[s]->currentIndex();
@@ -136,7 +136,7 @@ void MainWindow::showChoices(const model::Choices& c) {
         // cleared directly.
         (c.driving[i] ? radioPairs_[i].driving : radioPairs_[i].partner)->setChecked(true);
     }
-    selectRow(LanguageMenu, c.languageRow);
+    selectRow(LanguageMenu(), c.languageRow);
     // Change-all first: it moves every style menu, and each style's own row then wins.
     selectRow(nameMenus_[model::kChangeAllStyle], c.styles[model::kChangeAllStyle].nameRow);
     for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
@@ -146,7 +146,7 @@ void MainWindow::showChoices(const model::Choices& c) {
 }
 
 void MainWindow::changeAll() {
-    const int row = allFontName->currentIndex();
+    const int row = allFontName()->currentIndex();
     for (std::size_t s = 0; s < nameMenus_.size(); ++s) {
         if (s != model::kChangeAllStyle) nameMenus_[s]->setCurrentIndex(row);
     }
@@ -161,7 +161,7 @@ model::Choices MainWindow::defaultChoices(Pairs pairs) const {
     // installed, and no stand-in) leaves the menus without a selection. Stand-ins are those of
     // the language shown now.
     const std::array<std::string, model::kDefaultFaces.size()> faces =
-        fontlist::defaultFaceNames(fontRows_, platform_.fonts, model::languageCode(LanguageMenu->currentIndex()));
+        fontlist::defaultFaceNames(fontRows_, platform_.fonts, model::languageCode(LanguageMenu()->currentIndex()));
     for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
         const model::TextStyle& style = model::kStyles[s];
         if (style.isChangeAll()) continue;
@@ -225,22 +225,22 @@ void MainWindow::runCommand(const std::function<void(commands::Context&)>& comma
     // Disabling the focused apply button hands the focus on to "閉じる", where the next Return
     // would quit: it comes back afterwards.
     const QPointer<QWidget> focused = focusWidget();
-    ApplyButton->setEnabled(false);
+    ApplyButton()->setEnabled(false);
     commands::Context context{platform_, settings, [this] { yieldToEventLoop(); }};
     command(context);
-    ApplyButton->setEnabled(true);
+    ApplyButton()->setEnabled(true);
     if (focused) focused->setFocus();
     busy_ = false;
 }
 
 QPushButton* MainWindow::returnTarget() const {
     auto* focused = qobject_cast<QPushButton*>(focusWidget());
-    return focused && focused->isEnabled() && focused->isVisible() ? focused : ApplyButton;
+    return focused && focused->isEnabled() && focused->isVisible() ? focused : ApplyButton();
 }
 
 void MainWindow::markReturnTarget() {
     QPushButton* target = returnTarget();
-    for (QPushButton* button : {ApplyButton, CancelButton, PushButton1}) button->setDefault(button == target);
+    for (QPushButton* button : {ApplyButton(), CancelButton(), PushButton1()}) button->setDefault(button == target);
 }
 
 void MainWindow::cautionUnreadableSettings() {

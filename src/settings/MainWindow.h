@@ -29,6 +29,93 @@ namespace commands {
 struct Context;
 }
 
+// Every control of the settings window, by type and name: the name is its objectName, its
+// accessor on MainWindow and its member there.
+#define VELARION_MAINWINDOW_CONTROLS(X)  \
+    X(QLabel, StaticText9)               \
+    X(QLabel, StaticText10)              \
+    X(QLabel, StaticText3)               \
+    X(QGroupBox, GroupBox6)              \
+    X(QGroupBox, GroupBox5)              \
+    X(QGroupBox, GroupBox7)              \
+    X(QGroupBox, GroupBox3)              \
+    X(QGroupBox, GroupBox8)              \
+    X(QGroupBox, GroupBox9)              \
+    X(QGroupBox, macItunesBtnGrp)        \
+    X(QGroupBox, pingBtnGrp)             \
+    X(QGroupBox, GroupBox4)              \
+    X(QGroupBox, fontGroupBox)           \
+    X(QGroupBox, GroupBox2)              \
+    X(QFrame, Separator1)                \
+    X(QComboBox, LanguageMenu)           \
+    X(QPushButton, ApplyButton)          \
+    X(QPushButton, CancelButton)         \
+    X(QPushButton, PushButton1)          \
+    X(QRadioButton, Latin1Tag)           \
+    X(QRadioButton, ShiftJisTag)         \
+    X(QRadioButton, itsDefaultButton)    \
+    X(QRadioButton, itsbutton)           \
+    X(QRadioButton, chgGnrDefaultButton) \
+    X(QRadioButton, chgGnrbutton)        \
+    X(QRadioButton, itsLinkOn)           \
+    X(QRadioButton, itsLinkOff)          \
+    X(QRadioButton, genreOn)             \
+    X(QRadioButton, genreOff)            \
+    X(QRadioButton, backupOn)            \
+    X(QRadioButton, backupOff)           \
+    X(QRadioButton, playAtRipOff)        \
+    X(QRadioButton, playAtRipOn)         \
+    X(QRadioButton, addTrackNoOn)        \
+    X(QRadioButton, addTrackNoOff)       \
+    X(QRadioButton, newButtonTypeOn)     \
+    X(QRadioButton, newButtonTypeOff)    \
+    X(QRadioButton, pingBtnOn)           \
+    X(QRadioButton, pingBtnOff)          \
+    X(QLabel, StaticText12)              \
+    X(QLabel, StaticText1)               \
+    X(QLabel, StaticText2)               \
+    X(QLabel, StaticText17)              \
+    X(QLabel, StaticText21)              \
+    X(QLabel, StaticText4)               \
+    X(QLabel, StaticText11)              \
+    X(QLabel, StaticText13)              \
+    X(QLabel, StaticText5)               \
+    X(QLabel, StaticText6)               \
+    X(QLabel, StaticText14)              \
+    X(QLabel, StaticText7)               \
+    X(QLabel, StaticText8)               \
+    X(QLabel, StaticText16)              \
+    X(QLabel, StaticText15)              \
+    X(QComboBox, allFontName)            \
+    X(QComboBox, SmallFontSize)          \
+    X(QComboBox, SmallFontName)          \
+    X(QComboBox, LargeFontSize)          \
+    X(QComboBox, LargeFontName)          \
+    X(QComboBox, SmallBoldFontSize)      \
+    X(QComboBox, SmallBoldFontName)      \
+    X(QComboBox, LargeBoldFontSize)      \
+    X(QComboBox, LargeBoldFontName)      \
+    X(QComboBox, lcdFontSize)            \
+    X(QComboBox, lcdFontName)            \
+    X(QComboBox, lcdFontLSize)           \
+    X(QComboBox, lcdFontLName)           \
+    X(QComboBox, lcdFontBSize)           \
+    X(QComboBox, lcdFontBName)           \
+    X(QComboBox, visualFontSize)         \
+    X(QComboBox, visualFontName)         \
+    X(QComboBox, albumFontSize)          \
+    X(QComboBox, albumFontName)          \
+    X(QComboBox, albumFontLSize)         \
+    X(QComboBox, albumFontLName)         \
+    X(QComboBox, coverWinFontSize)       \
+    X(QComboBox, coverWinFontName)       \
+    X(QComboBox, coverFullFontSize)      \
+    X(QComboBox, coverFullFontName)      \
+    X(QComboBox, artistFontSize)         \
+    X(QComboBox, artistFontName)         \
+    X(QComboBox, artistFontLSize)        \
+    X(QComboBox, artistFontLName)
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -79,93 +166,11 @@ public:
     // PostScript name of the typeface on each name-menu row, row for row.
     std::vector<std::string> InnerFontName;
 
-    // ---- Controls, each named as its objectName ----
-    QLabel* StaticText9 = nullptr;
-    QLabel* StaticText10 = nullptr;
-    QLabel* StaticText3 = nullptr;
-    QGroupBox* GroupBox6 = nullptr;
-    QGroupBox* GroupBox5 = nullptr;
-    QGroupBox* GroupBox7 = nullptr;
-    QGroupBox* GroupBox3 = nullptr;
-    QGroupBox* GroupBox8 = nullptr;
-    QGroupBox* GroupBox9 = nullptr;
-    QGroupBox* macItunesBtnGrp = nullptr;
-    QGroupBox* pingBtnGrp = nullptr;
-    QGroupBox* GroupBox4 = nullptr;
-    QGroupBox* fontGroupBox = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
-    QFrame* Separator1 = nullptr;
-    QComboBox* LanguageMenu = nullptr;
-    QPushButton* ApplyButton = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QPushButton* PushButton1 = nullptr;
-
-    QRadioButton* Latin1Tag = nullptr;
-    QRadioButton* ShiftJisTag = nullptr;
-    QRadioButton* itsDefaultButton = nullptr;
-    QRadioButton* itsbutton = nullptr;
-    QRadioButton* chgGnrDefaultButton = nullptr;
-    QRadioButton* chgGnrbutton = nullptr;
-    QRadioButton* itsLinkOn = nullptr;
-    QRadioButton* itsLinkOff = nullptr;
-    QRadioButton* genreOn = nullptr;
-    QRadioButton* genreOff = nullptr;
-    QRadioButton* backupOn = nullptr;
-    QRadioButton* backupOff = nullptr;
-    QRadioButton* playAtRipOff = nullptr;
-    QRadioButton* playAtRipOn = nullptr;
-    QRadioButton* addTrackNoOn = nullptr;
-    QRadioButton* addTrackNoOff = nullptr;
-    QRadioButton* newButtonTypeOn = nullptr;
-    QRadioButton* newButtonTypeOff = nullptr;
-    QRadioButton* pingBtnOn = nullptr;
-    QRadioButton* pingBtnOff = nullptr;
-
-    QLabel* StaticText12 = nullptr;
-    QLabel* StaticText1 = nullptr;
-    QLabel* StaticText2 = nullptr;
-    QLabel* StaticText17 = nullptr;
-    QLabel* StaticText21 = nullptr;
-    QLabel* StaticText4 = nullptr;
-    QLabel* StaticText11 = nullptr;
-    QLabel* StaticText13 = nullptr;
-    QLabel* StaticText5 = nullptr;
-    QLabel* StaticText6 = nullptr;
-    QLabel* StaticText14 = nullptr;
-    QLabel* StaticText7 = nullptr;
-    QLabel* StaticText8 = nullptr;
-    QLabel* StaticText16 = nullptr;
-    QLabel* StaticText15 = nullptr;
-
-    QComboBox* allFontName = nullptr;
-    QComboBox* SmallFontSize = nullptr;
-    QComboBox* SmallFontName = nullptr;
-    QComboBox* LargeFontSize = nullptr;
-    QComboBox* LargeFontName = nullptr;
-    QComboBox* SmallBoldFontSize = nullptr;
-    QComboBox* SmallBoldFontName = nullptr;
-    QComboBox* LargeBoldFontSize = nullptr;
-    QComboBox* LargeBoldFontName = nullptr;
-    QComboBox* lcdFontSize = nullptr;
-    QComboBox* lcdFontName = nullptr;
-    QComboBox* lcdFontLSize = nullptr;
-    QComboBox* lcdFontLName = nullptr;
-    QComboBox* lcdFontBSize = nullptr;
-    QComboBox* lcdFontBName = nullptr;
-    QComboBox* visualFontSize = nullptr;
-    QComboBox* visualFontName = nullptr;
-    QComboBox* albumFontSize = nullptr;
-    QComboBox* albumFontName = nullptr;
-    QComboBox* albumFontLSize = nullptr;
-    QComboBox* albumFontLName = nullptr;
-    QComboBox* coverWinFontSize = nullptr;
-    QComboBox* coverWinFontName = nullptr;
-    QComboBox* coverFullFontSize = nullptr;
-    QComboBox* coverFullFontName = nullptr;
-    QComboBox* artistFontSize = nullptr;
-    QComboBox* artistFontName = nullptr;
-    QComboBox* artistFontLSize = nullptr;
-    QComboBox* artistFontLName = nullptr;
+    // ---- Controls: one accessor per control, named as the control ----
+#define VELARION_CONTROL_ACCESSOR(Type, name) \
+    Type* name() const { return controls_.name; }
+    VELARION_MAINWINDOW_CONTROLS(VELARION_CONTROL_ACCESSOR)
+#undef VELARION_CONTROL_ACCESSOR
 
 Q_SIGNALS:
     // The close button and the close box ask the program to end with this exit code. Nothing
@@ -206,6 +211,12 @@ private:
     void yieldToEventLoop();
 
     platform::Platform& platform_;
+    struct Controls {
+#define VELARION_CONTROL_MEMBER(Type, name) Type* name = nullptr;
+        VELARION_MAINWINDOW_CONTROLS(VELARION_CONTROL_MEMBER)
+#undef VELARION_CONTROL_MEMBER
+    };
+    Controls controls_;
     QWidget* content_ = nullptr;
     FontNameModel* fontNames_ = nullptr;
     fontlist::FontRows fontRows_;

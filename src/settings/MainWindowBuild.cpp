@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <initializer_list>
 #include <utility>
 
 struct MainWindow::TabEntry {
@@ -79,14 +78,11 @@ QWidget* makeTopControl(const layout::TopControl& c, QWidget* parent) {
     std::abort();
 }
 
-// Each member pointer gets the control of its own name, which the tables must have made.
 template <class Widget>
-void bindAll(QWidget* content, std::initializer_list<std::pair<Widget * MainWindow::*, const char*>> members,
-             MainWindow& window) {
-    for (const auto& [member, name] : members) {
-        window.*member = content->findChild<Widget*>(text(name));
-        if (!(window.*member)) std::abort();
-    }
+Widget* findControl(QWidget* content, const char* name) {
+    auto* found = content->findChild<Widget*>(text(name));
+    if (!found) std::abort();  // every control of the list is made by the tables (tested)
+    return found;
 }
 
 }  // namespace
@@ -196,65 +192,12 @@ void MainWindow::buildTabChain(const std::vector<TabEntry>& tabs) {
     }
 }
 
-#define VELARION_MEMBER(name) \
-    { &MainWindow::name, #name }
-
 void MainWindow::bindMembers() {
-    bindAll<QLabel>(content_,
-                    {VELARION_MEMBER(StaticText9), VELARION_MEMBER(StaticText10), VELARION_MEMBER(StaticText3),
-                     VELARION_MEMBER(StaticText12), VELARION_MEMBER(StaticText1), VELARION_MEMBER(StaticText2),
-                     VELARION_MEMBER(StaticText17), VELARION_MEMBER(StaticText21), VELARION_MEMBER(StaticText4),
-                     VELARION_MEMBER(StaticText11), VELARION_MEMBER(StaticText13), VELARION_MEMBER(StaticText5),
-                     VELARION_MEMBER(StaticText6), VELARION_MEMBER(StaticText14), VELARION_MEMBER(StaticText7),
-                     VELARION_MEMBER(StaticText8), VELARION_MEMBER(StaticText16), VELARION_MEMBER(StaticText15)},
-                    *this);
-    bindAll<QGroupBox>(content_,
-                       {VELARION_MEMBER(GroupBox6), VELARION_MEMBER(GroupBox5), VELARION_MEMBER(GroupBox7),
-                        VELARION_MEMBER(GroupBox3), VELARION_MEMBER(GroupBox8), VELARION_MEMBER(GroupBox9),
-                        VELARION_MEMBER(macItunesBtnGrp), VELARION_MEMBER(pingBtnGrp), VELARION_MEMBER(GroupBox4),
-                        VELARION_MEMBER(fontGroupBox), VELARION_MEMBER(GroupBox2)},
-                       *this);
-    bindAll<QFrame>(content_, {VELARION_MEMBER(Separator1)}, *this);
-    bindAll<QPushButton>(
-        content_, {VELARION_MEMBER(ApplyButton), VELARION_MEMBER(CancelButton), VELARION_MEMBER(PushButton1)}, *this);
-    bindAll<QRadioButton>(content_,
-                          {VELARION_MEMBER(Latin1Tag),
-                           VELARION_MEMBER(ShiftJisTag),
-                           VELARION_MEMBER(itsDefaultButton),
-                           VELARION_MEMBER(itsbutton),
-                           VELARION_MEMBER(chgGnrDefaultButton),
-                           VELARION_MEMBER(chgGnrbutton),
-                           VELARION_MEMBER(itsLinkOn),
-                           VELARION_MEMBER(itsLinkOff),
-                           VELARION_MEMBER(genreOn),
-                           VELARION_MEMBER(genreOff),
-                           VELARION_MEMBER(backupOn),
-                           VELARION_MEMBER(backupOff),
-                           VELARION_MEMBER(playAtRipOff),
-                           VELARION_MEMBER(playAtRipOn),
-                           VELARION_MEMBER(addTrackNoOn),
-                           VELARION_MEMBER(addTrackNoOff),
-                           VELARION_MEMBER(newButtonTypeOn),
-                           VELARION_MEMBER(newButtonTypeOff),
-                           VELARION_MEMBER(pingBtnOn),
-                           VELARION_MEMBER(pingBtnOff)},
-                          *this);
-    bindAll<QComboBox>(
-        content_,
-        {VELARION_MEMBER(LanguageMenu),      VELARION_MEMBER(allFontName),       VELARION_MEMBER(SmallFontSize),
-         VELARION_MEMBER(SmallFontName),     VELARION_MEMBER(LargeFontSize),     VELARION_MEMBER(LargeFontName),
-         VELARION_MEMBER(SmallBoldFontSize), VELARION_MEMBER(SmallBoldFontName), VELARION_MEMBER(LargeBoldFontSize),
-         VELARION_MEMBER(LargeBoldFontName), VELARION_MEMBER(lcdFontSize),       VELARION_MEMBER(lcdFontName),
-         VELARION_MEMBER(lcdFontLSize),      VELARION_MEMBER(lcdFontLName),      VELARION_MEMBER(lcdFontBSize),
-         VELARION_MEMBER(lcdFontBName),      VELARION_MEMBER(visualFontSize),    VELARION_MEMBER(visualFontName),
-         VELARION_MEMBER(albumFontSize),     VELARION_MEMBER(albumFontName),     VELARION_MEMBER(albumFontLSize),
-         VELARION_MEMBER(albumFontLName),    VELARION_MEMBER(coverWinFontSize),  VELARION_MEMBER(coverWinFontName),
-         VELARION_MEMBER(coverFullFontSize), VELARION_MEMBER(coverFullFontName), VELARION_MEMBER(artistFontSize),
-         VELARION_MEMBER(artistFontName),    VELARION_MEMBER(artistFontLSize),   VELARION_MEMBER(artistFontLName)},
-        *this);
+    // Each member gets the control of its own name, which the tables must have made.
+#define VELARION_BIND_CONTROL(Type, name) controls_.name = findControl<Type>(content_, #name);
+    VELARION_MAINWINDOW_CONTROLS(VELARION_BIND_CONTROL)
+#undef VELARION_BIND_CONTROL
 }
-
-#undef VELARION_MEMBER
 
 void MainWindow::applyTabOrder() {
     QWidget* previous = nullptr;

@@ -20,12 +20,12 @@ private Q_SLOTS:
     void successSavesTheSettingsAsShown() {
         Rig rig;
         MainWindow& w = rig.open();
-        w.allFontName->setCurrentIndex(2);        // "Sample Sans Bold" (rows sort by PostScript line)
-        w.SmallFontSize->setCurrentIndex(4);      // "11"
-        w.coverFullFontSize->setCurrentIndex(9);  // "36"
-        w.LanguageMenu->setCurrentIndex(0);
-        w.backupOff->setChecked(true);
-        QTest::mouseClick(w.ApplyButton, Qt::LeftButton);
+        w.allFontName()->setCurrentIndex(2);        // "Sample Sans Bold" (rows sort by PostScript line)
+        w.SmallFontSize()->setCurrentIndex(4);      // "11"
+        w.coverFullFontSize()->setCurrentIndex(9);  // "36"
+        w.LanguageMenu()->setCurrentIndex(0);
+        w.backupOff()->setChecked(true);
+        QTest::mouseClick(w.ApplyButton(), Qt::LeftButton);
 
         const platform::Alert& alert = rig.onlyAlert();
         QCOMPARE(int(alert.icon), int(platform::AlertIcon::Note));
@@ -39,12 +39,12 @@ private Q_SLOTS:
         QVERIFY(file.find("AutomaticDeviceBackupsDisabled=1\n") != std::string::npos);
         QVERIFY(file.find("EnableShiftJISTag=1\n") != std::string::npos);
         QVERIFY(file.find("langageIndex=0\n") != std::string::npos);
-        QVERIFY2(file.find("SmallFont=" + w.SmallFontName->currentText().toStdString() + "/4\n") != std::string::npos,
+        QVERIFY2(file.find("SmallFont=" + w.SmallFontName()->currentText().toStdString() + "/4\n") != std::string::npos,
                  file.c_str());
-        QVERIFY(file.find("coverFullFont=" + w.coverFullFontName->currentText().toStdString() + "/9\n") !=
+        QVERIFY(file.find("coverFullFont=" + w.coverFullFontName()->currentText().toStdString() + "/9\n") !=
                 std::string::npos);
         QVERIFY(file.find("SmallBoldFont=") != std::string::npos);
-        QVERIFY(file.find("allFont=" + w.allFontName->currentText().toStdString() + "\n") != std::string::npos);
+        QVERIFY(file.find("allFont=" + w.allFontName()->currentText().toStdString() + "\n") != std::string::npos);
         QVERIFY(fs::exists(rig.japanese() / "backup_TextStyles1101.plist"));
     }
 
@@ -56,7 +56,7 @@ private Q_SLOTS:
         const std::string before = readFile(rig.settings());
         rig.f.launcher.otherwise = FakeLauncher::cancel();
         MainWindow& w = rig.open();
-        w.ApplyButton->click();
+        w.ApplyButton()->click();
         const platform::Alert& alert = rig.onlyAlert();
         QCOMPARE(int(alert.icon), int(platform::AlertIcon::Stop));
         QCOMPARE(QString::fromStdString(alert.message), QString("iTunes 言語リソースのパッチあてに失敗しました。"));
@@ -71,8 +71,8 @@ private Q_SLOTS:
     void missingLanguageFolderRunsNothing() {
         Rig rig;
         MainWindow& w = rig.open();
-        w.LanguageMenu->setCurrentIndex(9);  // "韓国語": the sample has no "ko.lproj"
-        w.ApplyButton->click();
+        w.LanguageMenu()->setCurrentIndex(9);  // "韓国語": the sample has no "ko.lproj"
+        w.ApplyButton()->click();
         const platform::Alert& alert = rig.onlyAlert();
         QCOMPARE(int(alert.icon), int(platform::AlertIcon::Stop));
         QCOMPARE(QString::fromStdString(alert.message), QString("iTunes 言語リソースのパッチあてに失敗しました。"));
@@ -85,7 +85,7 @@ private Q_SLOTS:
     void noBundleIsTheUnknownError() {
         Rig rig({.bundle = false});
         MainWindow& w = rig.open();
-        w.ApplyButton->click();
+        w.ApplyButton()->click();
         const platform::Alert& alert = rig.onlyAlert();
         QCOMPARE(int(alert.icon), int(platform::AlertIcon::Caution));
         QCOMPARE(QString::fromStdString(alert.message), QString("不明なエラーです。"));
@@ -100,8 +100,8 @@ private Q_SLOTS:
         Rig rig;
         writeFile(rig.settings(), "not a property list at all\n");
         MainWindow& w = rig.open();
-        w.LanguageMenu->setCurrentIndex(1);
-        w.ApplyButton->click();
+        w.LanguageMenu()->setCurrentIndex(1);
+        w.ApplyButton()->click();
         QCOMPARE(int(rig.onlyAlert().icon), int(platform::AlertIcon::Note));
         QCOMPARE(readFile(rig.settings().string() + ".unreadable"), std::string("not a property list at all\n"));
         QVERIFY(stored(rig.settings(), rig.f).find("langageIndex=1\n") != std::string::npos);
@@ -115,10 +115,10 @@ private Q_SLOTS:
             "\t<key>fontSettings</key>\n\t<string>odd</string>\n</dict>\n</plist>\n";
         writeFile(rig.settings(), odd);
         MainWindow& w = rig.open();
-        w.ApplyButton->click();
+        w.ApplyButton()->click();
         QCOMPARE(int(rig.onlyAlert().icon), int(platform::AlertIcon::Note));
         QCOMPARE(readFile(rig.settings().string() + ".unreadable"), odd);
-        QVERIFY(stored(rig.settings(), rig.f).find("SmallFont=" + w.SmallFontName->currentText().toStdString()) !=
+        QVERIFY(stored(rig.settings(), rig.f).find("SmallFont=" + w.SmallFontName()->currentText().toStdString()) !=
                 std::string::npos);
     }
 
@@ -128,7 +128,7 @@ private Q_SLOTS:
         MainWindow& w = rig.open();
         fs::remove_all(rig.f.folders.preferencesFolder);
         writeFile(rig.f.folders.preferencesFolder, "a file where the folder was");
-        w.ApplyButton->click();
+        w.ApplyButton()->click();
         const platform::Alert& alert = rig.onlyAlert();
         QCOMPARE(int(alert.icon), int(platform::AlertIcon::Caution));
         QCOMPARE(QString::fromStdString(alert.message), QString("iTunes のパッチあてが終了しました。"));
@@ -142,12 +142,12 @@ private Q_SLOTS:
         w.show();
         int nested = 0;
         rig.f.launcher.onLaunch = [&] {
-            w.ApplyButton->click();
+            w.ApplyButton()->click();
             QVERIFY(!w.close());
             ++nested;
         };
         QSignalSpy quit(&w, &MainWindow::quitRequested);
-        w.ApplyButton->click();
+        w.ApplyButton()->click();
         QCOMPARE(nested, 1);
         QCOMPARE(rig.f.launcher.calls.size(), std::size_t(1));
         QCOMPARE(rig.f.messages.shown.size(), std::size_t(1));

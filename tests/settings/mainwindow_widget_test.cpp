@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -155,7 +156,7 @@ void MainWindowTest::builtWindowFrame() {
     Harness h;
     MainWindow& w = h.w();
     QCOMPARE(w.windowTitle(), QStringLiteral("Velarion 11"));
-    QVERIFY(w.ApplyButton->isDefault());  // looks like what Return presses
+    QVERIFY(w.ApplyButton()->isDefault());  // looks like what Return presses
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
@@ -233,10 +234,14 @@ void MainWindowTest::builtControlsPlacesAndTexts() {
             shown = b->text();
         QCOMPARE(shown, QString::fromUtf8(c.text));
     }
-    // The named members are the named controls.
-    QCOMPARE(w.SmallFontName, menu(w, "SmallFontName"));
-    QCOMPARE(static_cast<QWidget*>(w.itsLinkOn), control(w, "itsLinkOn"));
-    QCOMPARE(static_cast<QWidget*>(w.ApplyButton), control(w, "ApplyButton"));
+    // Every accessor gives the control of its own name and kind, and no two give the same one.
+    QSet<QWidget*> accessed;
+#define CHECK_ACCESSOR(Type, name)                                                      \
+    QVERIFY2(w.name() && w.name() == w.findChild<Type*>(QStringLiteral(#name)), #name); \
+    accessed.insert(w.name());
+    VELARION_MAINWINDOW_CONTROLS(CHECK_ACCESSOR)
+#undef CHECK_ACCESSOR
+    QCOMPARE(accessed.size(), 83);
     QCOMPARE(qobject_cast<QFrame*>(control(w, "Separator1"))->frameShape(), QFrame::HLine);
 
     // Each radio pair sits in its group box; the hidden group is not visible even when the
@@ -247,11 +252,11 @@ void MainWindowTest::builtControlsPlacesAndTexts() {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(!control(w, "GroupBox2")->isVisible());
-    QVERIFY(!w.ShiftJisTag->isVisible());
-    QVERIFY(w.GroupBox4->isVisible());
-    w.ShiftJisTag->setChecked(true);
-    QVERIFY(w.ShiftJisTag->isChecked());
-    QVERIFY(!w.Latin1Tag->isChecked());
+    QVERIFY(!w.ShiftJisTag()->isVisible());
+    QVERIFY(w.GroupBox4()->isVisible());
+    w.ShiftJisTag()->setChecked(true);
+    QVERIFY(w.ShiftJisTag()->isChecked());
+    QVERIFY(!w.Latin1Tag()->isChecked());
 }
 
 void MainWindowTest::builtFontsBoldOnlyWhereDesigned() {
@@ -289,10 +294,10 @@ void MainWindowTest::builtMenusRowsAndSelections() {
         QCOMPARE(rows, QString(name) == "coverFullFontSize" ? coverSizes : sizes);
         QCOMPARE(m->currentIndex(), 0);
     }
-    QCOMPARE(w.LanguageMenu->count(), 17);
-    QCOMPARE(w.LanguageMenu->currentText(), QStringLiteral("日本語"));
-    QCOMPARE(w.LanguageMenu->itemText(10), QStringLiteral("ノルウェー語(ブークモール)"));
-    QCOMPARE(w.LanguageMenu->itemText(16), QStringLiteral("中国語(繁体字)"));
+    QCOMPARE(w.LanguageMenu()->count(), 17);
+    QCOMPARE(w.LanguageMenu()->currentText(), QStringLiteral("日本語"));
+    QCOMPARE(w.LanguageMenu()->itemText(10), QStringLiteral("ノルウェー語(ブークモール)"));
+    QCOMPARE(w.LanguageMenu()->itemText(16), QStringLiteral("中国語(繁体字)"));
     for (const char* name : kNameMenus) {
         QCOMPARE(menu(w, name)->count(), 0);
         QCOMPARE(menu(w, name)->currentIndex(), -1);
@@ -345,20 +350,20 @@ void MainWindowTest::tabOrderFollowsTabIndexesAndSkipsHiddenGroup() {
         return c->isVisible() && (qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c));
     };
     QStringList chain;
-    QWidget* c = w.itsLinkOn;
+    QWidget* c = w.itsLinkOn();
     do {
         if (takesFocus(c)) chain << c->objectName();
         c = c->nextInFocusChain();
-    } while (c != w.itsLinkOn && chain.size() < 200);
+    } while (c != w.itsLinkOn() && chain.size() < 200);
     QCOMPARE(chain, expected);
 
     // Tab itself never lands in the hidden group.
-    w.itsLinkOn->setFocus();
+    w.itsLinkOn()->setFocus();
     for (int i = 0; i < 2 * expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* f = QApplication::focusWidget();
         QVERIFY(f);
-        QVERIFY2(f != w.ShiftJisTag && f != w.Latin1Tag, qPrintable(f->objectName()));
+        QVERIFY2(f != w.ShiftJisTag() && f != w.Latin1Tag(), qPrintable(f->objectName()));
     }
 }
 
@@ -367,40 +372,40 @@ void MainWindowTest::returnPressesTheFocusedButtonElseApply() {
     MainWindow& w = h.w();
     w.Open();
     showActive(w);
-    QSignalSpy apply(w.ApplyButton, &QPushButton::clicked);
-    QSignalSpy cancel(w.CancelButton, &QPushButton::clicked);
-    QSignalSpy restore(w.PushButton1, &QPushButton::clicked);
+    QSignalSpy apply(w.ApplyButton(), &QPushButton::clicked);
+    QSignalSpy cancel(w.CancelButton(), &QPushButton::clicked);
+    QSignalSpy restore(w.PushButton1(), &QPushButton::clicked);
     QSignalSpy quit(&w, &MainWindow::quitRequested);
     auto counts = [&] { return QList<int>{int(apply.count()), int(cancel.count()), int(restore.count())}; };
 
     // No push button has the focus: Return and Enter press "適用".
-    w.genreOff->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(w.genreOff, Qt::Key_Return);
+    w.genreOff()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.genreOff(), Qt::Key_Return);
     QCOMPARE(counts(), (QList<int>{1, 0, 0}));
-    QVERIFY(!w.genreOff->isChecked());
-    w.SmallFontName->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(w.SmallFontName, Qt::Key_Enter);
+    QVERIFY(!w.genreOff()->isChecked());
+    w.SmallFontName()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.SmallFontName(), Qt::Key_Enter);
     QCOMPARE(counts(), (QList<int>{2, 0, 0}));
 
     // "デフォルトに戻す" focused: Return restores the defaults and applies nothing.
-    w.SmallFontSize->setCurrentIndex(0);
-    w.PushButton1->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(w.PushButton1, Qt::Key_Return);
+    w.SmallFontSize()->setCurrentIndex(0);
+    w.PushButton1()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.PushButton1(), Qt::Key_Return);
     QCOMPARE(counts(), (QList<int>{2, 0, 1}));
-    QCOMPARE(w.SmallFontSize->currentText(), QStringLiteral("11"));
+    QCOMPARE(w.SmallFontSize()->currentText(), QStringLiteral("11"));
 
     // "適用" focused: it is pressed, and keeps the focus it had while its command ran disabled.
-    w.ApplyButton->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(w.ApplyButton, Qt::Key_Return);
+    w.ApplyButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.ApplyButton(), Qt::Key_Return);
     QCOMPARE(counts(), (QList<int>{3, 0, 1}));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ApplyButton));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ApplyButton()));
     QCOMPARE(h.f.messages.shown.size(), size_t(3));  // one outcome per apply
     QCOMPARE(quit.count(), 0);
 
     // Escape is bound to nothing, on a button or elsewhere.
     const QStringList before = snapshot(w);
-    w.CancelButton->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(w.CancelButton, Qt::Key_Escape);
+    w.CancelButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.CancelButton(), Qt::Key_Escape);
     QTest::keyClick(&w, Qt::Key_Escape);
     QCOMPARE(counts(), (QList<int>{3, 0, 1}));
     QCOMPARE(quit.count(), 0);
@@ -408,8 +413,8 @@ void MainWindowTest::returnPressesTheFocusedButtonElseApply() {
     QCOMPARE(snapshot(w), before);
 
     // "閉じる" focused: Return and keypad Enter close, and nothing is applied.
-    QTest::keyClick(w.CancelButton, Qt::Key_Return);
-    QTest::keyClick(w.CancelButton, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(w.CancelButton(), Qt::Key_Return);
+    QTest::keyClick(w.CancelButton(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(counts(), (QList<int>{3, 2, 1}));
     QCOMPARE(quit.count(), 2);
     QCOMPARE(quit.at(0).at(0).toInt(), 0);
@@ -421,7 +426,7 @@ void MainWindowTest::returnTargetIsMarked() {
     MainWindow& w = h.w();
     w.Open();
     showActive(w);
-    const QList<QPushButton*> buttons{w.ApplyButton, w.CancelButton, w.PushButton1};
+    const QList<QPushButton*> buttons{w.ApplyButton(), w.CancelButton(), w.PushButton1()};
     auto looks = [&] {
         QList<QImage> images;
         for (QPushButton* b : buttons) images << b->grab().toImage();
@@ -433,8 +438,8 @@ void MainWindowTest::returnTargetIsMarked() {
             if (b->isDefault()) marked << b;
         return marked;
     };
-    w.genreOn->setFocus(Qt::TabFocusReason);
-    QCOMPARE(defaults(), QList<QPushButton*>{w.ApplyButton});
+    w.genreOn()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(defaults(), QList<QPushButton*>{w.ApplyButton()});
     const QList<QImage> resting = looks();
     for (int i = 0; i < buttons.size(); ++i) {
         QPushButton* focused = buttons[i];
@@ -443,14 +448,14 @@ void MainWindowTest::returnTargetIsMarked() {
         const QList<QImage> now = looks();
         // Drawn differently from how it looks while Return goes elsewhere; "適用" loses its mark
         // while another button has it.
-        if (focused != w.ApplyButton) {
+        if (focused != w.ApplyButton()) {
             QVERIFY2(now[i] != resting[i], qPrintable(focused->objectName()));
             QVERIFY2(now[0] != resting[0], qPrintable(focused->objectName()));
         }
     }
     // Focus back on a radio button: "適用" is the marked one again, as it looked before.
-    w.genreOn->setFocus(Qt::TabFocusReason);
-    QCOMPARE(defaults(), QList<QPushButton*>{w.ApplyButton});
+    w.genreOn()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(defaults(), QList<QPushButton*>{w.ApplyButton()});
     QCOMPARE(looks(), resting);
 }
 
@@ -462,7 +467,7 @@ void MainWindowTest::openingWithoutSettingsFileShowsDefaults() {
                                "backupOn",    "playAtRipOff", "addTrackNoOn", "newButtonTypeOn", "pingBtnOff"};
     for (QRadioButton* r : w.findChildren<QRadioButton*>())
         QVERIFY2(r->isChecked() == selected.contains(r->objectName()), qPrintable(r->objectName()));
-    QCOMPARE(w.LanguageMenu->currentText(), QStringLiteral("日本語"));
+    QCOMPARE(w.LanguageMenu()->currentText(), QStringLiteral("日本語"));
 
     struct Expect {
         const char* nameMenu;
@@ -579,7 +584,7 @@ void MainWindowTest::openingRestoresHeight() {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.height(), w.menuBar()->height() + 657);
     // The hidden group lies below the window's bottom edge.
-    QVERIFY(windowRect(w, w.GroupBox2).top() > w.centralWidget()->height());
+    QVERIFY(windowRect(w, w.GroupBox2()).top() > w.centralWidget()->height());
 }
 
 void MainWindowTest::openingYieldsToTheEventLoop() {
@@ -597,10 +602,10 @@ void MainWindowTest::openingMatchesStoredNamesIgnoringCase() {
     h.writeSettings(plistText(
         fontSettings({{"SmallFont", str("lucida grande"), integer(2)}, {"coverWinFont", str("DEJAVU SANS"), ""}})));
     h.w().Open();
-    QCOMPARE(h.w().SmallFontName->currentText(), QStringLiteral("Lucida Grande"));
-    QCOMPARE(h.w().SmallFontName->currentIndex(), 3);
-    QCOMPARE(h.w().SmallFontSize->currentText(), QStringLiteral("9"));
-    QCOMPARE(h.w().coverWinFontName->currentText(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(h.w().SmallFontName()->currentText(), QStringLiteral("Lucida Grande"));
+    QCOMPARE(h.w().SmallFontName()->currentIndex(), 3);
+    QCOMPARE(h.w().SmallFontSize()->currentText(), QStringLiteral("9"));
+    QCOMPARE(h.w().coverWinFontName()->currentText(), QStringLiteral("DejaVu Sans"));
 }
 
 void MainWindowTest::openingFallsBackToAllFontForUninstalledName() {
@@ -610,11 +615,11 @@ void MainWindowTest::openingFallsBackToAllFontForUninstalledName() {
                                                 {"SmallFont", str("Not Installed"), ""},
                                                 {"LargeFont", str("DejaVu Sans"), ""}})));
         h.w().Open();
-        QCOMPARE(h.w().allFontName->currentText(), QStringLiteral("Helvetica Neue Bold"));
-        QCOMPARE(h.w().SmallFontName->currentText(), QStringLiteral("Helvetica Neue Bold"));
-        QCOMPARE(h.w().LargeFontName->currentText(), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(h.w().allFontName()->currentText(), QStringLiteral("Helvetica Neue Bold"));
+        QCOMPARE(h.w().SmallFontName()->currentText(), QStringLiteral("Helvetica Neue Bold"));
+        QCOMPARE(h.w().LargeFontName()->currentText(), QStringLiteral("DejaVu Sans"));
         // Styles without a stored name take their defaults in the second pass.
-        QCOMPARE(h.w().lcdFontBName->currentText(), QStringLiteral("Lucida Grande Bold"));
+        QCOMPARE(h.w().lcdFontBName()->currentText(), QStringLiteral("Lucida Grande Bold"));
         // The stored names are kept as they were.
         QCOMPARE(QString::fromStdString(
                      h.w().settings.prefs->root->child("fontSettings").child("SmallFont").GetString("name", "")),
@@ -625,10 +630,10 @@ void MainWindowTest::openingFallsBackToAllFontForUninstalledName() {
         Harness h;
         h.writeSettings(plistText(fontSettings({{"allFont", str("Gone"), ""}, {"SmallFont", str("Also Gone"), ""}})));
         h.w().Open();
-        QCOMPARE(h.w().allFontName->currentIndex(), -1);
-        QCOMPARE(h.w().SmallFontName->currentIndex(), -1);
-        QCOMPARE(h.w().SmallFontName->currentText(), QString());
-        QCOMPARE(h.w().LargeFontName->currentText(), QStringLiteral("Lucida Grande"));
+        QCOMPARE(h.w().allFontName()->currentIndex(), -1);
+        QCOMPARE(h.w().SmallFontName()->currentIndex(), -1);
+        QCOMPARE(h.w().SmallFontName()->currentText(), QString());
+        QCOMPARE(h.w().LargeFontName()->currentText(), QStringLiteral("Lucida Grande"));
     }
 }
 
@@ -638,11 +643,11 @@ void MainWindowTest::openingLanguageAndSizeRows() {
                                                                                  {"coverWinFont", "", integer(9)},
                                                                                  {"SmallFont", "", integer(10)}})));
     h.w().Open();
-    QCOMPARE(h.w().LanguageMenu->currentText(), QStringLiteral("中国語(繁体字)"));
+    QCOMPARE(h.w().LanguageMenu()->currentText(), QStringLiteral("中国語(繁体字)"));
     // Row 9 means 36 points in the full-screen list and 18 in every other.
-    QCOMPARE(h.w().coverFullFontSize->currentText(), QStringLiteral("36"));
-    QCOMPARE(h.w().coverWinFontSize->currentText(), QStringLiteral("18"));
-    QCOMPARE(h.w().SmallFontSize->currentText(), QStringLiteral("24"));
+    QCOMPARE(h.w().coverFullFontSize()->currentText(), QStringLiteral("36"));
+    QCOMPARE(h.w().coverWinFontSize()->currentText(), QStringLiteral("18"));
+    QCOMPARE(h.w().SmallFontSize()->currentText(), QStringLiteral("24"));
 }
 
 void MainWindowTest::openingOddValues_data() {
@@ -742,7 +747,7 @@ void MainWindowTest::openingWithNoTypefaces() {
         QCOMPARE(menu(h.w(), name)->currentIndex(), -1);
     }
     QVERIFY(h.w().InnerFontName.empty());
-    QCOMPARE(h.w().SmallFontSize->currentText(), QStringLiteral("11"));
+    QCOMPARE(h.w().SmallFontSize()->currentText(), QStringLiteral("11"));
     QCOMPARE(h.w().getFontIndex("Lucida Grande"), -1);
     // No names were read, so none were added; the size reads made the 14 style dictionaries.
     plistDict& fonts = h.w().settings.prefs->root->child("fontSettings");
@@ -762,41 +767,41 @@ void MainWindowTest::duplicatesLastInOpeningFirstInRestore() {
     w.Open();
     // Rows: 0,1 Helvetica Neue Bold; 2 Lucida Grande Bold; 3 Lucida Grande (LucidaGrande<>);
     // 4 Lucida Grande (LucidaGrandeZ<>).
-    QCOMPARE(w.SmallFontName->count(), 5);
+    QCOMPARE(w.SmallFontName()->count(), 5);
     QCOMPARE(w.InnerFontName[3], std::string("LucidaGrande"));
     QCOMPARE(w.InnerFontName[4], std::string("LucidaGrandeZ"));
-    QCOMPARE(w.allFontName->currentIndex(), 4);
-    QCOMPARE(w.SmallFontName->currentIndex(), 4);
-    QCOMPARE(w.coverFullFontName->currentIndex(), 1);
+    QCOMPARE(w.allFontName()->currentIndex(), 4);
+    QCOMPARE(w.SmallFontName()->currentIndex(), 4);
+    QCOMPARE(w.coverFullFontName()->currentIndex(), 1);
     QCOMPARE(w.getFontIndex("Lucida Grande"), 3);
-    w.PushButton1->click();
-    QCOMPARE(w.SmallFontName->currentIndex(), 3);
-    QCOMPARE(w.artistFontLName->currentIndex(), 3);
-    QCOMPARE(w.coverFullFontName->currentIndex(), 0);
-    QCOMPARE(w.coverWinFontName->currentIndex(), 0);
-    QCOMPARE(w.allFontName->currentIndex(), 4);
+    w.PushButton1()->click();
+    QCOMPARE(w.SmallFontName()->currentIndex(), 3);
+    QCOMPARE(w.artistFontLName()->currentIndex(), 3);
+    QCOMPARE(w.coverFullFontName()->currentIndex(), 0);
+    QCOMPARE(w.coverWinFontName()->currentIndex(), 0);
+    QCOMPARE(w.allFontName()->currentIndex(), 4);
 }
 
 void MainWindowTest::changeAllSetsEveryStyleName() {
     Harness h;
     MainWindow& w = h.w();
     w.Open();
-    w.SmallFontSize->setCurrentIndex(8);
+    w.SmallFontSize()->setCurrentIndex(8);
     QStringList sizesBefore;
     for (const char* name : kSizeMenus) sizesBefore << menu(w, name)->currentText();
-    const QString language = w.LanguageMenu->currentText();
+    const QString language = w.LanguageMenu()->currentText();
 
-    w.allFontName->setCurrentIndex(w.allFontName->findText("Helvetica Neue Bold"));
+    w.allFontName()->setCurrentIndex(w.allFontName()->findText("Helvetica Neue Bold"));
     for (const char* name : kNameMenus) QCOMPARE(menu(w, name)->currentText(), QStringLiteral("Helvetica Neue Bold"));
     QStringList sizesAfter;
     for (const char* name : kSizeMenus) sizesAfter << menu(w, name)->currentText();
     QCOMPARE(sizesAfter, sizesBefore);
-    QCOMPARE(w.LanguageMenu->currentText(), language);
+    QCOMPARE(w.LanguageMenu()->currentText(), language);
 
     // A style menu picked afterwards keeps its own row.
-    w.coverFullFontName->setCurrentIndex(0);
-    QCOMPARE(w.coverFullFontName->currentText(), QStringLiteral("DejaVu Sans"));
-    QCOMPARE(w.SmallFontName->currentText(), QStringLiteral("Helvetica Neue Bold"));
+    w.coverFullFontName()->setCurrentIndex(0);
+    QCOMPARE(w.coverFullFontName()->currentText(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(w.SmallFontName()->currentText(), QStringLiteral("Helvetica Neue Bold"));
     QVERIFY(!QFile::exists(h.settingsPath()));
 }
 
@@ -806,13 +811,13 @@ void MainWindowTest::restoreDefaultsWithBoldDefaultMissing() {
                {"Helvetica Neue Bold", "HelveticaNeue-Bold"}});
     MainWindow& w = h.w();
     w.Open();
-    w.GroupBox2->findChild<QRadioButton*>("Latin1Tag")->setChecked(true);
-    w.LanguageMenu->setCurrentIndex(4);
-    w.allFontName->setCurrentIndex(0);  // DejaVu Sans everywhere
+    w.GroupBox2()->findChild<QRadioButton*>("Latin1Tag")->setChecked(true);
+    w.LanguageMenu()->setCurrentIndex(4);
+    w.allFontName()->setCurrentIndex(0);  // DejaVu Sans everywhere
     for (const char* name : kSizeMenus) menu(w, name)->setCurrentIndex(1);
-    const int allRow = w.allFontName->currentIndex();
+    const int allRow = w.allFontName()->currentIndex();
 
-    w.PushButton1->click();
+    w.PushButton1()->click();
     const QStringList regular{"SmallFontName", "LargeFontName",  "lcdFontName",
                               "lcdFontLName",  "artistFontName", "artistFontLName"};
     const QStringList cover{"coverWinFontName", "coverFullFontName"};
@@ -828,9 +833,9 @@ void MainWindowTest::restoreDefaultsWithBoldDefaultMissing() {
     for (std::size_t i = 0; i < std::size(kSizeMenus); ++i)
         QVERIFY2(menu(w, kSizeMenus[i])->currentText() == sizes[i], kSizeMenus[i]);
     // Not the change-all menu, the language or the radio buttons.
-    QCOMPARE(w.allFontName->currentIndex(), allRow);
-    QCOMPARE(w.LanguageMenu->currentIndex(), 4);
-    QVERIFY(w.Latin1Tag->isChecked());
+    QCOMPARE(w.allFontName()->currentIndex(), allRow);
+    QCOMPARE(w.LanguageMenu()->currentIndex(), 4);
+    QVERIFY(w.Latin1Tag()->isChecked());
     QVERIFY(!QFile::exists(h.settingsPath()));
 }
 
@@ -841,7 +846,7 @@ void MainWindowTest::languageMenuChangesNothingElse() {
     MainWindow& w = h.w();
     w.Open();
     QStringList before = snapshot(w);
-    w.LanguageMenu->setCurrentIndex(9);
+    w.LanguageMenu()->setCurrentIndex(9);
     QStringList after = snapshot(w);
     QCOMPARE(after.size(), before.size());
     int differences = 0;
@@ -865,12 +870,12 @@ void MainWindowTest::quittingRequestsExitZeroAndSavesNothing() {
     const Case cases[] = {
         {"close button",
          [](MainWindow& w) {
-             w.genreOff->setChecked(true);
-             w.CancelButton->click();
+             w.genreOff()->setChecked(true);
+             w.CancelButton()->click();
          }},
         {"close box",
          [](MainWindow& w) {
-             w.allFontName->setCurrentIndex(0);
+             w.allFontName()->setCurrentIndex(0);
              QVERIFY(w.close());
          }},
     };
@@ -893,23 +898,23 @@ void MainWindowTest::tabLandsOnTheSelectedButtonOfEachPair() {
     w.Open();
     showActive(w);
     // A change made with the mouse moves the pair's Tab stop with it.
-    QTest::mouseClick(w.genreOff, Qt::LeftButton, {}, QPoint(6, w.genreOff->height() / 2));
-    QVERIFY(w.genreOff->isChecked());
+    QTest::mouseClick(w.genreOff(), Qt::LeftButton, {}, QPoint(6, w.genreOff()->height() / 2));
+    QVERIFY(w.genreOff()->isChecked());
     const QStringList expected{"itsLinkOn",    "genreOff",        "backupOn",     "itsbutton",   "playAtRipOff",
                                "addTrackNoOn", "newButtonTypeOn", "LanguageMenu", "chgGnrbutton"};
-    w.itsLinkOn->setFocus();
+    w.itsLinkOn()->setFocus();
     QStringList visited{"itsLinkOn"};
     for (int i = 0; i < 200 && visited.size() < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* f = QApplication::focusWidget();
         QVERIFY(f);
-        if (qobject_cast<QRadioButton*>(f) || f == w.LanguageMenu) visited << f->objectName();
+        if (qobject_cast<QRadioButton*>(f) || f == w.LanguageMenu()) visited << f->objectName();
     }
     QCOMPARE(visited, expected);
     // Backtab from the language menu lands on the selected button of the pair before it.
-    w.LanguageMenu->setFocus();
-    QTest::keyClick(w.LanguageMenu, Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.newButtonTypeOn));
+    w.LanguageMenu()->setFocus();
+    QTest::keyClick(w.LanguageMenu(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.newButtonTypeOn()));
 }
 
 void MainWindowTest::defaultFacesStandInWhereTheMacOnesAreMissing() {
@@ -921,23 +926,23 @@ void MainWindowTest::defaultFacesStandInWhereTheMacOnesAreMissing() {
                              {{"Helvetica Neue Bold", true}, {"DejaVu Sans Bold", "DejaVuSans-Bold"}}};
     MainWindow& w = h.w();
     w.Open();
-    QCOMPARE(w.allFontName->currentText(), QStringLiteral("DejaVu Sans"));
-    QCOMPARE(w.SmallFontName->currentText(), QStringLiteral("DejaVu Sans"));
-    QCOMPARE(w.SmallBoldFontName->currentText(), QStringLiteral("DejaVu Sans Bold"));
-    QCOMPARE(w.coverFullFontName->currentText(), QStringLiteral("DejaVu Sans Bold"));
-    QCOMPARE(w.visualFontName->currentText(), QStringLiteral("DejaVu Sans Bold"));
+    QCOMPARE(w.allFontName()->currentText(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(w.SmallFontName()->currentText(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(w.SmallBoldFontName()->currentText(), QStringLiteral("DejaVu Sans Bold"));
+    QCOMPARE(w.coverFullFontName()->currentText(), QStringLiteral("DejaVu Sans Bold"));
+    QCOMPARE(w.visualFontName()->currentText(), QStringLiteral("DejaVu Sans Bold"));
     // What a first save would write is the face shown.
     plistDict& fonts = w.settings.prefs->root->child("fontSettings");
     QCOMPARE(QString::fromStdString(fonts.child("coverWinFont").GetString("name", "")),
              QStringLiteral("DejaVu Sans Bold"));
 
     for (QComboBox* m : w.findChildren<QComboBox*>()) {
-        if (m->objectName().endsWith("Name") && m != w.allFontName) m->setCurrentIndex(2);
+        if (m->objectName().endsWith("Name") && m != w.allFontName()) m->setCurrentIndex(2);
     }
-    w.PushButton1->click();
-    QCOMPARE(w.LargeFontName->currentText(), QStringLiteral("DejaVu Sans"));
-    QCOMPARE(w.albumFontLName->currentText(), QStringLiteral("DejaVu Sans Bold"));
-    QCOMPARE(w.coverWinFontName->currentText(), QStringLiteral("DejaVu Sans Bold"));
+    w.PushButton1()->click();
+    QCOMPARE(w.LargeFontName()->currentText(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(w.albumFontLName()->currentText(), QStringLiteral("DejaVu Sans Bold"));
+    QCOMPARE(w.coverWinFontName()->currentText(), QStringLiteral("DejaVu Sans Bold"));
 
     // A stored name that is not installed still leaves its menu without a selection.
     Harness stored(std::vector<platform::FontFace>{{"DejaVu Sans", "DejaVuSans"}});
@@ -945,8 +950,8 @@ void MainWindowTest::defaultFacesStandInWhereTheMacOnesAreMissing() {
     stored.writeSettings(plistText(
         fontSettings({{"allFont", str("Lucida Grande"), ""}, {"SmallFont", str("Lucida Grande"), integer(4)}})));
     stored.w().Open();
-    QCOMPARE(stored.w().SmallFontName->currentIndex(), -1);
-    QCOMPARE(stored.w().allFontName->currentIndex(), -1);
+    QCOMPARE(stored.w().SmallFontName()->currentIndex(), -1);
+    QCOMPARE(stored.w().allFontName()->currentIndex(), -1);
 }
 
 void MainWindowTest::macDefaultFacesNeedNoStandIn() {
@@ -954,21 +959,21 @@ void MainWindowTest::macDefaultFacesNeedNoStandIn() {
     // Were it asked, this answer would show.
     h.f.fonts.substitutes = {{{"Lucida Grande", false}, {"DejaVu Sans", "DejaVuSans"}}};
     h.w().Open();
-    QCOMPARE(h.w().SmallFontName->currentText(), QStringLiteral("Lucida Grande"));
-    h.w().SmallFontName->setCurrentIndex(0);
-    h.w().PushButton1->click();
-    QCOMPARE(h.w().SmallFontName->currentText(), QStringLiteral("Lucida Grande"));
+    QCOMPARE(h.w().SmallFontName()->currentText(), QStringLiteral("Lucida Grande"));
+    h.w().SmallFontName()->setCurrentIndex(0);
+    h.w().PushButton1()->click();
+    QCOMPARE(h.w().SmallFontName()->currentText(), QStringLiteral("Lucida Grande"));
 }
 
 void MainWindowTest::choicesTakeEveryControl() {
     Harness h;
     MainWindow& w = h.w();
     w.Open();
-    w.backupOff->setChecked(true);
-    w.chgGnrDefaultButton->setChecked(true);
-    w.LanguageMenu->setCurrentIndex(15);
-    w.coverFullFontSize->setCurrentIndex(11);
-    w.artistFontName->setCurrentIndex(1);
+    w.backupOff()->setChecked(true);
+    w.chgGnrDefaultButton()->setChecked(true);
+    w.LanguageMenu()->setCurrentIndex(15);
+    w.coverFullFontSize()->setCurrentIndex(11);
+    w.artistFontName()->setCurrentIndex(1);
     const model::Choices c = w.choices();
     QVERIFY(c.selected("backupOff") && !c.selected("backupOn"));
     QVERIFY(c.selected("chgGnrDefaultButton") && !c.selected("chgGnrbutton"));
@@ -1005,14 +1010,14 @@ void MainWindowTest::standInsAskedInTheLanguageShown() {
     const std::vector<std::string> asked = h.f.fonts.languagesAsked;
     QCOMPARE(asked.size(), model::kDefaultFaces.size());
     for (const std::string& language : asked) QCOMPARE(QString::fromStdString(language), opening);
-    QCOMPARE(w.SmallFontName->currentText(), QStringLiteral("IPAGothic"));
+    QCOMPARE(w.SmallFontName()->currentText(), QStringLiteral("IPAGothic"));
     // Reading the language first added nothing the opening would not have added.
     QVERIFY(w.settings.prefs->root->Exists("langageIndex"));
 
     // Restore-defaults asks in the language shown when it is pressed.
     h.f.fonts.languagesAsked.clear();
-    w.LanguageMenu->setCurrentIndex(9);
-    w.PushButton1->click();
+    w.LanguageMenu()->setCurrentIndex(9);
+    w.PushButton1()->click();
     QCOMPARE(h.f.fonts.languagesAsked, std::vector<std::string>(model::kDefaultFaces.size(), "ko"));
 }
 
@@ -1025,7 +1030,7 @@ void MainWindowTest::japaneseFirstRunGetsJapaneseFaces() {
                             h.f.folders,   h.f.clipboard, h.f.launcher, h.f.preferences};
     MainWindow w(real);
     w.Open();
-    QCOMPARE(w.LanguageMenu->currentText(), QStringLiteral("日本語"));
+    QCOMPARE(w.LanguageMenu()->currentText(), QStringLiteral("日本語"));
     QVERIFY(w.getFontIndex("Lucida Grande") < 0);  // a Linux machine: the faces stand in
     for (const char* name : kNameMenus) {
         const int row = menu(w, name)->currentIndex();
@@ -1036,7 +1041,7 @@ void MainWindowTest::japaneseFirstRunGetsJapaneseFaces() {
     // The stand-in is the face fontconfig gives for Japanese text.
     const std::optional<platform::FontFace> stand = fontconfig.substitute("Lucida Grande", false, "ja");
     QVERIFY(stand);
-    QCOMPARE(w.SmallFontName->currentText(), QString::fromStdString(stand->fullName));
+    QCOMPARE(w.SmallFontName()->currentText(), QString::fromStdString(stand->fullName));
 }
 
 void MainWindowTest::unreadableSettingsCautionedOnce_data() {

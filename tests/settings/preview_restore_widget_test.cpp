@@ -40,8 +40,8 @@ private Q_SLOTS:
         Rig rig;
         MainWindow& w = rig.open();
         rig.f.preferences.stored["full-window"] = 0;
-        w.newButtonTypeOff->setChecked(true);
-        w.SmallFontSize->setCurrentIndex(4);  // "11"
+        w.newButtonTypeOff()->setChecked(true);
+        w.SmallFontSize()->setCurrentIndex(4);  // "11"
         const std::string styles = readFile(rig.japanese() / "TextStyles.plist");
         const std::string strings = readFile(rig.japanese() / "Localizable.strings");
 
@@ -53,9 +53,9 @@ private Q_SLOTS:
         QVERIFY2(contains(alert.details, "  show-store-arrow-links： 未設定 → YES\n"), alert.details.c_str());
         QVERIFY2(contains(alert.details, "  full-window： 0 → -1\n"), alert.details.c_str());
         QVERIFY2(contains(alert.details, "  List Contents (Small)： "), alert.details.c_str());
-        QVERIFY2(
-            contains(alert.details, " → " + w.InnerFontName[std::size_t(w.SmallFontName->currentIndex())] + " 11pt\n"),
-            alert.details.c_str());
+        QVERIFY2(contains(alert.details,
+                          " → " + w.InnerFontName[std::size_t(w.SmallFontName()->currentIndex())] + " 11pt\n"),
+                 alert.details.c_str());
         QVERIFY2(contains(alert.details, "  現在： 出荷時のまま\n  適用後： パッチ済み（genre.txt の名前）\n"),
                  alert.details.c_str());
         // Names as the user reads them, not in their XML form.
@@ -73,7 +73,7 @@ private Q_SLOTS:
     void previewOfAMissingLanguageFolder() {
         Rig rig;
         MainWindow& w = rig.open();
-        w.LanguageMenu->setCurrentIndex(9);  // "韓国語": the sample has no "ko.lproj"
+        w.LanguageMenu()->setCurrentIndex(9);  // "韓国語": the sample has no "ko.lproj"
         w.previewCommand();
         QCOMPARE(int(rig.onlyAlert().icon), int(platform::AlertIcon::Stop));
         QCOMPARE(QString::fromStdString(rig.onlyAlert().explanation),
@@ -85,10 +85,10 @@ private Q_SLOTS:
         MainWindow& w = rig.open();
         const std::string styles = readFile(rig.japanese() / "TextStyles.plist");
         const std::string strings = readFile(rig.japanese() / "Localizable.strings");
-        w.backupOff->setChecked(true);
-        w.itsLinkOff->setChecked(true);
-        w.SmallFontSize->setCurrentIndex(0);
-        w.ApplyButton->click();
+        w.backupOff()->setChecked(true);
+        w.itsLinkOff()->setChecked(true);
+        w.SmallFontSize()->setCurrentIndex(0);
+        w.ApplyButton()->click();
         QCOMPARE(rig.f.preferences.stored.size(), std::size_t(9));
         QVERIFY(radioState(w) != shippedRadioState());
         rig.f.messages.shown.clear();
@@ -112,9 +112,9 @@ private Q_SLOTS:
 
         // The window shows iTunes as it now is: each pair's default button, genre names localised.
         QCOMPARE(radioState(w), shippedRadioState());
-        QVERIFY(w.chgGnrDefaultButton->isChecked());
-        QVERIFY(w.Latin1Tag->isChecked() && w.itsDefaultButton->isChecked() && w.playAtRipOff->isChecked());
-        QCOMPARE(w.SmallFontSize->currentIndex(), model::kStyles[0].defaultSizeRow);
+        QVERIFY(w.chgGnrDefaultButton()->isChecked());
+        QVERIFY(w.Latin1Tag()->isChecked() && w.itsDefaultButton()->isChecked() && w.playAtRipOff()->isChecked());
+        QCOMPARE(w.SmallFontSize()->currentIndex(), model::kStyles[0].defaultSizeRow);
         const std::string file = stored(rig.settings(), rig.f);
         QVERIFY2(contains(file, "AutomaticDeviceBackupsDisabled=0\n"), file.c_str());
         QVERIFY2(contains(file, "showStoreArrowLinks=1\n"), file.c_str());
@@ -126,18 +126,18 @@ private Q_SLOTS:
     void declinedRestoreDoesNothing() {
         Rig rig;
         MainWindow& w = rig.open();
-        w.ApplyButton->click();
+        w.ApplyButton()->click();
         rig.f.messages.shown.clear();
         rig.f.messages.answer = false;
         const std::string settings = readFile(rig.settings());
-        w.backupOff->setChecked(true);
+        w.backupOff()->setChecked(true);
         w.restoreCommand();
         QCOMPARE(rig.f.messages.asked.size(), std::size_t(1));
         QVERIFY(rig.f.messages.shown.empty());
         QCOMPARE(rig.f.launcher.calls.size(), std::size_t(1));
         QVERIFY(rig.f.preferences.restored.empty());
         QVERIFY(fs::exists(rig.japanese() / "backup_TextStyles1101.plist"));
-        QVERIFY(w.backupOff->isChecked());
+        QVERIFY(w.backupOff()->isChecked());
         QCOMPARE(readFile(rig.settings()), settings);
     }
 
@@ -145,19 +145,19 @@ private Q_SLOTS:
     void cancelledPasswordChangesNothing() {
         Rig rig;
         MainWindow& w = rig.open();
-        w.ApplyButton->click();
+        w.ApplyButton()->click();
         rig.f.messages.shown.clear();
         rig.f.launcher.otherwise = FakeLauncher::cancel();
         const std::string settings = readFile(rig.settings());
         const std::string styles = readFile(rig.japanese() / "TextStyles.plist");
-        w.backupOff->setChecked(true);
+        w.backupOff()->setChecked(true);
         w.restoreCommand();
         const platform::Alert& alert = rig.onlyAlert();
         QCOMPARE(int(alert.icon), int(platform::AlertIcon::Stop));
         QCOMPARE(QString::fromStdString(alert.message), QString("iTunes を出荷時の状態に戻せませんでした。"));
         QVERIFY(rig.f.preferences.restored.empty());
         QCOMPARE(readFile(rig.japanese() / "TextStyles.plist"), styles);
-        QVERIFY(w.backupOff->isChecked());
+        QVERIFY(w.backupOff()->isChecked());
         QCOMPARE(readFile(rig.settings()), settings);
     }
 
