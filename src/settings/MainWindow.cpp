@@ -17,13 +17,12 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QShortcut>
 
 namespace {
 
@@ -53,14 +52,9 @@ MainWindow::MainWindow(platform::Platform& platform, QWidget* parent)
     connect(ApplyButton(), &QPushButton::clicked, this, &MainWindow::applyCommand);
 
     // Return and Enter press the push button that has the focus, and the apply button wherever
-    // else the focus is; Escape is bound to nothing. The button they would press is drawn as the
-    // default one, so it is always plain which it is. (A QDialog's default button would close
-    // the window on Escape: the shortcut does the pressing.)
-    auto* returnKey = new QShortcut(this);
-    returnKey->setKeys(
-        {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::KeypadModifier | Qt::Key_Enter)});
-    returnKey->setContext(Qt::WindowShortcut);
-    connect(returnKey, &QShortcut::activated, this, [this] { returnTarget()->click(); });
+    // else the focus is (keyPressEvent); Escape is bound to nothing. The button they would press
+    // is drawn as the default one, so it is always plain which it is. (A QDialog's default button
+    // would close the window on Escape.)
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &MainWindow::markReturnTarget);
     markReturnTarget();
 
@@ -192,6 +186,18 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     Q_EMIT quitRequested(0);
     event->accept();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    // Only keys the focused control left unused come here: an open list keeps its own Return,
+    // which takes the row, and a focused push button presses itself. Not a shortcut: a
+    // window-wide one would fire while a list is open too.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        returnTarget()->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

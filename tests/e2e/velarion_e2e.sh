@@ -186,6 +186,19 @@ xdotool key Return
 gone '適用のプレビュー' || fail "Return did not close the preview"
 ls -la --time-style=full-iso -R "$home/Applications" "$home/.config" > "$homes/after-preview"
 diff "$homes/before-preview" "$homes/after-preview" >&2 || fail "the preview changed files"
+# Return in an open list takes the row and nothing else: the list of the size menu of
+# "リスト表示「小」" (31,413, 65 x 18) opened with a click, then Down and Return.
+xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+bar=$((HEIGHT - content_height))
+xdotool mousemove --window "$main" $((31 + 30)) $((bar + 413 + 9)) click 1
+sleep 0.7
+(($(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l) > 1)) || fail "the size menu's list did not open"
+import -window root "$artefacts/open-list-e2e.png"
+xdotool key Down Return
+sleep 1.5
+(($(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l) == 1)) || fail "a window is up after Return in the open list"
+[[ -e "$lproj/backup_TextStyles1101.plist" ]] && fail "Return in the open list applied the patch"
 apply_in "$home" "$lproj/backup_Localizable1101.strings"
 for ((i = 0; i < 100; i++)); do
   [[ "$(cat "$home/.config/Velarion.plist")" != "$settings_before" ]] && break
@@ -199,6 +212,10 @@ outcome=$(alert_window 50) || fail "no dialog titled \"Velarion 11\" after the p
 has_icon "$outcome" "the outcome dialog"
 dismiss_and_close
 grep -q '<key>langageIndex</key>' "$home/.config/Velarion.plist" || fail "settings not saved after the patch"
+# The row the open list took: "12" (row 5) below the default "11".
+python3 -c 'import plistlib, sys
+sys.exit(plistlib.load(open(sys.argv[1], "rb"))["fontSettings"]["SmallFont"]["size"] != 5)' \
+  "$home/.config/Velarion.plist" || fail "the row taken in the open list is not the one saved"
 grep -q '<string>DejaVu Sans</string>' "$home/.config/Velarion.plist" || fail "settings do not name the typeface shown"
 is_binary_plist "$home/.config/com.apple.iTunes.plist" || fail "no binary preference file"
 grep -q 'full-window' "$home/.config/com.apple.iTunes.plist" || fail "the preference file lacks full-window"

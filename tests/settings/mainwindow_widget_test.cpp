@@ -10,6 +10,7 @@
 #include "QtTestMain.h"
 #include "WindowRig.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -125,6 +126,7 @@ private Q_SLOTS:
     void tabOrderFollowsTabIndexesAndSkipsHiddenGroup();
     void returnPressesTheFocusedButtonElseApply();
     void returnTargetIsMarked();
+    void returnInAnOpenListTakesTheRowOnly();
     void openingWithoutSettingsFileShowsDefaults();
     void openingWithoutSettingsFileFillsDocument();
     void openingRestoresHeight();
@@ -457,6 +459,30 @@ void MainWindowTest::returnTargetIsMarked() {
     w.genreOn()->setFocus(Qt::TabFocusReason);
     QCOMPARE(defaults(), QList<QPushButton*>{w.ApplyButton()});
     QCOMPARE(looks(), resting);
+}
+
+void MainWindowTest::returnInAnOpenListTakesTheRowOnly() {
+    Harness h;
+    MainWindow& w = h.w();
+    w.Open();
+    showActive(w);
+    QSignalSpy apply(w.ApplyButton(), &QPushButton::clicked);
+    // Down and Return in the open list of a size, a name and the language menu.
+    for (QComboBox* m : {w.SmallFontSize(), w.SmallFontName(), w.LanguageMenu()}) {
+        m->setCurrentIndex(1);
+        m->setFocus(Qt::MouseFocusReason);
+        m->showPopup();
+        QTRY_VERIFY(m->view()->isVisible());
+        QTest::keyClick(m->view(), Qt::Key_Down);
+        QTest::keyClick(m->view(), Qt::Key_Return);
+        QTRY_VERIFY(!m->view()->isVisible());
+        QVERIFY2(m->currentIndex() == 2, qPrintable(m->objectName()));
+        QVERIFY2(apply.count() == 0, qPrintable(m->objectName()));
+    }
+    QVERIFY(h.f.messages.shown.empty());
+    // The list closed, Return on the menu itself presses "適用" again.
+    QTest::keyClick(w.LanguageMenu(), Qt::Key_Return);
+    QCOMPARE(apply.count(), 1);
 }
 
 void MainWindowTest::openingWithoutSettingsFileShowsDefaults() {
