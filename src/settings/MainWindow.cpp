@@ -45,7 +45,10 @@ MainWindow::MainWindow(platform::Platform& platform, QWidget* parent)
     applyTabOrder();
     keepTabOnSelectedButtons();
 
+    // Every choice in change-all goes to every style, the face it shows already too: a changed
+    // row alone would miss that one.
     connect(allFontName(), &QComboBox::currentIndexChanged, this, &MainWindow::changeAll);
+    connect(allFontName(), &QComboBox::activated, this, &MainWindow::changeAll);
     connect(PushButton1(), &QPushButton::clicked, this, &MainWindow::restoreDefaults);
     connect(CancelButton(), &QPushButton::clicked, this, [this] { Q_EMIT quitRequested(0); });
     // LanguageMenu has no handler: the language counts only when the apply command reads it.

@@ -140,6 +140,7 @@ private Q_SLOTS:
     void openingWithNoTypefaces();
     void duplicatesLastInOpeningFirstInRestore();
     void changeAllSetsEveryStyleName();
+    void changeAllTakesEveryChoiceTheSameFaceToo();
     void restoreDefaultsWithBoldDefaultMissing();
     void languageMenuChangesNothingElse();
     void quittingRequestsExitZeroAndSavesNothing();
@@ -829,6 +830,28 @@ void MainWindowTest::changeAllSetsEveryStyleName() {
     QCOMPARE(w.coverFullFontName()->currentText(), QStringLiteral("DejaVu Sans"));
     QCOMPARE(w.SmallFontName()->currentText(), QStringLiteral("Helvetica Neue Bold"));
     QVERIFY(!QFile::exists(h.settingsPath()));
+}
+
+void MainWindowTest::changeAllTakesEveryChoiceTheSameFaceToo() {
+    Harness h;
+    MainWindow& w = h.w();
+    w.Open();
+    showActive(w);
+    const int shown = w.allFontName()->currentIndex();
+    QVERIFY(shown >= 0);
+    const int other = shown == 0 ? 1 : 0;
+    w.SmallFontName()->setCurrentIndex(other);
+    w.coverFullFontName()->setCurrentIndex(other);
+    // The face change-all already shows, chosen again in its open list.
+    QComboBox* all = w.allFontName();
+    all->setFocus(Qt::MouseFocusReason);
+    all->showPopup();
+    QTRY_VERIFY(all->view()->isVisible());
+    all->view()->setCurrentIndex(all->model()->index(shown, 0));
+    QTest::keyClick(all->view(), Qt::Key_Return);
+    QTRY_VERIFY(!all->view()->isVisible());
+    QCOMPARE(all->currentIndex(), shown);
+    for (const char* name : kNameMenus) QVERIFY2(menu(w, name)->currentIndex() == shown, name);
 }
 
 void MainWindowTest::restoreDefaultsWithBoldDefaultMissing() {
