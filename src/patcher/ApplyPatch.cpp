@@ -6,6 +6,7 @@
 #include "patcher/PermissionStep.h"
 #include "patcher/PreferenceCommands.h"
 #include "patcher/TextStyles.h"
+#include "patcher/WhileWaiting.h"
 
 #include <exception>
 
@@ -25,7 +26,8 @@ platform::Outcome<> patch(const fs::path& strings, const model::Choices& choices
     // Nothing is written, and no password asked, unless every step can be done.
     // The folder is opened once: what the plan read is what the steps write.
     const platform::Outcome<OpenedFolder> opened = openLanguageFolder(strings.parent_path());
-    const PatchPlan plan = planPatch(opened, choices, innerFontName, planServices(services));
+    const PatchPlan plan = whileWaitingFor(
+        [&] { return planPatch(opened, choices, innerFontName, planServices(services)); }, services.whileWaiting);
     if (auto feasible = plan.feasible(); !feasible) return feasible;
     if (auto granted = openPermissions(strings, services); !granted) return granted;
     const platform::Folder folder = opened->folder();

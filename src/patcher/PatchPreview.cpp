@@ -4,6 +4,7 @@
 #include "patcher/PatchFiles.h"
 #include "patcher/PatchPlan.h"
 #include "patcher/PreferenceCommands.h"
+#include "patcher/WhileWaiting.h"
 #include "platform/AtomicFile.h"
 
 #include <exception>
@@ -35,6 +36,7 @@ void previewStyles(const platform::Outcome<OpenedFolder>& folder, const PatchPla
     for (const StyleRow& row : kStyleRows) {
         StylePreview& s = out.styles.emplace_back();
         s.style = styleName(row);
+        s.styleKey = row.styleKey;
         if (text) s.now = styleEntries(*text, row.pattern);
         if (plan.styles) s.after = styleEntries(plan.styles->after, row.pattern);
     }
@@ -91,13 +93,17 @@ void previewGenres(const platform::Outcome<OpenedFolder>& folder, const PatchPla
 
 PatchPreview PreviewPatch(const fs::path& localizableStrings, const model::Choices& choices,
                           const std::vector<std::string>& innerFontName, const PreviewServices& services) {
-    const platform::Outcome<OpenedFolder> folder = openLanguageFolder(localizableStrings.parent_path());
-    const PatchPlan plan = planPatch(folder, choices, innerFontName, services);
-    PatchPreview out;
-    previewPreferences(plan, out);
-    previewStyles(folder, plan, out);
-    previewGenres(folder, plan, services, out);
-    return out;
+    return whileWaitingFor(
+        [&] {
+            const platform::Outcome<OpenedFolder> folder = openLanguageFolder(localizableStrings.parent_path());
+            const PatchPlan plan = planPatch(folder, choices, innerFontName, services);
+            PatchPreview out;
+            previewPreferences(plan, out);
+            previewStyles(folder, plan, out);
+            previewGenres(folder, plan, services, out);
+            return out;
+        },
+        services.whileWaiting);
 }
 
 }  // namespace patcher

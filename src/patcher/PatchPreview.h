@@ -23,6 +23,7 @@ struct PreferencePreview {
 
 struct StylePreview {
     std::string style;                  // as iTunes names it
+    std::string styleKey;               // the settings style whose menus feed it
     std::optional<StyleEntries> now;    // nothing when the style is not in the file
     std::optional<StyleEntries> after;  // nothing when the step would fail
 };

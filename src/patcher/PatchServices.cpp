@@ -18,13 +18,15 @@ PatchServices patchServices(platform::Platform& platform, std::function<void()> 
 }
 
 PreviewServices planServices(const PatchServices& services) {
-    return PreviewServices{services.preferences, services.converter, services.genreList, services.scratchFolder};
+    // The plan is worked out on one thread, whatever the caller waits on.
+    return PreviewServices{services.preferences, services.converter, services.genreList, services.scratchFolder, {}};
 }
 
-PreviewServices previewServices(platform::Platform& platform) {
+PreviewServices previewServices(platform::Platform& platform, std::function<void()> whileWaiting) {
     // Copies are converted outside the bundle: the preview writes nothing of iTunes'.
     return PreviewServices{platform.preferences, platform.plistConverter,
-                           platform.folders.resources() / model::kGenreListFile, platform.folders.temporary()};
+                           platform.folders.resources() / model::kGenreListFile, platform.folders.temporary(),
+                           std::move(whileWaiting)};
 }
 
 }  // namespace patcher

@@ -29,6 +29,9 @@ struct PreviewServices {
     platform::PlistConverter& converter;
     std::filesystem::path genreList;      // the program's "genre.txt"
     std::filesystem::path scratchFolder;  // where copies are converted, outside the bundle
+    // Called while the preview is worked out on a thread of its own: the caller keeps its window
+    // painted and serves no input. Without it the preview is worked out on the caller's thread.
+    std::function<void()> whileWaiting;
 };
 
 // What the plan of a patch reads through.
@@ -36,6 +39,6 @@ PreviewServices planServices(const PatchServices& services);
 
 // The services of the running program: its platform, its resources and its user.
 PatchServices patchServices(platform::Platform& platform, std::function<void()> whileWaiting);
-PreviewServices previewServices(platform::Platform& platform);
+PreviewServices previewServices(platform::Platform& platform, std::function<void()> whileWaiting = {});
 
 }  // namespace patcher

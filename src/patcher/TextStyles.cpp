@@ -4,6 +4,8 @@
 #include "patcher/Regex.h"
 #include "patcher/XmlText.h"
 #include "platform/AtomicFile.h"
+#include "plist/plistCodec.h"
+#include "plist/plistDict.h"
 
 #include <cstddef>
 
@@ -154,6 +156,14 @@ std::string entryValue(std::string_view text, const StyleDict& dict, std::size_t
     return std::string(text.substr(found->begin + head, found->end - found->begin - head - tail));
 }
 
+// The strict reader, not the document's: that one reads on past damage by design, while iTunes
+// reads nothing of a file that is no property list, however well its styles were rewritten.
+bool isPropertyList(std::string_view text) {
+    plistDict holder;
+    holder.isArray = true;
+    return plistcodec::readXml(text, holder);
+}
+
 }  // namespace
 
 std::string styleName(const StyleRow& row) {
@@ -207,6 +217,8 @@ platform::Outcome<StylesPlan> planTextStyles(const platform::Folder& languageFol
     if (!mode) return mode.failure();
     platform::Outcome<std::string> original = platform::readFileIn(languageFolder, model::kTextStylesFile);
     if (!original) return original.failure();
+    if (!isPropertyList(*original))
+        return platform::failure(platform::FailureKind::NotAPropertyList, languageFolder.path / model::kTextStylesFile);
     platform::Outcome<std::string> after = textStylesAfter(*original, choices, innerFontName);
     if (!after) return after.failure();
     return StylesPlan{std::move(*original), *mode, std::move(*after)};

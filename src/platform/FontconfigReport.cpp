@@ -31,6 +31,17 @@ bool isEnglish(std::string_view lang) {
            (lang.size() == 2 || lang[2] == '-' || lang[2] == '_');
 }
 
+// Every installed face named `postScriptName`, with what the queries about it need.
+std::unique_ptr<FcFontSet, FontSetDeleter> facesNamed(const std::string& postScriptName) {
+    if (!FcInit()) return nullptr;
+    std::unique_ptr<FcPattern, PatternDeleter> wanted(FcPatternCreate());
+    std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(
+        FcObjectSetBuild(FC_LANG, FC_FAMILY, FC_STYLE, FC_FILE, FC_INDEX, nullptr));
+    if (!wanted || !objects) return nullptr;
+    FcPatternAddString(wanted.get(), FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(postScriptName.c_str()));
+    return std::unique_ptr<FcFontSet, FontSetDeleter>(FcFontList(nullptr, wanted.get(), objects.get()));
+}
+
 }  // namespace
 
 // FC_FULLNAMELANG runs parallel to FC_FULLNAME, one language per name.
@@ -85,6 +96,26 @@ std::optional<FontFace> FontconfigReport::substitute(const std::string& name, bo
     std::unique_ptr<FcPattern, PatternDeleter> match(FcFontMatch(nullptr, wanted.get(), &result));
     if (!match) return std::nullopt;
     return FontFace{preferredFullName(match.get()), stringAt(match.get(), FC_POSTSCRIPT_NAME, 0)};
+}
+
+std::optional<bool> FontconfigReport::coversLanguage(const std::string& postScriptName, const std::string& language) {
+    std::unique_ptr<FcFontSet, FontSetDeleter> set = facesNamed(postScriptName);
+    if (!set || set->nfont == 0) return std::nullopt;
+    const auto* code = reinterpret_cast<const FcChar8*>(language.c_str());
+    for (int i = 0; i < set->nfont; ++i) {
+        FcLangSet* languages = nullptr;
+        // FcLangDifferentTerritory ("zh-tw" for "zh-cn") draws other letters: only the code itself counts.
+        if (FcPatternGetLangSet(set->fonts[i], FC_LANG, 0, &languages) == FcResultMatch &&
+            FcLangSetHasLang(languages, code) == FcLangEqual)
+            return true;
+    }
+    return false;
+}
+
+std::optional<FaceFamily> FontconfigReport::familyOf(const std::string& postScriptName) {
+    std::unique_ptr<FcFontSet, FontSetDeleter> set = facesNamed(postScriptName);
+    if (!set || set->nfont == 0) return std::nullopt;
+    return FaceFamily{stringAt(set->fonts[0], FC_FAMILY, 0), stringAt(set->fonts[0], FC_STYLE, 0)};
 }
 
 }  // namespace platform

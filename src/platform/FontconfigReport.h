@@ -18,6 +18,9 @@ public:
     // fontconfig's best match for the name as a family in the language (its "lang" property),
     // after its own substitutions: for "ja" a face with Japanese letters.
     std::optional<FontFace> substitute(const std::string& name, bool bold, const std::string& language) override;
+    // Of several faces with that name, one with the language is enough.
+    std::optional<bool> coversLanguage(const std::string& postScriptName, const std::string& language) override;
+    std::optional<FaceFamily> familyOf(const std::string& postScriptName) override;
 };
 
 // The name a face is listed under: of several full names the English one (language "en" or a

@@ -74,6 +74,12 @@ struct FontFace {
     std::string postScriptName;
 };
 
+// What a face is drawn by when text asks for it: its family and its style within the family.
+struct FaceFamily {
+    std::string family;
+    std::string style;
+};
+
 class FontReport {
 public:
     virtual ~FontReport() = default;
@@ -83,6 +89,12 @@ public:
     // of `language` (a code such as "ja"; empty: no particular one), for a name that is not
     // installed; nothing when it has none.
     virtual std::optional<FontFace> substitute(const std::string& name, bool bold, const std::string& language) = 0;
+    // Whether an installed face named `postScriptName` has the letters of `language` (a code such
+    // as "ja"): its language set holds that code itself, not only a relative of it. Nothing when
+    // no installed face has that name.
+    virtual std::optional<bool> coversLanguage(const std::string& postScriptName, const std::string& language) = 0;
+    // The family and style of an installed face named `postScriptName`; nothing when none is.
+    virtual std::optional<FaceFamily> familyOf(const std::string& postScriptName) = 0;
 };
 
 // Two in-place conversions of a property-list file given by its path (plutil -convert).

@@ -2,6 +2,7 @@
 
 #include "model/Bundle.h"
 #include "patcher/ApplyPatch.h"
+#include "patcher/LanguageCoverage.h"
 #include "patcher/LanguageFolders.h"
 #include "patcher/PatchPreview.h"
 #include "patcher/RestoreAsShipped.h"
@@ -18,8 +19,8 @@ namespace {
 
 // The language folder's "Localizable.strings", or the dialog that says why there is none:
 // `notFound` when it is not there, the unknown error without a bundle or a settings document.
-std::optional<fs::path> locate(const Context& context, const Request& request, platform::Alert (*notFound)(),
-                               platform::Alert& refusal) {
+std::optional<fs::path> locate(const Context& context, const Request& request,
+                               const std::function<platform::Alert()>& notFound, platform::Alert& refusal) {
     if (!request.bundle || !context.settings.isOpen()) {
         refusal = dialogtexts::unknownError();
         return std::nullopt;
@@ -33,9 +34,18 @@ std::optional<fs::path> locate(const Context& context, const Request& request, p
     return strings;
 }
 
+// Faces without the letters of the folder's language make iTunes draw boxes: the user says
+// whether to go on (the safe answer is the default).
+bool goesOnDespiteMissingLetters(Context& context, const Request& request) {
+    const std::vector<patcher::FaceWithoutLanguage> lacking =
+        patcher::facesWithoutLanguage(request.choices, request.innerFontName, context.platform.fonts);
+    return lacking.empty() ||
+           context.platform.messages.ask(dialogtexts::facesWithoutLanguage(lacking, request.choices.languageText));
+}
+
 // Whatever escapes a step still ends in a dialog, never in a crashed program.
 template <class Run>
-platform::Alert guarded(Run run) {
+auto guarded(Run run) -> decltype(run()) {
     try {
         return run();
     } catch (const std::exception& e) {
@@ -49,11 +59,12 @@ fs::path localizableStrings(const fs::path& bundle, const model::Choices& choice
     return model::languageFolder(bundle, patcher::getLprojName(choices.languageText)) / model::kLocalizableFile;
 }
 
-platform::Alert apply(Context& context, const Request& request) {
-    return guarded([&] {
+std::optional<platform::Alert> apply(Context& context, const Request& request) {
+    return guarded([&]() -> std::optional<platform::Alert> {
         platform::Alert refusal;
-        const std::optional<fs::path> strings = locate(context, request, &dialogtexts::patchNotFound, refusal);
+        const std::optional<fs::path> strings = locate(context, request, dialogtexts::patchNotFound, refusal);
         if (!strings) return refusal;
+        if (!goesOnDespiteMissingLetters(context, request)) return std::nullopt;
         const platform::Outcome<> patched =
             patcher::ApplyPatch(*strings, request.choices, request.innerFontName,
                                 patcher::patchServices(context.platform, context.whileWaiting));
@@ -63,29 +74,34 @@ platform::Alert apply(Context& context, const Request& request) {
     });
 }
 
-platform::Alert preview(Context& context, const Request& request) {
-    return guarded([&] {
+PreviewResult preview(Context& context, const Request& request) {
+    PreviewResult result;
+    result.alert = guarded([&]() -> std::optional<platform::Alert> {
         platform::Alert refusal;
-        const std::optional<fs::path> strings = locate(context, request, &dialogtexts::previewNotFoundAlert, refusal);
+        const std::optional<fs::path> strings = locate(context, request, dialogtexts::previewNotFoundAlert, refusal);
         if (!strings) return refusal;
-        return dialogtexts::previewAlert(patcher::PreviewPatch(*strings, request.choices, request.innerFontName,
-                                                               patcher::previewServices(context.platform)));
+        result.preview = patcher::PreviewPatch(*strings, request.choices, request.innerFontName,
+                                               patcher::previewServices(context.platform, context.whileWaiting));
+        return std::nullopt;
     });
+    return result;
 }
 
 RestoreResult restore(Context& context, const Request& request, const model::Choices& afterwards) {
     RestoreResult result;
+    const std::string& language = request.choices.languageText;
     platform::Alert refusal;
-    const std::optional<fs::path> strings = locate(context, request, &dialogtexts::restoreNotFoundAlert, refusal);
+    const std::optional<fs::path> strings = locate(
+        context, request, [&] { return dialogtexts::restoreNotFoundAlert(language); }, refusal);
     if (!strings) {
         result.alert = refusal;
         return result;
     }
-    if (!context.platform.messages.ask(dialogtexts::restoreQuestion())) return result;
+    if (!context.platform.messages.ask(dialogtexts::restoreQuestion(language))) return result;
     result.alert = guarded([&] {
         const patcher::RestoreReport report =
             patcher::RestoreAsShipped(*strings, patcher::patchServices(context.platform, context.whileWaiting));
-        platform::Alert alert = dialogtexts::restoreAlert(report);
+        platform::Alert alert = dialogtexts::restoreAlert(report, language);
         if (!report.complete()) return alert;
         result.complete = true;
         if (const platform::Outcome<> saved = context.settings.save(afterwards); !saved) {

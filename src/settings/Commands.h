@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/SettingsModel.h"
+#include "patcher/PatchPreview.h"
 #include "platform/Platform.h"
 #include "settings/SettingsFile.h"
 
@@ -33,11 +34,17 @@ struct Request {
 // "Localizable.strings" of the language the choices name (whether it exists or not).
 std::filesystem::path localizableStrings(const std::filesystem::path& bundle, const model::Choices& choices);
 
-// The patch, then the settings saved when it succeeded. The outcome dialog.
-platform::Alert apply(Context& context, const Request& request);
+// The patch, then the settings saved when it succeeded. The outcome dialog; nothing when the
+// user, asked about faces that lack the language's letters, did not go on.
+std::optional<platform::Alert> apply(Context& context, const Request& request);
 
-// What the apply would change; writes nothing and asks no password. The preview dialog.
-platform::Alert preview(Context& context, const Request& request);
+// What the apply would change; writes nothing and asks no password. The preview, or the dialog
+// that says why there is none.
+struct PreviewResult {
+    std::optional<platform::Alert> alert;
+    std::optional<patcher::PatchPreview> preview;
+};
+PreviewResult preview(Context& context, const Request& request);
 
 struct RestoreResult {
     std::optional<platform::Alert> alert;  // nothing when the user said no to the question

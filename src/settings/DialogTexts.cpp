@@ -1,9 +1,13 @@
 #include "settings/DialogTexts.h"
 
 #include "model/Bundle.h"
+#include "patcher/PreferenceCommands.h"
 #include "patcher/XmlText.h"
 #include "platform/Decimal.h"
+#include "settings/WindowLayout.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <utility>
 #include <variant>
@@ -51,8 +55,52 @@ const char* stepOf(const platform::Failure& f) {
 
 std::string quoted(const std::filesystem::path& item) { return "「" + item.string() + "」"; }
 
+// The system's reasons a user can meet, in Japanese: the system's own words follow the locale,
+// and a Japanese one is not assumed to be installed.
+struct SystemReason {
+    int error;
+    const char* text;
+};
+constexpr SystemReason kSystemReasons[] = {
+    {EACCES, "アクセスが許可されていません"},
+    {EPERM, "この操作は許可されていません"},
+    {ENOENT, "ファイルまたはフォルダがありません"},
+    {ENOTDIR, "途中の項目がフォルダではありません"},
+    {EISDIR, "ファイルではなくフォルダです"},
+    {ELOOP, "シンボリックリンクをたどりません"},
+    {ENAMETOOLONG, "名前が長すぎます"},
+    {EEXIST, "同じ名前の項目がすでにあります"},
+    {ENOSPC, "ディスクの空き容量が足りません"},
+    {EDQUOT, "ディスクの使用量の上限に達しています"},
+    {EFBIG, "ファイルが大きすぎます"},
+    {EROFS, "読み出し専用のディスクです"},
+    {EIO, "ディスクの読み書きでエラーが起きました"},
+    {EBUSY, "ほかのプログラムが使用中です"},
+    {ETXTBSY, "ほかのプログラムが使用中です"},
+    {EXDEV, "別のディスクには移動できません"},
+    {ENOTEMPTY, "フォルダが空ではありません"},
+    {EMFILE, "開いているファイルが多すぎます"},
+    {ENFILE, "システム全体で開いているファイルが多すぎます"},
+    {ENOMEM, "メモリが足りません"},
+    {EAGAIN, "一時的に使用できません"},
+    {EINTR, "処理が中断されました"},
+    {EINVAL, "引数が正しくありません"},
+    {ENODEV, "デバイスがありません"},
+    {ENXIO, "デバイスがありません"},
+    {ETIMEDOUT, "時間内に応答がありませんでした"},
+};
+
+std::string reasonText(const platform::Failure& f) {
+    if (f.error == 0) return f.reason;
+    for (const SystemReason& r : kSystemReasons)
+        if (r.error == f.error) return r.text;
+    // Rare ones keep the system's words, with the number that identifies them anywhere.
+    return "システムのエラー " + platform::decimal(f.error) + (f.reason.empty() ? "" : "：" + f.reason);
+}
+
 std::string withReason(std::string text, const platform::Failure& f) {
-    if (!f.reason.empty()) text += "（" + f.reason + "）";
+    const std::string reason = reasonText(f);
+    if (!reason.empty()) text += "（" + reason + "）";
     return text;
 }
 
@@ -89,57 +137,64 @@ std::string valueText(const platform::PreferenceValue& value) {
     return platform::decimal(std::get<int>(value));
 }
 
-std::string readingText(const std::optional<platform::PreferenceReading>& reading) {
-    if (!reading) return "（読み取れません）";
-    if (!reading->present) return "未設定";
-    if (!reading->value) return "（別の種類の値）";
-    return valueText(*reading->value);
-}
-
 std::string entriesText(const std::optional<patcher::StyleEntries>& entries, const char* missing) {
     if (!entries) return missing;
     return (entries->font.empty() ? "（フォントなし）" : patcher::unescapeXml(entries->font)) + " " +
            (entries->size.empty() ? "（サイズなし）" : entries->size + "pt");
 }
 
-std::string unchangedMark(bool same) { return same ? "（変更なし）" : ""; }
-
-void listPreferences(const patcher::PatchPreview& p, std::string& out) {
-    out += "■ iTunes の環境設定 (com.apple.iTunes)\n";
-    for (const patcher::PreferencePreview& pref : p.preferences) {
-        const std::string now = readingText(pref.now);
-        const std::string after = valueText(pref.after);
-        out += "  " + pref.key + "： " + now + kArrow + after + unchangedMark(now == after) + "\n";
-    }
-}
-
-void listStyles(const patcher::PatchPreview& p, std::string& out) {
-    out += "\n■ 文字スタイル (TextStyles.plist)\n";
-    for (const patcher::StylePreview& s : p.styles) {
-        const std::string now = entriesText(s.now, "（見つかりません）");
-        const std::string after = entriesText(s.after, "（書き換えられません）");
-        out += "  " + s.style + "： " + now + kArrow + after + unchangedMark(s.after && now == after) + "\n";
-    }
-}
-
 // A genre name as the user reads it: "Christian & Gospel", not its XML form.
 std::string shown(const std::optional<std::string>& name) {
-    return name ? patcher::unescapeXml(*name) : std::string("（なし）");
+    return name ? "「" + patcher::unescapeXml(*name) + "」" : std::string("（なし）");
 }
 
-const char* genreState(bool patched) { return patched ? "パッチ済み（genre.txt の名前）" : "出荷時のまま"; }
+const char* topControlText(std::string_view name) {
+    for (const layout::TopControl& c : layout::kTopControls)
+        if (name == c.name) return c.text;
+    return "";
+}
 
-void listGenres(const patcher::PatchPreview& p, std::string& out) {
-    out += "\n■ ジャンル名 (Localizable.strings)\n";
-    out += std::string("  現在： ") + genreState(p.genresPatchedNow) + "\n";
-    out += std::string("  適用後： ") + genreState(p.genresPatchedAfter) + "\n";
-    int changed = 0;
-    for (const patcher::GenrePreview& g : p.genres) {
-        if (g.now == g.after) continue;
-        out += "  " + g.key + "： " + shown(g.now) + kArrow + shown(g.after) + "\n";
-        ++changed;
+// The preferences a pair's buttons write, with the values they stand for.
+std::vector<std::size_t> rowsOf(const model::RadioPair& pair) {
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < patcher::kPreferenceRows.size(); ++i) {
+        const std::string_view button = patcher::kPreferenceRows[i].button;
+        if (button == pair.first || button == pair.second) rows.push_back(i);
     }
-    if (changed == 0) out += "  変わるジャンル名はありません。\n";
+    return rows;
+}
+
+// The button whose values the domain holds now; nothing set is iTunes' own default, and values
+// that match neither button are shown as they are.
+std::string pairNow(const model::RadioPair& pair, const std::vector<std::size_t>& rows,
+                    const patcher::PatchPreview& preview) {
+    bool anyPresent = false;
+    for (std::size_t i : rows) {
+        if (i >= preview.preferences.size() || !preview.preferences[i].now) return "（読み取れません）";
+        anyPresent |= preview.preferences[i].now->present;
+    }
+    if (!anyPresent) return "未設定（iTunes の出荷時の動作）";
+    for (const char* button : {pair.first, pair.second}) {
+        bool matches = true;
+        for (std::size_t i : rows) {
+            const patcher::PreferenceRow& row = patcher::kPreferenceRows[i];
+            const platform::PreferenceValue expected =
+                button == std::string_view(row.button) ? row.whenSelected : row.otherwise;
+            matches &= preview.preferences[i].now->value == expected;
+        }
+        if (matches) return layout::radioButton(button).text;
+    }
+    std::string values;
+    for (std::size_t i : rows) {
+        const platform::PreferenceReading& now = *preview.preferences[i].now;
+        const std::string value = !now.present ? "未設定" : now.value ? valueText(*now.value) : "別の種類の値";
+        values += (values.empty() ? "" : "、") + std::string(patcher::kPreferenceRows[i].key) + " = " + value;
+    }
+    return "どちらのボタンにも当たらない値（" + values + "）";
+}
+
+std::string chosenText(const model::RadioPair& pair, const model::Choices& choices) {
+    return layout::radioButton(choices.selected(pair.first) ? pair.first : pair.second).text;
 }
 
 // What the restore did to the nine keys, counted: only the ones it changed.
@@ -156,6 +211,19 @@ std::string partText(const platform::Outcome<patcher::PartOutcome>& outcome, con
     case patcher::PartOutcome::NotRun: return "行っていません。";
     }
     return "";
+}
+
+// The restore acts on one language folder, named as the menu names it.
+std::string languageFolder(const std::string& language) { return "iTunes の言語環境「" + language + "」"; }
+
+bool noBackup(const platform::Outcome<patcher::PartOutcome>& part) {
+    return part && *part == patcher::PartOutcome::NoBackup;
+}
+
+// Neither backup was there and no preference changed: the restore did nothing at all.
+bool nothingPutBack(const patcher::RestoreReport& report) {
+    return report.complete() && noBackup(report.textStyles) && noBackup(report.genres) &&
+           report.preferencesChanged == 0;
 }
 
 }  // namespace
@@ -181,6 +249,31 @@ platform::Alert patchFailed(const platform::Failure& failure) {
 
 platform::Alert patchNotFound() { return {platform::AlertIcon::Stop, kFailedMessage, kNotFoundExplanation, "OK"}; }
 
+std::string styleLabel(std::string_view styleKey) {
+    std::string_view label = layout::kStyleControls.at(model::styleIndex(styleKey)).labelText;
+    for (const std::string_view tail : {"の設定：", "："}) {
+        if (label.ends_with(tail)) {
+            label.remove_suffix(tail.size());
+            break;
+        }
+    }
+    return std::string(label);
+}
+
+platform::Question facesWithoutLanguage(const std::vector<patcher::FaceWithoutLanguage>& faces,
+                                        const std::string& language) {
+    std::string list;
+    for (const patcher::FaceWithoutLanguage& face : faces) {
+        std::string styles;
+        for (const std::string& key : face.styleKeys) styles += (styles.empty() ? "" : "、") + styleLabel(key);
+        list += "・フォント「" + face.fullName + "」：" + styles + "\n";
+    }
+    return {platform::AlertIcon::Caution,
+            "選んだフォントの一部には、「" + language + "」の文字がありません。このまま適用しますか？",
+            list + "iTunes では、これらの表示の文字が「□」などになり、読めなくなるおそれがあります。", "このまま適用",
+            "キャンセル"};
+}
+
 platform::Alert unknownError() {
     return {platform::AlertIcon::Caution, "不明なエラーです。",
             "iTunes が実行中の場合は終了させてから作業してください。", "OK"};
@@ -190,11 +283,8 @@ std::string settingsNotSaved(const platform::Failure& why) {
     return std::string(kNotSavedExplanation) + "\n" + failureExplanation(why);
 }
 
-platform::Alert previewAlert(const patcher::PatchPreview& preview) {
-    platform::Alert alert;
-    alert.title = "適用のプレビュー";
-    alert.message = "「適用」を押すと、次のように変更されます。";
-    alert.explanation = "まだ何も変更していません。";
+std::string previewExplanation(const patcher::PatchPreview& preview) {
+    std::string text = "まだ何も変更していません。";
     // The first step that would fail stops the whole apply before anything is written.
     const std::pair<const platform::Outcome<>*, const char*> steps[] = {
         {&preview.stylesStep, "この設定では文字スタイルを書き換えられないため"},
@@ -202,50 +292,84 @@ platform::Alert previewAlert(const patcher::PatchPreview& preview) {
     };
     for (const auto& [step, why] : steps) {
         if (*step) continue;
-        alert.icon = platform::AlertIcon::Caution;
-        alert.explanation += "\n" + std::string(why) + "、適用しても何も書き換えられません。\n" +
-                             failureExplanation(step->failure());
+        text +=
+            "\n" + std::string(why) + "、適用しても何も書き換えられません。\n" + failureExplanation(step->failure());
         break;
     }
-    listPreferences(preview, alert.details);
-    listStyles(preview, alert.details);
-    listGenres(preview, alert.details);
-    return alert;
+    return text;
+}
+
+std::vector<PreferenceLine> preferenceLines(const patcher::PatchPreview& preview, const model::Choices& choices) {
+    std::vector<PreferenceLine> lines;
+    for (const model::RadioPair& pair : model::kRadioPairs) {
+        const std::vector<std::size_t> rows = rowsOf(pair);
+        if (rows.empty()) continue;
+        lines.push_back({topControlText(pair.group), pairNow(pair, rows, preview), chosenText(pair, choices)});
+    }
+    return lines;
+}
+
+std::vector<StyleLine> styleLines(const patcher::PatchPreview& preview) {
+    std::vector<StyleLine> lines;
+    for (const patcher::StylePreview& s : preview.styles)
+        lines.push_back({styleLabel(s.styleKey), entriesText(s.now, "（見つかりません）"),
+                         entriesText(s.after, "（書き換えられません）")});
+    return lines;
+}
+
+std::vector<std::string> genreLines(const patcher::PatchPreview& preview) {
+    // The genre names follow the pair of the genre step's button.
+    const model::RadioPair& pair =
+        *std::find_if(model::kRadioPairs.begin(), model::kRadioPairs.end(),
+                      [](const model::RadioPair& p) { return std::string_view(p.second) == "chgGnrbutton"; });
+    const auto state = [&](bool patched) { return layout::radioButton(patched ? pair.second : pair.first).text; };
+    std::vector<std::string> lines{std::string("現在：") + state(preview.genresPatchedNow),
+                                   std::string("適用後：") + state(preview.genresPatchedAfter)};
+    for (const patcher::GenrePreview& g : preview.genres)
+        if (g.now != g.after) lines.push_back("ジャンル名" + shown(g.now) + kArrow + shown(g.after));
+    if (lines.size() == 2) lines.emplace_back("名前が変わるジャンルはありません。");
+    return lines;
 }
 
 platform::Alert previewNotFoundAlert() {
     return {platform::AlertIcon::Stop, "適用のプレビューを表示できません。", kNotFoundExplanation, "OK"};
 }
 
-platform::Question restoreQuestion() {
-    return {platform::AlertIcon::Caution, "iTunes を出荷時の状態に戻しますか？",
-            "TextStyles.plist と Localizable.strings をバックアップから戻し、iTunes の環境設定 9 項目を最初の適用の前の"
-            "状態に戻します。"
+platform::Question restoreQuestion(const std::string& language) {
+    return {platform::AlertIcon::Caution, languageFolder(language) + "を出荷時の状態に戻しますか？",
+            "この言語環境の TextStyles.plist と Localizable.strings をバックアップから戻し、iTunes の環境設定 9 項目を"
+            "最初の適用の前の状態に戻します。"
             "バックアップがあるときは管理者パスワードの入力が必要です。",
             "戻す", "キャンセル"};
 }
 
-platform::Alert restoreAlert(const patcher::RestoreReport& report) {
+platform::Alert restoreAlert(const patcher::RestoreReport& report, const std::string& language) {
+    const std::string folder = languageFolder(language);
     if (!report.permission)
-        return {platform::AlertIcon::Stop, "iTunes を出荷時の状態に戻せませんでした。",
+        return {platform::AlertIcon::Stop, folder + "を出荷時の状態に戻せませんでした。",
                 failureExplanation(report.permission.failure()) + "\n何も変更していません。", "OK"};
     platform::Alert alert;
-    if (report.complete()) {
+    if (nothingPutBack(report)) {
         alert.icon = platform::AlertIcon::Note;
-        alert.message = "iTunes を出荷時の状態に戻しました。";
+        alert.message = folder + "には、戻すものがありませんでした。何も変更していません。";
+    } else if (report.complete()) {
+        alert.icon = platform::AlertIcon::Note;
+        alert.message = folder + "を出荷時の状態に戻しました。";
     } else {
         alert.icon = platform::AlertIcon::Stop;
-        alert.message = "iTunes の一部を出荷時の状態に戻せませんでした。";
+        alert.message = folder + "の一部を出荷時の状態に戻せませんでした。";
     }
-    alert.explanation = std::string("文字スタイル (TextStyles.plist)：") +
+    alert.explanation = std::string("文字スタイル（TextStyles.plist）：") +
                         partText(report.textStyles, "バックアップから戻しました。") + "\n" +
-                        "ジャンル名 (Localizable.strings)：" + partText(report.genres, "バックアップから戻しました。") +
-                        "\n" + "iTunes の環境設定：" + partText(report.preferences, preferencesDone(report).c_str());
+                        "ジャンル名（Localizable.strings）：" +
+                        partText(report.genres, "バックアップから戻しました。") + "\n" + "iTunes の環境設定：" +
+                        partText(report.preferences, preferencesDone(report).c_str());
     return alert;
 }
 
-platform::Alert restoreNotFoundAlert() {
-    return {platform::AlertIcon::Stop, "iTunes を出荷時の状態に戻せませんでした。", kNotFoundExplanation, "OK"};
+platform::Alert restoreNotFoundAlert(const std::string& language) {
+    return {platform::AlertIcon::Stop, languageFolder(language) + "を出荷時の状態に戻せませんでした。",
+            kNotFoundExplanation, "OK"};
 }
 
 platform::FolderChooserTexts bundleChooserAgain(const std::filesystem::path& chosen) {
@@ -257,7 +381,7 @@ platform::FolderChooserTexts bundleChooserAgain(const std::filesystem::path& cho
 platform::Alert unreadableSettings(const std::filesystem::path& file, const std::filesystem::path& aside) {
     return {platform::AlertIcon::Caution, "設定ファイルを読み込めませんでした。",
             quoted(file) +
-                "は設定ファイルとして読み込めないため、既定の設定を表示しています。ファイルはそのままです。"
+                "は設定ファイルとして読み込めないため、デフォルトの設定を表示しています。ファイルはそのままです。"
                 "次に設定を保存するとき（「適用」が成功したときなど）に、同じフォルダの" +
                 quoted(aside.filename()) + "に名前を変えて残し、新しい設定ファイルを作ります。",
             "OK"};

@@ -3,12 +3,16 @@
 // the explanation of each kind of failure. Plain C++.
 #pragma once
 
+#include "model/SettingsModel.h"
+#include "patcher/LanguageCoverage.h"
 #include "patcher/PatchPreview.h"
 #include "patcher/RestoreAsShipped.h"
 #include "platform/Outcome.h"
 #include "platform/Platform.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace dialogtexts {
 
@@ -25,19 +29,51 @@ platform::Alert patched();
 platform::Alert patchedButNotSaved(const platform::Failure& why);
 platform::Alert patchFailed(const platform::Failure& failure);
 platform::Alert patchNotFound();
+// Asked before the apply writes anything when chosen faces lack the letters of `language` (the
+// language menu's row): each face with the styles that use it; "キャンセル" is the default.
+platform::Question facesWithoutLanguage(const std::vector<patcher::FaceWithoutLanguage>& faces,
+                                        const std::string& language);
+// A style as the window labels it, without the label's closing "の設定：" or "：".
+std::string styleLabel(std::string_view styleKey);
 // A needed object is missing (no located bundle).
 platform::Alert unknownError();
 
-// The preview dialog: what the apply would write, line by line, in its details.
-platform::Alert previewAlert(const patcher::PatchPreview& preview);
+// The preview window's texts. Its heading, and what it says below: that nothing is written yet,
+// and when a step would fail, that the apply would write nothing and why.
+inline constexpr const char* kPreviewTitle = "適用のプレビュー";
+inline constexpr const char* kPreviewMessage = "「適用」を押すと、次のように変更されます。";
+std::string previewExplanation(const patcher::PatchPreview& preview);
+
+// A preference as the window offers it: its group's caption, and the text of the button the
+// stored values stand for now and of the one chosen.
+struct PreferenceLine {
+    std::string caption;
+    std::string now;
+    std::string after;
+};
+// One line per radio pair the nine preferences come from, in the window's order.
+std::vector<PreferenceLine> preferenceLines(const patcher::PatchPreview& preview, const model::Choices& choices);
+
+// A style by the window's label, with its face and size now and after in words ("IPAGothic
+// 11pt", or why there is none).
+struct StyleLine {
+    std::string label;
+    std::string now;
+    std::string after;
+};
+std::vector<StyleLine> styleLines(const patcher::PatchPreview& preview);
+
+// The genre names now and after in words, then one line for each name that changes.
+std::vector<std::string> genreLines(const patcher::PatchPreview& preview);
 // The preview when the language folder is not there.
 platform::Alert previewNotFoundAlert();
 
-// The question asked before anything is put back.
-platform::Question restoreQuestion();
-// The outcome of a restore, part by part.
-platform::Alert restoreAlert(const patcher::RestoreReport& report);
-platform::Alert restoreNotFoundAlert();
+// The question asked before anything of the language folder `language` (the menu's row) is put
+// back.
+platform::Question restoreQuestion(const std::string& language);
+// The outcome of a restore of that folder, part by part.
+platform::Alert restoreAlert(const patcher::RestoreReport& report, const std::string& language);
+platform::Alert restoreNotFoundAlert(const std::string& language);
 // Appended to a restore's explanation when its settings could not be stored.
 std::string settingsNotSaved(const platform::Failure& why);
 

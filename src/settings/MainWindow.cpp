@@ -9,6 +9,7 @@
 #include "settings/Commands.h"
 #include "settings/DialogTexts.h"
 #include "settings/FontNameModel.h"
+#include "settings/PreviewWindow.h"
 #include "settings/WindowLayout.h"
 
 #include <QApplication>
@@ -268,11 +269,17 @@ void MainWindow::applyCommand() {
 }
 
 void MainWindow::previewCommand() {
-    std::optional<platform::Alert> alert;
+    commands::PreviewResult result;
     runCommand([&](commands::Context& context) {
-        alert = commands::preview(context, {applFile, choices(), InnerFontName});
+        result = commands::preview(context, {applFile, choices(), InnerFontName});
     });
-    if (alert) platform_.messages.show(*alert);
+    if (result.alert) platform_.messages.show(*result.alert);
+    if (!result.preview) return;
+    // One preview at a time, of the choices shown when it was asked for.
+    delete findChild<PreviewWindow*>(QStringLiteral("previewWindow"), Qt::FindDirectChildrenOnly);
+    auto* window = new PreviewWindow(*result.preview, choices(), platform_.fonts, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
 }
 
 void MainWindow::restoreCommand() {

@@ -105,7 +105,20 @@ TEST(ApplyPatch, AllOrNothing) {
              const std::string text = readFile(r.folder() / "TextStyles.plist");
              testutil::writeFile(r.folder() / "TextStyles.plist", text.substr(0, text.size() / 3));
          },
-         "StyleNotFound", false},
+         "NotAPropertyList TextStyles.plist", false},
+        {"a junk line before TextStyles.plist",
+         [](Rig& r, model::Choices&) {
+             const fs::path file = r.folder() / "TextStyles.plist";
+             testutil::writeFile(file, "junk\n" + readFile(file));
+         },
+         "NotAPropertyList TextStyles.plist", false},
+        {"a TextStyles.plist without its end",
+         [](Rig& r, model::Choices&) {
+             const fs::path file = r.folder() / "TextStyles.plist";
+             const std::string text = readFile(file);
+             testutil::writeFile(file, text.substr(0, text.rfind("</plist>")));
+         },
+         "NotAPropertyList TextStyles.plist", false},
         {"a damaged Localizable.strings",
          [](Rig& r, model::Choices&) { testutil::writeFile(r.strings(), "bplist00 broken beyond repair"); },
          "NotAPropertyList Localizable.strings", false},

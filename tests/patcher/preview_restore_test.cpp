@@ -11,6 +11,9 @@
 #include "patcher/TextStyles.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace patchrig;
 using patcher::PartOutcome;
@@ -53,7 +56,7 @@ model::Choices localized(model::Choices c) {
 struct PreviewRig : Rig {
     TempDir scratch;
     patcher::PatchPreview preview(const model::Choices& c) {
-        const patcher::PreviewServices services{preferences, converter, genreList, scratch.path()};
+        const patcher::PreviewServices services{preferences, converter, genreList, scratch.path(), {}};
         return patcher::PreviewPatch(strings(), c, innerFontName, services);
     }
     patcher::RestoreReport restore() { return patcher::RestoreAsShipped(strings(), services()); }
@@ -316,4 +319,54 @@ TEST(RestoreAsShipped, AFolderWhereAResourceFileBelongsIsRefusedBeforeAnythingCh
     EXPECT_EQ(partText(report.genres), "NotRun");
     EXPECT_EQ(partText(report.preferences), "NotRun");
     EXPECT_EQ(testutil::treeState({rig.applications, rig.prefsFolder}), before);
+}
+
+namespace {
+
+// Converts for real, but only once the caller has been called back while it waits three times: a
+// plan worked out on the caller's own thread never gets there, and gives up after ten seconds.
+class ConverterWaitingForTheCaller : public platform::PlistConverter {
+public:
+    explicit ConverterWaitingForTheCaller(platform::PlistConverter& real) : real_(real) {}
+    std::atomic<int> callbacks{0};
+    int callbacksSeen = -1;  // at the first conversion
+    bool toXml(const fs::path& file) override { return real_.toXml(file); }
+    bool toBinary(const fs::path& file) override { return real_.toBinary(file); }
+    platform::Outcome<std::string> convert(std::string_view bytes, Form to, const fs::path& scratch) override {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (callbacks < 3 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (callbacksSeen < 0) callbacksSeen = callbacks;
+        return real_.convert(bytes, to, scratch);
+    }
+
+private:
+    platform::PlistConverter& real_;
+};
+
+}  // namespace
+
+// The plan (and the whole preview) is worked out while the caller keeps being called back, so a
+// window stays painted however long the files take.
+TEST(PatchPlan, TheCallerIsCalledBackWhileThePlanIsWorkedOut) {
+    for (const bool preview : {true, false}) {
+        SCOPED_TRACE(preview ? "preview" : "apply");
+        PreviewRig rig;
+        ConverterWaitingForTheCaller slow(rig.converter);
+        const std::function<void()> callback = [&] { ++slow.callbacks; };
+        if (preview) {
+            const patcher::PreviewServices services{rig.preferences, slow, rig.genreList, rig.scratch.path(), callback};
+            const patcher::PatchPreview p =
+                patcher::PreviewPatch(rig.strings(), defaults(), rig.innerFontName, services);
+            EXPECT_TRUE(p.genresStep.ok());
+            EXPECT_FALSE(p.genres.empty());
+        } else {
+            const patcher::PatchServices services = rig.services();
+            const patcher::PatchServices slowServices{
+                services.preferences, services.launcher,      slow,          services.grantHelper,
+                services.genreList,   services.scratchFolder, services.user, callback};
+            EXPECT_TRUE(patcher::ApplyPatch(rig.strings(), defaults(), rig.innerFontName, slowServices).ok());
+        }
+        EXPECT_GE(slow.callbacksSeen, 3);
+    }
 }

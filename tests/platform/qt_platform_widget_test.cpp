@@ -218,6 +218,27 @@ private Q_SLOTS:
         QVERIFY(seen);
     }
 
+    // Each text's longest line stays on one line: the box is as wide as it needs to be.
+    void messageBoxWideEnoughForItsLongestLine() {
+        const std::string longest = "管理者パスワードの入力がキャンセルされました。ファイルは何も変更していません。";
+        const platform::Alert alert{platform::AlertIcon::Stop, "iTunes 言語リソースのパッチあてに失敗しました。",
+                                    "短い行。\n" + longest};
+        bool seen = false;
+        whenModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box);
+            seen = true;
+            auto* label = box->findChild<QLabel*>("qt_msgbox_informativelabel");
+            QVERIFY(label);
+            const int needed = QFontMetrics(label->font()).horizontalAdvance(QString::fromStdString(longest));
+            QVERIFY2(label->width() >= needed, qPrintable(QString("%1 < %2").arg(label->width()).arg(needed)));
+            QVERIFY(box->width() > needed);
+            QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+        });
+        platform::QtMessageBoxes().show(alert);
+        QVERIFY(seen);
+    }
+
     void listingShownReadOnlyInView() {
         platform::Alert alert{platform::AlertIcon::Note, "「適用」を押すと、次のように変更されます。",
                               "まだ何も変更していません。"};

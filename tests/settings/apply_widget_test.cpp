@@ -17,6 +17,64 @@ class ApplyTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Faces without the folder's letters are named in a question before anything is written; only
+    // the twelve styles the patch writes count, and "キャンセル" writes nothing.
+    void facesWithoutTheLanguageAskFirst() {
+        struct Case {
+            const char* what;
+            int language;                          // row of the language menu
+            std::vector<const char*> otherFaceIn;  // name menus set to "Other Face" after the defaults
+            bool answer;
+            bool asked;
+        };
+        const char* twelve[] = {"SmallFontName",    "LargeFontName",     "lcdFontName",    "lcdFontLName",
+                                "lcdFontBName",     "visualFontName",    "albumFontName",  "albumFontLName",
+                                "coverWinFontName", "coverFullFontName", "artistFontName", "artistFontLName"};
+        const std::vector<Case> cases{
+            {"declined", 0, {}, false, true},
+            {"accepted", 0, {}, true, true},
+            {"a language the face has", 1, {}, true, false},
+            {"only the bold list styles and change-all lack it", 0,
+             std::vector<const char*>(std::begin(twelve), std::end(twelve)), true, false},
+        };
+        for (const Case& c : cases) {
+            Rig rig;
+            // "Sample Sans" has Latin letters only; the other two Japanese as well.
+            rig.f.fonts.languages = {
+                {"SampleSans", {"en"}}, {"SampleSans-Bold", {"en", "ja"}}, {"Other-Face", {"en", "ja"}}};
+            rig.f.messages.answer = c.answer;
+            MainWindow& w = rig.open();
+            w.findChild<QComboBox*>("LanguageMenu")->setCurrentIndex(c.language);
+            if (!c.otherFaceIn.empty()) {
+                auto* all = w.findChild<QComboBox*>("allFontName");
+                all->setCurrentIndex(all->findText("Sample Sans"));
+            }
+            for (const char* menu : c.otherFaceIn) {
+                auto* names = w.findChild<QComboBox*>(menu);
+                names->setCurrentIndex(names->findText("Other Face"));
+            }
+            const std::string styles = readFile(rig.japanese() / "TextStyles.plist");
+            w.findChild<QPushButton*>("ApplyButton")->click();
+
+            QVERIFY2(rig.f.messages.asked.size() == (c.asked ? 1u : 0u), c.what);
+            const bool applied = !c.asked || c.answer;
+            QVERIFY2(rig.f.launcher.calls.size() == (applied ? 1u : 0u), c.what);
+            QVERIFY2(fs::exists(rig.settings()) == applied, c.what);
+            QVERIFY2(rig.f.messages.shown.size() == (applied ? 1u : 0u), c.what);
+            if (!applied) QCOMPARE(readFile(rig.japanese() / "TextStyles.plist"), styles);
+            if (!c.asked) continue;
+            const platform::Question& q = rig.f.messages.asked[0];
+            QCOMPARE(QString::fromStdString(q.no), QString("キャンセル"));
+            QVERIFY2(q.message.find("「日本語」") != std::string::npos, q.message.c_str());
+            // The one face, with the six styles that use it, by their labels; the bold face is fine.
+            QVERIFY2(q.explanation.find("・フォント「Sample Sans」：リスト表示「小」、リスト表示「大」、"
+                                        "LCD（ミニウィンドウ）表示、LCD（通常ウィンドウ）表示、"
+                                        "アーティスト名表示「小」、アーティスト名表示「大」\n") != std::string::npos,
+                     q.explanation.c_str());
+            QVERIFY2(q.explanation.find("Sample Sans Bold") == std::string::npos, q.explanation.c_str());
+        }
+    }
+
     void successSavesTheSettingsAsShown() {
         Rig rig;
         MainWindow& w = rig.open();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -131,6 +132,31 @@ TEST(FontconfigReport, ChoosesTheEnglishFullNameElseTheFirst) {
         EXPECT_EQ(platform::preferredFullName(p), c.expected) << c.what;
         FcPatternDestroy(p);
     }
+}
+
+// Only a face whose language set holds the code itself covers the language.
+TEST(FontconfigReport, TellsWhetherAFaceHasTheLettersOfALanguage) {
+    platform::FontconfigReport report;
+    struct Case {
+        const char* face;
+        const char* language;
+        std::optional<bool> covers;
+    };
+    const Case cases[] = {
+        {"IPAGothic", "ja", true},       {"DejaVuSans", "ja", false},          {"DejaVuSans", "en", true},
+        {"DejaVuSans-Bold", "ru", true}, {"No-Such-Face", "en", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(report.coversLanguage(c.face, c.language), c.covers) << c.face << " " << c.language;
+}
+
+TEST(FontconfigReport, NamesTheFamilyAndStyleAFaceIsDrawnBy) {
+    platform::FontconfigReport report;
+    const std::optional<platform::FaceFamily> bold = report.familyOf("DejaVuSans-Bold");
+    ASSERT_TRUE(bold);
+    EXPECT_EQ(bold->family, "DejaVu Sans");
+    EXPECT_EQ(bold->style, "Bold");
+    EXPECT_FALSE(report.familyOf("No-Such-Face"));
 }
 
 }  // namespace

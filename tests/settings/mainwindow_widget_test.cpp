@@ -1130,7 +1130,7 @@ void MainWindowTest::unreadableSettingsCautionedOnce() {
         const QString explanation = QString::fromStdString(alert.explanation);
         QVERIFY2(explanation.contains("「" + h.settingsPath() + "」"), qPrintable(explanation));
         QVERIFY2(explanation.contains("「" + aside + "」"), qPrintable(explanation));
-        QVERIFY(explanation.contains("既定の設定"));
+        QVERIFY(explanation.contains("デフォルトの設定"));
     }
     // Still nothing written: the file is moved aside only by a save.
     QCOMPARE(QDir(QString::fromStdString(h.f.folders.preferencesFolder.string())).entryList(), before);

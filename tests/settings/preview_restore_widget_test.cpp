@@ -5,9 +5,17 @@
 #include "WindowRig.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace windowrig;
 using testutil::readFile;
@@ -30,6 +38,13 @@ std::string shippedRadioState() {
     return out;
 }
 
+// Every label's text in a window.
+QStringList labelTexts(const QWidget& window) {
+    QStringList texts;
+    for (const QLabel* l : window.findChildren<QLabel*>()) texts << l->text();
+    return texts;
+}
+
 }  // namespace
 
 class PreviewRestoreTest : public QObject {
@@ -38,29 +53,45 @@ class PreviewRestoreTest : public QObject {
 private Q_SLOTS:
     void previewListsTheChangesAndTouchesNothing() {
         Rig rig;
+        rig.f.fonts.families = {{"SampleSans", {"DejaVu Sans", "Book"}}, {"SampleSans-Bold", {"DejaVu Sans", "Bold"}}};
         MainWindow& w = rig.open();
         rig.f.preferences.stored["full-window"] = 0;
-        w.newButtonTypeOff()->setChecked(true);
-        w.SmallFontSize()->setCurrentIndex(4);  // "11"
+        rig.f.preferences.stored["show-store-arrow-links"] = true;  // its partner key unset: neither button
+        w.findChild<QRadioButton*>("newButtonTypeOff")->setChecked(true);
+        w.findChild<QComboBox*>("SmallFontSize")->setCurrentIndex(4);  // "11"
         const std::string styles = readFile(rig.japanese() / "TextStyles.plist");
         const std::string strings = readFile(rig.japanese() / "Localizable.strings");
 
         w.previewCommand();
-        const platform::Alert& alert = rig.onlyAlert();
-        QCOMPARE(int(alert.icon), int(platform::AlertIcon::Note));
-        QCOMPARE(QString::fromStdString(alert.title), QString("適用のプレビュー"));
-        QCOMPARE(QString::fromStdString(alert.message), QString("「適用」を押すと、次のように変更されます。"));
-        QVERIFY2(contains(alert.details, "  show-store-arrow-links： 未設定 → YES\n"), alert.details.c_str());
-        QVERIFY2(contains(alert.details, "  full-window： 0 → -1\n"), alert.details.c_str());
-        QVERIFY2(contains(alert.details, "  List Contents (Small)： "), alert.details.c_str());
-        QVERIFY2(contains(alert.details,
-                          " → " + w.InnerFontName[std::size_t(w.SmallFontName()->currentIndex())] + " 11pt\n"),
-                 alert.details.c_str());
-        QVERIFY2(contains(alert.details, "  現在： 出荷時のまま\n  適用後： パッチ済み（genre.txt の名前）\n"),
-                 alert.details.c_str());
-        // Names as the user reads them, not in their XML form.
-        QVERIFY2(contains(alert.details, " → Christian & Gospel\n"), alert.details.c_str());
-        QVERIFY2(!contains(alert.details, "&amp;"), alert.details.c_str());
+        QVERIFY(rig.f.messages.shown.empty());
+        auto* preview = w.findChild<QDialog*>("previewWindow");
+        QVERIFY(preview && preview->isVisible());
+        QCOMPARE(preview->windowTitle(), QString("適用のプレビュー"));
+        const QStringList texts = labelTexts(*preview);
+        QVERIFY(texts.contains("「適用」を押すと、次のように変更されます。"));
+        // Preferences by the window's captions and buttons, never by their keys.
+        QVERIFY(texts.contains("ウィンドウ操作ボタンの並び方 (Mac版のみ)"));
+        QVERIFY(texts.contains("縦並び（iTunes 10 デフォルト）"));
+        QVERIFY(texts.contains("横並び"));
+        QVERIFY(texts.contains(
+            "どちらのボタンにも当たらない値（show-store-arrow-links = YES、show-store-link-arrows = 未設定）"));
+        QVERIFY(!texts.contains("full-window"));
+        QVERIFY(texts.contains("リスト表示「小」"));
+        QVERIFY(texts.contains("SampleSans 11pt"));
+        QVERIFY(texts.contains("現在：ローカライズを行う（iTunes デフォルト）"));
+        // Genre names as the user reads them, not in their XML form.
+        QVERIFY(std::any_of(texts.begin(), texts.end(),
+                            [](const QString& t) { return t.endsWith(" → 「Christian & Gospel」"); }));
+        QVERIFY(std::none_of(texts.begin(), texts.end(), [](const QString& t) { return t.contains("&amp;"); }));
+
+        // Samples drawn in the style's face and size, with no other face standing in.
+        auto* sample = preview->findChild<QLabel*>("sampleAfter_SmallFont");
+        QVERIFY(sample);
+        QCOMPARE(sample->text(), QString("あア亜 Aa 123"));
+        QCOMPARE(sample->font().family(), QString("DejaVu Sans"));
+        QCOMPARE(sample->font().styleName(), QString("Book"));
+        QCOMPARE(sample->font().pixelSize(), 11);
+        QVERIFY(sample->font().styleStrategy() & QFont::NoFontMerging);
 
         QVERIFY(rig.f.preferences.written.empty());
         QVERIFY(rig.f.launcher.calls.empty());
@@ -68,6 +99,31 @@ private Q_SLOTS:
         QCOMPARE(readFile(rig.japanese() / "TextStyles.plist"), styles);
         QCOMPARE(readFile(rig.japanese() / "Localizable.strings"), strings);
         QVERIFY(!fs::exists(rig.japanese() / "backup_TextStyles1101.plist"));
+
+        // A second preview replaces the first.
+        w.previewCommand();
+        QCOMPARE(w.findChildren<QDialog*>("previewWindow").size(), 1);
+    }
+
+    // The window keeps being painted while the preview is worked out: a timer of the window's
+    // thread ticks while a conversion waits for it.
+    void theEventLoopRunsWhileThePreviewIsWorkedOut() {
+        Rig rig;
+        MainWindow& w = rig.open();
+        std::atomic<int> ticks{0};
+        int ticksSeen = -1;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(5);
+        rig.f.converter.beforeEach = [&] {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (ticks < 3 && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (ticksSeen < 0) ticksSeen = ticks;
+        };
+        w.previewCommand();
+        QVERIFY2(ticksSeen >= 3, std::to_string(ticksSeen).c_str());
+        QVERIFY(w.findChild<QDialog*>("previewWindow"));
     }
 
     void previewOfAMissingLanguageFolder() {
@@ -96,10 +152,13 @@ private Q_SLOTS:
         w.restoreCommand();
         QCOMPARE(rig.f.messages.asked.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(rig.f.messages.asked[0].yes), QString("戻す"));
+        QCOMPARE(QString::fromStdString(rig.f.messages.asked[0].message),
+                 QString("iTunes の言語環境「日本語」を出荷時の状態に戻しますか？"));
         const platform::Alert& alert = rig.onlyAlert();
         QCOMPARE(int(alert.icon), int(platform::AlertIcon::Note));
-        QCOMPARE(QString::fromStdString(alert.message), QString("iTunes を出荷時の状態に戻しました。"));
-        QVERIFY2(contains(alert.explanation, "文字スタイル (TextStyles.plist)：バックアップから戻しました。"),
+        QCOMPARE(QString::fromStdString(alert.message),
+                 QString("iTunes の言語環境「日本語」を出荷時の状態に戻しました。"));
+        QVERIFY2(contains(alert.explanation, "文字スタイル（TextStyles.plist）：バックアップから戻しました。"),
                  alert.explanation.c_str());
         QVERIFY2(contains(alert.explanation, "iTunes の環境設定：9 項目を最初の適用の前の状態に戻しました。"),
                  alert.explanation.c_str());
@@ -154,7 +213,8 @@ private Q_SLOTS:
         w.restoreCommand();
         const platform::Alert& alert = rig.onlyAlert();
         QCOMPARE(int(alert.icon), int(platform::AlertIcon::Stop));
-        QCOMPARE(QString::fromStdString(alert.message), QString("iTunes を出荷時の状態に戻せませんでした。"));
+        QCOMPARE(QString::fromStdString(alert.message),
+                 QString("iTunes の言語環境「日本語」を出荷時の状態に戻せませんでした。"));
         QVERIFY(rig.f.preferences.restored.empty());
         QCOMPARE(readFile(rig.japanese() / "TextStyles.plist"), styles);
         QVERIFY(w.backupOff()->isChecked());
@@ -167,15 +227,30 @@ private Q_SLOTS:
         w.restoreCommand();
         const platform::Alert& alert = rig.onlyAlert();
         QCOMPARE(int(alert.icon), int(platform::AlertIcon::Note));
-        QVERIFY2(contains(alert.explanation, "文字スタイル (TextStyles.plist)：バックアップがないため、そのままです。"),
-                 alert.explanation.c_str());
+        QCOMPARE(QString::fromStdString(alert.message),
+                 QString("iTunes の言語環境「日本語」には、戻すものがありませんでした。何も変更していません。"));
         QVERIFY2(
-            contains(alert.explanation, "ジャンル名 (Localizable.strings)：バックアップがないため、そのままです。"),
+            contains(alert.explanation, "文字スタイル（TextStyles.plist）：バックアップがないため、そのままです。"),
+            alert.explanation.c_str());
+        QVERIFY2(
+            contains(alert.explanation, "ジャンル名（Localizable.strings）：バックアップがないため、そのままです。"),
             alert.explanation.c_str());
         QVERIFY(rig.f.launcher.calls.empty());
         QCOMPARE(rig.f.preferences.restored.size(), std::size_t(9));
         // Only the keys it changed are counted: here none.
         QVERIFY2(contains(alert.explanation, "iTunes の環境設定：変更はありませんでした"), alert.explanation.c_str());
+    }
+
+    // The texts name the folder the menu shows, not always the first one.
+    void restoreNamesTheLanguageFolderItActsOn() {
+        Rig rig;
+        MainWindow& w = rig.open();
+        w.LanguageMenu()->setCurrentIndex(1);  // "英語"
+        w.restoreCommand();
+        QCOMPARE(QString::fromStdString(rig.f.messages.asked.back().message),
+                 QString("iTunes の言語環境「英語」を出荷時の状態に戻しますか？"));
+        QCOMPARE(QString::fromStdString(rig.onlyAlert().message),
+                 QString("iTunes の言語環境「英語」には、戻すものがありませんでした。何も変更していません。"));
     }
 };
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,14 +77,36 @@ public:
         if (found == substitutes.end()) return std::nullopt;
         return found->second;
     }
+    // The language codes each face (by PostScript name) has the letters of; a face not listed
+    // here is not installed.
+    std::map<std::string, std::set<std::string>> languages;
+    std::optional<bool> coversLanguage(const std::string& postScriptName, const std::string& language) override {
+        const auto found = languages.find(postScriptName);
+        if (found == languages.end()) return std::nullopt;
+        return found->second.count(language) > 0;
+    }
+    // The family and style of each face (by PostScript name); a face not listed is not installed.
+    std::map<std::string, platform::FaceFamily> families;
+    std::optional<platform::FaceFamily> familyOf(const std::string& postScriptName) override {
+        const auto found = families.find(postScriptName);
+        if (found == families.end()) return std::nullopt;
+        return found->second;
+    }
 };
 
 // Fails every conversion, unless `real` is set: then it converts for real through it.
 class FakePlistConverter : public platform::PlistConverter {
 public:
     platform::PlistConverter* real = nullptr;
-    bool toXml(const std::filesystem::path& file) override { return real && real->toXml(file); }
-    bool toBinary(const std::filesystem::path& file) override { return real && real->toBinary(file); }
+    std::function<void()> beforeEach;  // runs before each conversion, on whatever thread converts
+    bool toXml(const std::filesystem::path& file) override {
+        if (beforeEach) beforeEach();
+        return real && real->toXml(file);
+    }
+    bool toBinary(const std::filesystem::path& file) override {
+        if (beforeEach) beforeEach();
+        return real && real->toBinary(file);
+    }
 };
 
 class FakeClipboard : public platform::Clipboard {

@@ -13,8 +13,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -35,6 +38,23 @@ QMessageBox::Icon qtIcon(AlertIcon icon) {
 // executable's name.
 QString titleOr(const std::string& own) { return own.empty() ? QGuiApplication::applicationDisplayName() : qs(own); }
 
+// QMessageBox wraps its texts at a width of its own, about half a line of Japanese: each text is
+// given the width of its longest line, up to most of the screen (wrapped beyond that).
+void fitLongestLines(QMessageBox& box) {
+    const QScreen* screen = box.screen();
+    const int limit = screen ? screen->availableGeometry().width() * 3 / 4 : 1200;
+    for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+        auto* label = box.findChild<QLabel*>(QString::fromLatin1(name));
+        if (!label) continue;
+        const QFontMetrics metrics(label->font());
+        int widest = 0;
+        for (const QString& line : label->text().split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        // A little room: text measured and text laid out differ by a pixel or two.
+        label->setMinimumWidth(std::min(widest + metrics.averageCharWidth(), limit));
+    }
+}
+
 }  // namespace
 
 void QtMessageBoxes::show(const Alert& alert) {
@@ -46,6 +66,7 @@ void QtMessageBoxes::show(const Alert& alert) {
     QPushButton* button = box.addButton(qs(alert.button), QMessageBox::AcceptRole);
     box.setDefaultButton(button);
     box.setEscapeButton(button);
+    fitLongestLines(box);
     if (!alert.details.empty()) {
         // QMessageBox's own detailed text hides behind a button; a listing asked for is shown.
         auto* view = new QPlainTextEdit(qs(alert.details), &box);
@@ -77,6 +98,7 @@ bool QtMessageBoxes::ask(const Question& question) {
     // Return alone must not undo anything: the safe answer is the default one.
     box.setDefaultButton(no);
     box.setEscapeButton(no);
+    fitLongestLines(box);
     box.exec();
     return box.clickedButton() == yes;
 }

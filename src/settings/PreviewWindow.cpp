@@ -1,0 +1,131 @@
+#include "settings/PreviewWindow.h"
+
+#include "patcher/XmlText.h"
+#include "settings/DialogTexts.h"
+
+#include <QDialogButtonBox>
+#include <QFont>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <charconv>
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* label(const std::string& text, QWidget* parent, bool bold = false) {
+    auto* l = new QLabel(qs(text), parent);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
+// A heading across the whole grid, with room above it.
+void addHeading(QGridLayout& grid, const char* text) {
+    const int row = grid.rowCount();
+    if (row > 0) grid.setRowMinimumHeight(row, 12);
+    grid.addWidget(label(text, grid.parentWidget(), true), row + 1, 0, 1, -1);
+}
+
+constexpr const char* kArrow = "→";
+
+}  // namespace
+
+PreviewWindow::PreviewWindow(const patcher::PatchPreview& preview, const model::Choices& choices,
+                             platform::FontReport& fonts, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("previewWindow"));
+    setWindowTitle(qs(dialogtexts::kPreviewTitle));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label(dialogtexts::kPreviewMessage, this, true));
+    QLabel* explanation = label(dialogtexts::previewExplanation(preview), this);
+    explanation->setObjectName(QStringLiteral("previewExplanation"));
+    explanation->setWordWrap(true);
+    layout->addWidget(explanation);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    auto* page = new QWidget(scroll);
+    auto* grid = new QGridLayout(page);
+    addPreferences(*grid, preview, choices);
+    addStyles(*grid, preview, fonts);
+    addGenres(*grid, preview);
+    grid->setRowStretch(grid->rowCount(), 1);
+    scroll->setWidget(page);
+    layout->addWidget(scroll, 1);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* close = buttons->addButton(QStringLiteral("閉じる"), QDialogButtonBox::RejectRole);
+    close->setDefault(true);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+    layout->addWidget(buttons);
+    resize(880, 620);
+}
+
+void PreviewWindow::addPreferences(QGridLayout& grid, const patcher::PatchPreview& preview,
+                                   const model::Choices& choices) {
+    addHeading(grid, "iTunes の環境設定");
+    for (const dialogtexts::PreferenceLine& line : dialogtexts::preferenceLines(preview, choices)) {
+        const int row = grid.rowCount();
+        grid.addWidget(label(line.caption, grid.parentWidget()), row, 0);
+        grid.addWidget(label(line.now, grid.parentWidget()), row, 1);
+        grid.addWidget(label(kArrow, grid.parentWidget()), row, 3);
+        grid.addWidget(label(line.after, grid.parentWidget()), row, 4);
+    }
+}
+
+std::optional<QFont> PreviewWindow::sampleFont(const std::optional<patcher::StyleEntries>& entries,
+                                               platform::FontReport& fonts) {
+    if (!entries || entries->font.empty()) return std::nullopt;
+    const std::optional<platform::FaceFamily> face = fonts.familyOf(patcher::unescapeXml(entries->font));
+    if (!face) return std::nullopt;
+    int size = 0;
+    const char* end = entries->size.data() + entries->size.size();
+    if (std::from_chars(entries->size.data(), end, size).ec != std::errc() || size <= 0 || size > 512)
+        return std::nullopt;
+    QFont font(qs(face->family));
+    font.setStyleName(qs(face->style));
+    // The window's own sizes are pixel sizes of the same number, as iTunes' points are.
+    font.setPixelSize(size);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+
+void PreviewWindow::addStyles(QGridLayout& grid, const patcher::PatchPreview& preview, platform::FontReport& fonts) {
+    addHeading(grid, "文字スタイル（TextStyles.plist）");
+    const std::vector<dialogtexts::StyleLine> lines = dialogtexts::styleLines(preview);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const patcher::StylePreview& style = preview.styles[i];
+        const int row = grid.rowCount();
+        grid.addWidget(label(lines[i].label, grid.parentWidget()), row, 0);
+        grid.addWidget(label(lines[i].now, grid.parentWidget()), row, 1);
+        grid.addWidget(label(lines[i].after, grid.parentWidget()), row + 1, 1);
+        grid.addWidget(label(kArrow, grid.parentWidget()), row + 1, 0, Qt::AlignRight);
+        const std::pair<const std::optional<patcher::StyleEntries>*, const char*> samples[] = {
+            {&style.now, "sampleNow_"}, {&style.after, "sampleAfter_"}};
+        for (int k = 0; k < 2; ++k) {
+            const std::optional<QFont> font = sampleFont(*samples[k].first, fonts);
+            const char* text = font                ? kSampleText
+                               : *samples[k].first ? "（このフォントはインストールされていません）"
+                                                   : "";
+            QLabel* sample = label(text, grid.parentWidget());
+            sample->setObjectName(QString::fromLatin1(samples[k].second) + qs(style.styleKey));
+            if (font) sample->setFont(*font);
+            grid.addWidget(sample, row + k, 2, 1, -1);
+        }
+    }
+}
+
+void PreviewWindow::addGenres(QGridLayout& grid, const patcher::PatchPreview& preview) {
+    addHeading(grid, "ジャンル名（Localizable.strings）");
+    for (const std::string& line : dialogtexts::genreLines(preview))
+        grid.addWidget(label(line, grid.parentWidget()), grid.rowCount(), 0, 1, -1);
+}
