@@ -8,6 +8,8 @@
 //                                        libplist's plist_from_bin / plist_to_bin)
 //   plist_bench roundtrip IN OUT         load IN with the document and save it to OUT (a binary
 //                                        IN goes through the XML copy and comes back binary)
+//   plist_bench budget                   binary files whose shared objects unfold: each read in
+//                                        a child of its own, with its outcome, time and peak size
 //
 // Every figure is the median of five runs, with the fastest and the slowest. Each run of a side
 // is a child process of its own, so that its peak resident size is its own. The compared saves
@@ -39,6 +41,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -487,19 +490,94 @@ int toBinaryForm(const fs::path& in, const fs::path& out) {
     return 0;
 }
 
+// ---- budget ----------------------------------------------------------------------------------
+
+std::string bigEndian(std::uint64_t v, unsigned n) {
+    std::string s;
+    for (unsigned i = n; i-- > 0;) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    return s;
+}
+
+std::string bplist(const std::vector<std::string>& objects, unsigned refSize, unsigned offsetSize) {
+    std::string out = "bplist00";
+    std::vector<std::uint64_t> offsets;
+    for (const std::string& o : objects) {
+        offsets.push_back(out.size());
+        out += o;
+    }
+    const std::uint64_t table = out.size();
+    for (const std::uint64_t off : offsets) out += bigEndian(off, offsetSize);
+    out += std::string(6, '\0');
+    out.push_back(static_cast<char>(offsetSize));
+    out.push_back(static_cast<char>(refSize));
+    return out + bigEndian(objects.size(), 8) + bigEndian(0, 8) + bigEndian(table, 8);
+}
+
+std::string arrayOf(std::uint64_t count) { return std::string("\xAF\x13", 2) + bigEndian(count, 8); }
+
+// Arrays, each holding the next as many times as its width says, around one string of `text`
+// bytes.
+std::string shared(const std::vector<std::uint64_t>& widths, std::size_t text) {
+    std::vector<std::string> objects;
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        objects.push_back(arrayOf(widths[i]) + std::string(widths[i], static_cast<char>(i + 1)));
+    objects.push_back("\x5F\x13" + bigEndian(text, 8) + std::string(text, 'x'));
+    return bplist(objects, 1, 4);
+}
+
+int budget() {
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"one 1 MiB string shared 40 times", shared({40}, std::size_t{1} << 20)},
+        {"one array of 100 shared 3000 times", shared({3000, 100}, 1)},
+        {"containers unfolding to 14^12 entries", shared(std::vector<std::uint64_t>(12, 14), 1)},
+        {"8 million entries sharing one value", shared({8'000'000}, 1)},
+    };
+    std::printf("budget: 8 x the file + 64 MiB of tree; each read in a child of its own\n");
+    for (const Case& c : cases) {
+        int fds[2];
+        if (pipe(fds) != 0) return 1;
+        const platform::ExitStatus status = platform::runInChild(
+            [&] {
+                const auto start = Clock::now();
+                plistDict holder;
+                const bool ok = plistcodec::readBinary(c.file, holder);
+                const double took = seconds(start, Clock::now());
+                rusage ru{};
+                getrusage(RUSAGE_SELF, &ru);
+                const double row[3] = {ok ? 1.0 : 0.0, took, static_cast<double>(ru.ru_maxrss) / 1024.0};
+                return write(fds[1], row, sizeof row) == static_cast<ssize_t>(sizeof row) ? 0 : 1;
+            },
+            std::chrono::minutes(2));
+        close(fds[1]);
+        double row[3] = {};
+        const bool got = read(fds[0], row, sizeof row) == static_cast<ssize_t>(sizeof row);
+        close(fds[0]);
+        if (!status.succeeded() || !got) return 1;
+        std::printf("%-40s %8.1f KB file: %-7s in %.3f s, peak %.0f MB\n", c.what,
+                    static_cast<double>(c.file.size()) / 1e3, row[0] != 0 ? "read" : "refused", row[1], row[2]);
+    }
+    return 0;
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: plist_bench generate FILE [TRACKS]\n"
                  "       plist_bench binary IN OUT\n"
                  "       plist_bench compare FILE\n"
                  "       plist_bench compare-binary FILE\n"
-                 "       plist_bench roundtrip IN OUT\n");
+                 "       plist_bench roundtrip IN OUT\n"
+                 "       plist_bench budget\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "budget") return budget();
     if (argc < 3) return usage();
     const std::string cmd = argv[1];
     if (cmd == "generate") {

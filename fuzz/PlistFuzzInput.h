@@ -258,10 +258,20 @@ inline void codecRoundTrip(std::string_view bytes) {
     if (!plistcodec::readBinary(once, again) || !plistcodec::writeBinary(again, twice) || twice != once)
         __builtin_trap();
     LineWriter xml;
-    if (!plistcodec::writeXml(again, xml)) return;  // dictionaries under keys equal but for case
+    if (!plistcodec::writeXml(again, xml)) return;  // two containers under one key
+    // The XML form shows less than the binary one (whole seconds, a UID as a dictionary), so it
+    // is its own text that must come back. Shared empty containers may unfold past what XML text
+    // of that size may build.
     plistDict fromXml;
+    plistcodec::ReadError error;
+    if (!plistcodec::readXml(xml.str(), fromXml, &error)) {
+        if (error.fault == plistcodec::Fault::TooLarge) return;
+        __builtin_trap();
+    }
+    LineWriter xmlAgain;
     std::string thrice;
-    if (!plistcodec::readXml(xml.str(), fromXml) || !plistcodec::writeBinary(fromXml, thrice) || thrice != once)
+    if (!plistcodec::writeXml(fromXml, xmlAgain) || xmlAgain.str() != xml.str() ||
+        !plistcodec::writeBinary(fromXml, thrice))
         __builtin_trap();
 }
 

@@ -71,15 +71,16 @@ Outcome<> moveAside(const fs::path& file) {
 }
 
 bool isContainer(plistDict& root, const std::string& key) {
-    const std::string type = root.GetType(key);
-    return type == "dict" || type == "array";
+    const auto kind = root.kindOf(key);
+    return kind == plistDict::ValueKind::Dict || kind == plistDict::ValueKind::Array;
 }
 
 void set(plistDict& root, const platform::PreferenceWrite& w) {
     const bool* b = std::get_if<bool>(&w.value);
     // A value of another kind under the key (a text, a dictionary...) gives way to this one, as
     // `defaults write` replaces it.
-    if (root.Exists(w.key) && root.GetType(w.key) != (b ? "boolean" : "integer")) root.Remove(w.key);
+    const auto kind = root.kindOf(w.key);
+    if (kind && *kind != (b ? plistDict::ValueKind::Boolean : plistDict::ValueKind::Integer)) root.Remove(w.key);
     if (b)
         root.SetBoolean(w.key, *b);
     else
@@ -88,14 +89,10 @@ void set(plistDict& root, const platform::PreferenceWrite& w) {
 
 platform::PreferenceReading reading(plistDict& root, const std::string& key) {
     if (!root.Exists(key)) return {};
-    const std::string type = root.GetType(key);
-    const std::string text = root.values.value(key);
-    if (type == "boolean") return {true, platform::PreferenceValue(text == "true")};
-    if (type == "integer") {
-        int n = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-        if (ec == std::errc() && end == text.data() + text.size()) return {true, platform::PreferenceValue(n)};
-    }
+    if (const auto b = root.booleanValue(key)) return {true, platform::PreferenceValue(*b)};
+    const auto n = root.integerValue(key);
+    if (n && *n >= std::numeric_limits<int>::min() && *n <= std::numeric_limits<int>::max())
+        return {true, platform::PreferenceValue(static_cast<int>(*n))};
     return {true, std::nullopt};
 }
 

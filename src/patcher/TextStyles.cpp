@@ -70,17 +70,12 @@ DictTag dictTagAt(std::string_view text, std::size_t at) {
 }
 
 // A style's own dictionary: its text from "<dict>" to the "</dict>" that closes it, and the
-// dictionaries nested in it, whose entries are not the style's.
+// dictionaries nested in it (in text order, none inside another), whose entries are not the
+// style's.
 struct StyleDict {
     std::size_t begin = 0;
     std::size_t end = 0;
     std::vector<MatchSpan> nested;
-
-    bool topLevel(std::size_t at) const {
-        for (const MatchSpan& n : nested)
-            if (at >= n.begin && at < n.end) return false;
-        return at >= begin && at < end;
-    }
 };
 
 // The dictionary that holds the first style named by `stylePattern`; nothing when no style is
@@ -114,13 +109,18 @@ std::optional<StyleDict> findStyle(std::string_view text, std::string_view style
     return dict;
 }
 
-// The style's own entry of a pass: its first match that is not inside a nested dictionary.
+// The style's own entry of a pass: its first match that is not inside a nested dictionary. One
+// pass: a match inside a nested dictionary goes on after that dictionary, and the nested
+// dictionaries are walked once, in order, as the matches move on.
 std::optional<MatchSpan> ownEntry(std::string_view text, const StyleDict& dict, std::size_t pass) {
     const std::string_view inside = text.substr(0, dict.end);
+    std::size_t next = 0;  // the first nested dictionary not wholly before `from`
     for (std::size_t from = dict.begin;;) {
         const std::optional<MatchSpan> found = entryRegexes()[pass].find(inside, from);
-        if (!found || dict.topLevel(found->begin)) return found;
-        from = found->begin + 1;
+        if (!found) return found;
+        while (next < dict.nested.size() && dict.nested[next].end <= found->begin) ++next;
+        if (next == dict.nested.size() || found->begin < dict.nested[next].begin) return found;
+        from = dict.nested[next].end;
     }
 }
 

@@ -55,6 +55,13 @@ ElementKind kindOfName(std::string_view typeName) {
     return ElementKind::Scalar;
 }
 
+ValueKind valueKindOfName(std::string_view typeName) {
+    for (const ElementRow& row : kElements) {
+        if (casefold::equalsFold(row.name, typeName)) return row.value;
+    }
+    return ValueKind::Other;
+}
+
 const ElementRow* elementByTag(std::string_view tag) {
     for (const ElementRow& row : kElements) {
         if (casefold::equalsFold(row.tag, tag)) return &row;

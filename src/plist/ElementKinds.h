@@ -20,26 +20,41 @@ enum class ElementKind : std::uint8_t {
     Data,     // its text runs over lines without line breaks, written on three lines
     Dict,     // a child node with keys
     Array,    // a child node with index keys
+    Date,     // <date>text</date>, written in whole seconds
+    Uid,      // a reference of a keyed archive: its number as text, in XML a dictionary
 };
+
+// What a value is, for the library's callers: they ask for a kind, not a type name's text.
+// Other: a type name outside the table.
+enum class ValueKind : std::uint8_t { Other, String, Integer, Real, Boolean, Date, Data, Dict, Array, Uid };
 
 struct ElementRow {
     std::string_view name;  // the type name as stored
     std::string_view tag;   // the element name in the file
     ElementKind kind;
+    ValueKind value;
 };
 
 // The two boolean rows share their type name; every other name has one row.
 inline constexpr ElementRow kElements[] = {
-    {"string", "string", ElementKind::Scalar}, {"integer", "integer", ElementKind::Scalar},
-    {"real", "real", ElementKind::Scalar},     {"date", "date", ElementKind::Scalar},
-    {"boolean", "true", ElementKind::Boolean}, {"boolean", "false", ElementKind::Boolean},
-    {"data", "data", ElementKind::Data},       {"dict", "dict", ElementKind::Dict},
-    {"array", "array", ElementKind::Array},    {"double", "double", ElementKind::Scalar},
+    {"string", "string", ElementKind::Scalar, ValueKind::String},
+    {"integer", "integer", ElementKind::Scalar, ValueKind::Integer},
+    {"real", "real", ElementKind::Scalar, ValueKind::Real},
+    {"date", "date", ElementKind::Date, ValueKind::Date},
+    {"boolean", "true", ElementKind::Boolean, ValueKind::Boolean},
+    {"boolean", "false", ElementKind::Boolean, ValueKind::Boolean},
+    {"data", "data", ElementKind::Data, ValueKind::Data},
+    {"dict", "dict", ElementKind::Dict, ValueKind::Dict},
+    {"array", "array", ElementKind::Array, ValueKind::Array},
+    {"double", "double", ElementKind::Scalar, ValueKind::Real},
+    // After "dict": a dictionary element read from XML is a dictionary.
+    {"uid", "dict", ElementKind::Uid, ValueKind::Uid},
 };
 
 constexpr bool isContainer(ElementKind kind) { return kind == ElementKind::Dict || kind == ElementKind::Array; }
 // The kind of a type name as stored, ignoring letter case.
 ElementKind kindOfName(std::string_view typeName);
+ValueKind valueKindOfName(std::string_view typeName);
 // Dictionaries and arrays are child nodes; every other type is a scalar held as text.
 inline bool isContainer(std::string_view typeName) { return isContainer(kindOfName(typeName)); }
 
@@ -82,6 +97,9 @@ inline constexpr TypeId kDataType = knownTypeId("data");
 inline constexpr TypeId kDictType = knownTypeId("dict");
 inline constexpr TypeId kArrayType = knownTypeId("array");
 inline constexpr TypeId kBooleanType = knownTypeId("boolean");
+inline constexpr TypeId kUidType = knownTypeId("uid");
+// The one key of the dictionary the XML form shows a UID as.
+inline constexpr std::string_view kUidKey = "CF$UID";
 
 TypeId internType(std::string_view spelling);
 

@@ -2,8 +2,9 @@
 
 #include "ElementKinds.h"
 #include "EntryTable.h"
-#include "plistDict.h"
+#include "ReadBudget.h"
 #include "platform/Decimal.h"
+#include "plistDict.h"
 
 namespace plistdetail {
 
@@ -52,12 +53,15 @@ const plistDict* TreeAccess::childOf(const plistDict& node, std::size_t i, std::
     return pos < 0 ? nullptr : node.children[static_cast<std::size_t>(pos)].get();
 }
 
-TreeAccess::Key IndexKeys::at(plistDict& node, std::uint64_t i) {
+bool IndexKeys::at(plistDict& node, std::uint64_t i, TreeAccess::Key& key) {
     while (keys_.size() <= i) {
         char digits[24];
-        keys_.push_back(TreeAccess::keepKey(node, platform::decimal(keys_.size(), digits)));
+        const std::string_view text = platform::decimal(keys_.size(), digits);
+        if (!budget_.spend(sizeof(KeyText) + text.size())) return false;
+        keys_.push_back(TreeAccess::keepKey(node, text));
     }
-    return keys_[i];
+    key = keys_[i];
+    return true;
 }
 
 }  // namespace plistdetail

@@ -41,13 +41,18 @@ public:
     static const plistDict* childOf(const plistDict& node, std::size_t i, std::size_t& cursor);
 };
 
+class ReadBudget;
+
 // The keys "0", "1", ... that name the members of arrays, each kept once for the whole tree a
-// reader fills.
+// reader fills and paid for from its budget.
 class IndexKeys {
 public:
-    TreeAccess::Key at(plistDict& node, std::uint64_t i);
+    explicit IndexKeys(ReadBudget& budget) : budget_(budget) {}
+    // False when a new key would pass the budget.
+    bool at(plistDict& node, std::uint64_t i, TreeAccess::Key& key);
 
 private:
+    ReadBudget& budget_;
     std::vector<TreeAccess::Key> keys_;
 };
 

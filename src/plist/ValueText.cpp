@@ -200,6 +200,18 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
     }
 }
 
+bool xmlCanHold(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+        // U+FFFE and U+FFFF: EF BF BE, EF BF BF.
+        if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE)
+            return false;
+    }
+    return true;
+}
+
 bool validUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
@@ -385,9 +397,38 @@ bool parseReal(std::string_view text, double& out) {
 
 // ---- Dates ----
 
+namespace {
+
+// The digits of the fraction of a second that seconds has past whole: the fewest that read back
+// to the same seconds, or, for a time no text holds exactly (1e-300 s after 2001), those of the
+// nearest time a text holds, which may be the next whole second. Empty for a whole second.
+std::string_view fractionDigits(double seconds, double& whole, char (&buf)[32]) {
+    const double fraction = seconds - whole;
+    if (fraction == 0) return {};
+    for (int n = 1; n <= 17; ++n) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, fraction, std::chars_format::fixed, n);
+        const std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
+        if (r.ec == std::errc() && text.substr(0, 2) == "0." && whole + fractionValue(text.substr(2)) == seconds)
+            return text.substr(2);
+    }
+    const auto r = std::to_chars(buf, buf + sizeof buf, fraction, std::chars_format::fixed, 17);
+    std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
+    if (text.substr(0, 2) != "0.") {
+        whole += 1;  // rounded up to the next second
+        return {};
+    }
+    text.remove_prefix(2);
+    while (!text.empty() && text.back() == '0') text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
 bool appendDateText(std::string& out, double seconds) {
     if (!std::isfinite(seconds)) return false;
-    const double whole = std::floor(seconds);
+    double whole = std::floor(seconds);
+    char buf[32];
+    const std::string_view digits = fractionDigits(seconds, whole, buf);
     if (whole < static_cast<double>(kFirstSecond) || whole >= static_cast<double>(kEndSecond)) return false;
     const auto w = static_cast<std::int64_t>(whole);
     const std::int64_t days = (w >= 0 ? w : w - (kDay - 1)) / kDay;
@@ -406,24 +447,21 @@ bool appendDateText(std::string& out, double seconds) {
     appendPadded(out, secondOfDay / 60 % 60, 2);
     out.push_back(':');
     appendPadded(out, secondOfDay % 60, 2);
-    if (seconds != whole) {
-        // The fewest digits of a fraction that read back to the same seconds. A time a tiny
-        // fraction away from a whole second (1e-300 s after 2001) has none: it has no exact text.
-        const double fraction = seconds - whole;
-        char buf[32];
-        std::string_view digits;
-        for (int n = 1; n <= 17 && digits.empty(); ++n) {
-            const auto r = std::to_chars(buf, buf + sizeof buf, fraction, std::chars_format::fixed, n);
-            const std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
-            if (r.ec == std::errc() && text.substr(0, 2) == "0." && whole + fractionValue(text.substr(2)) == seconds)
-                digits = text.substr(2);
-        }
-        if (digits.empty()) return false;
+    if (!digits.empty()) {
         out.push_back('.');
         out.append(digits);
     }
     out.push_back('Z');
     return true;
+}
+
+std::size_t fractionOfDate(std::string_view text) {
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos) return dot;
+    std::size_t end = dot + 1;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    const bool zoned = end + 1 == text.size() && (text[end] | 0x20) == 'z';
+    return end > dot + 1 && (end == text.size() || zoned) ? dot : std::string_view::npos;
 }
 
 bool parseDate(std::string_view text, double& seconds) {

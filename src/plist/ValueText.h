@@ -32,6 +32,9 @@ bool parseReference(std::string_view digits, int base, std::uint32_t& cp);
 // A code point as UTF-8.
 void appendUtf8(std::string& out, std::uint32_t cp);
 bool validUtf8(std::string_view text);
+// False for text with a character XML 1.0 cannot hold, not even as a reference: a control
+// character other than tab, line feed and carriage return, U+FFFE or U+FFFF.
+bool xmlCanHold(std::string_view text);
 // UTF-16BE code units (n units at p) as UTF-8; false for an unpaired surrogate.
 bool appendUtf16AsUtf8(std::string& out, const unsigned char* p, std::size_t units);
 // Valid UTF-8 as UTF-16BE code units; the number of units, or -1 for invalid UTF-8.
@@ -61,9 +64,12 @@ bool parseReal(std::string_view text, double& out);
 
 // ---- Dates: seconds since 2001-01-01T00:00:00Z ----
 // "2013-05-07T09:04:03Z", with as many digits of a fraction of a second as reading it back
-// needs ("…:03.25Z", at most 17). False for a time outside the years 1 to 9999, not a number,
-// or with no exact text.
+// needs ("…:03.25Z", at most 17); a time no text holds exactly as the nearest one that does.
+// False for a time outside the years 1 to 9999, or not a number.
 bool appendDateText(std::string& out, double seconds);
+// Where the fraction of a second of a date text starts (its "."), or npos when it has none.
+// The XML form is written in whole seconds, rounded down: other readers refuse a fraction.
+std::size_t fractionOfDate(std::string_view text);
 // Year, month and day, then optionally "T" and hours, minutes, seconds with a fraction, and an
 // optional "Z"; letters in either case.
 bool parseDate(std::string_view text, double& seconds);

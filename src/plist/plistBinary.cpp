@@ -7,12 +7,13 @@
 // (a key, a common value) is converted and stored once. Writing shares every equal scalar: each
 // is encoded once into a pool, and an equal encoding is found by hashing.
 #include "CaseFold.h"
-#include "TreeAccess.h"
 #include "ElementKinds.h"
+#include "ReadBudget.h"
+#include "TreeAccess.h"
 #include "ValueText.h"
+#include "platform/Decimal.h"
 #include "plistCodec.h"
 #include "plistDict.h"
-#include "platform/Decimal.h"
 
 #include <algorithm>
 #include <bit>
@@ -27,7 +28,6 @@ namespace {
 
 constexpr std::string_view kMagic = "bplist00";
 constexpr std::size_t kTrailerSize = 32;
-constexpr std::string_view kUidKey = "CF$UID";
 
 std::uint64_t readBigEndian(const unsigned char* p, unsigned n) {
     std::uint64_t v = 0;
@@ -62,8 +62,9 @@ void appendCount(std::string& out, unsigned char kind, std::uint64_t count) {
 class BinaryReader {
 public:
     explicit BinaryReader(std::string_view bytes)
-        : p_(reinterpret_cast<const unsigned char*>(bytes.data())), size_(bytes.size()) {}
+        : p_(reinterpret_cast<const unsigned char*>(bytes.data())), size_(bytes.size()), budget_(bytes.size()) {}
     bool read(plistDict& holder);
+    const ReadError& error() const { return error_; }
 
 private:
     // An object's marker, its count (of bytes, units or members) and where its content starts.
@@ -98,7 +99,12 @@ private:
     bool scalarText(plistDict& node, std::uint64_t index, const Object& o, Text& out);
     bool plainString(const Object& o, std::string& out) const;
     bool keyOf(plistDict& node, std::uint64_t index, TreeAccess::Key& key);
-    bool spend(std::size_t textBytes);
+    // Records the first reason a read stops for; always false.
+    bool fail(Fault fault, std::uint64_t offset) const {
+        if (error_.fault == Fault::None) error_ = ReadError{fault, offset};
+        return false;
+    }
+    mutable ReadError error_;
 
     const unsigned char* p_;
     std::size_t size_;
@@ -109,19 +115,19 @@ private:
     std::uint64_t table_ = 0;  // offset table position; objects lie before it
     std::vector<Text> values_;
     std::vector<Text> keys_;
-    plistdetail::IndexKeys indexKeys_;
+    // Shared objects unfold into copies: each copy's entry is paid for, each text once.
+    plistdetail::ReadBudget budget_;
+    plistdetail::IndexKeys indexKeys_{budget_};
     std::vector<unsigned char> onPath_;
     std::vector<Frame> stack_;
     std::string scratch_;
     std::string plain_;
-    // Shared containers unfold into copies: what the tree may hold, measured in entries and in
-    // the bytes of their texts, is bounded by the file's size.
-    std::uint64_t entriesLeft_ = 0;
-    std::uint64_t textLeft_ = 0;
 };
 
 bool BinaryReader::readTrailer() {
-    if (size_ < kMagic.size() + 2 + kTrailerSize || std::memcmp(p_, kMagic.data(), kMagic.size()) != 0) return false;
+    if (size_ < kMagic.size() || std::memcmp(p_, kMagic.data(), kMagic.size()) != 0)
+        return fail(Fault::UnknownMarker, 0);
+    if (size_ < kMagic.size() + 2 + kTrailerSize) return fail(Fault::Truncated, size_);
     const unsigned char* t = p_ + size_ - kTrailerSize;
     offsetSize_ = t[6];
     refSize_ = t[7];
@@ -129,30 +135,32 @@ bool BinaryReader::readTrailer() {
     top_ = readBigEndian(t + 16, 8);
     table_ = readBigEndian(t + 24, 8);
     const std::uint64_t tableEnd = size_ - kTrailerSize;
-    if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8) return false;
-    if (objects_ < 1 || top_ >= objects_ || table_ <= kMagic.size() || table_ >= tableEnd) return false;
-    return objects_ <= (tableEnd - table_) / offsetSize_;
+    if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8)
+        return fail(Fault::OutsideFile, tableEnd + 6);
+    if (objects_ < 1 || top_ >= objects_ || table_ <= kMagic.size() || table_ >= tableEnd)
+        return fail(Fault::OutsideFile, tableEnd + 8);
+    return objects_ <= (tableEnd - table_) / offsetSize_ || fail(Fault::OutsideFile, tableEnd + 8);
 }
 
 bool BinaryReader::object(std::uint64_t index, Object& o) const {
-    if (index >= objects_) return false;
+    if (index >= objects_) return fail(Fault::OutsideFile, table_);
     return objectAt(readBigEndian(p_ + table_ + index * offsetSize_, offsetSize_), o);
 }
 
 // A count too large for the marker's four bits follows it as an integer object.
 bool BinaryReader::countAt(std::uint64_t& pos, std::uint64_t& count) const {
-    if (pos >= table_) return false;
+    if (pos >= table_) return fail(Fault::Truncated, pos);
     const unsigned char m = p_[pos];
-    if ((m >> 4) != 0x1 || (m & 0xF) > 3) return false;
+    if ((m >> 4) != 0x1 || (m & 0xF) > 3) return fail(Fault::UnknownMarker, pos);
     const unsigned n = 1u << (m & 0xF);
-    if (table_ - pos - 1 < n) return false;
+    if (table_ - pos - 1 < n) return fail(Fault::Truncated, pos);
     count = readBigEndian(p_ + pos + 1, n);
     pos += 1 + n;
     return true;
 }
 
 bool BinaryReader::objectAt(std::uint64_t offset, Object& o) const {
-    if (offset < kMagic.size() || offset >= table_) return false;
+    if (offset < kMagic.size() || offset >= table_) return fail(Fault::OutsideFile, offset);
     o.marker = p_[offset];
     std::uint64_t pos = offset + 1;
     const unsigned kind = o.marker >> 4;
@@ -160,23 +168,24 @@ bool BinaryReader::objectAt(std::uint64_t offset, Object& o) const {
     std::uint64_t unit = 0;  // bytes per counted item
     switch (kind) {
     case 0x0:
-        if (o.marker != 0x08 && o.marker != 0x09) return false;  // null and fill have no XML form
+        if (o.marker != 0x08 && o.marker != 0x09)
+            return fail(Fault::UnknownMarker, offset);  // null and fill have no XML form
         o.count = 0;
         break;
     case 0x1:
-        if (low > 4) return false;
+        if (low > 4) return fail(Fault::UnknownMarker, offset);
         o.count = std::uint64_t{1} << low;
         break;
     case 0x2:
-        if (low != 2 && low != 3) return false;
+        if (low != 2 && low != 3) return fail(Fault::UnknownMarker, offset);
         o.count = std::uint64_t{1} << low;
         break;
     case 0x3:
-        if (low != 3) return false;
+        if (low != 3) return fail(Fault::UnknownMarker, offset);
         o.count = 8;
         break;
     case 0x8:
-        if (low != 0 && low != 1 && low != 3 && low != 7) return false;
+        if (low != 0 && low != 1 && low != 3 && low != 7) return fail(Fault::UnknownMarker, offset);
         o.count = low + 1;
         break;
     case 0x4:
@@ -184,23 +193,16 @@ bool BinaryReader::objectAt(std::uint64_t offset, Object& o) const {
     case 0x6: unit = 2; break;
     case 0xA: unit = refSize_; break;
     case 0xD: unit = 2 * std::uint64_t{refSize_}; break;
-    default: return false;
+    default: return fail(Fault::UnknownMarker, offset);
     }
     if (unit > 0) {
         o.count = low;
         if (low == 0xF && !countAt(pos, o.count)) return false;
-        if (o.count > (table_ - pos) / unit) return false;
+        if (o.count > (table_ - pos) / unit) return fail(Fault::Truncated, offset);
     } else if (o.count > table_ - pos) {
-        return false;
+        return fail(Fault::Truncated, offset);
     }
     o.content = pos;
-    return true;
-}
-
-bool BinaryReader::spend(std::size_t textBytes) {
-    if (entriesLeft_ == 0 || textBytes > textLeft_) return false;
-    --entriesLeft_;
-    textLeft_ -= textBytes;
     return true;
 }
 
@@ -208,9 +210,9 @@ bool BinaryReader::spend(std::size_t textBytes) {
 bool BinaryReader::plainString(const Object& o, std::string& out) const {
     out.clear();
     const unsigned char* s = p_ + o.content;
-    if ((o.marker >> 4) == 0x6) return appendUtf16AsUtf8(out, s, o.count);
+    if ((o.marker >> 4) == 0x6) return appendUtf16AsUtf8(out, s, o.count) || fail(Fault::BadText, o.content);
     for (std::uint64_t i = 0; i < o.count; ++i) {
-        if (s[i] >= 0x80) return false;  // not ASCII: such text is written as UTF-16
+        if (s[i] >= 0x80) return fail(Fault::BadText, o.content + i);  // not ASCII: such text is written as UTF-16
     }
     out.assign(reinterpret_cast<const char*>(s), o.count);
     return true;
@@ -239,7 +241,7 @@ bool BinaryReader::scalarText(plistDict& node, std::uint64_t index, const Object
             const std::uint64_t high = readBigEndian(c, 8);
             v.bits = readBigEndian(c + 8, 8);
             v.negative = high != 0;
-            if (high != 0 && (high != ~std::uint64_t{0} || !(v.bits >> 63))) return false;
+            if (high != 0 && (high != ~std::uint64_t{0} || !(v.bits >> 63))) return fail(Fault::BadText, o.content);
         } else {
             v.bits = readBigEndian(c, static_cast<unsigned>(o.count));
             v.negative = o.count == 8 && (v.bits >> 63);  // 8 bytes are signed, fewer are not
@@ -256,12 +258,19 @@ bool BinaryReader::scalarText(plistDict& node, std::uint64_t index, const Object
         break;
     case 0x3:
         type = plistdetail::kDateType;
-        if (!appendDateText(scratch_, std::bit_cast<double>(readBigEndian(c, 8)))) return false;
+        if (!appendDateText(scratch_, std::bit_cast<double>(readBigEndian(c, 8))))
+            return fail(Fault::BadText, o.content);
         break;
     case 0x4:
         type = plistdetail::kDataType;
         appendBase64(scratch_, c, o.count);
         break;
+    case 0x8: {
+        type = plistdetail::kUidType;
+        char buf[24];
+        scratch_ = platform::decimal(readBigEndian(c, static_cast<unsigned>(o.count)), buf);
+        break;
+    }
     default:  // 0x5, 0x6
         type = plistdetail::kStringType;
         if (!plainString(o, plain_)) return false;
@@ -271,6 +280,7 @@ bool BinaryReader::scalarText(plistDict& node, std::uint64_t index, const Object
             scratch_.swap(plain_);
         break;
     }
+    if (!budget_.spend(scratch_.size())) return fail(Fault::TooLarge, o.content);
     const std::string_view kept = TreeAccess::keep(node, scratch_);
     cached = Text{kept.data(), kept.size(), type, 0};
     out = cached;
@@ -278,18 +288,20 @@ bool BinaryReader::scalarText(plistDict& node, std::uint64_t index, const Object
 }
 
 bool BinaryReader::keyOf(plistDict& node, std::uint64_t index, TreeAccess::Key& key) {
-    if (index >= objects_) return false;
+    if (index >= objects_) return fail(Fault::OutsideFile, table_);
     Text& cached = keys_[index];
     if (cached.typeId == 0) {
         Object o;
         if (!object(index, o)) return false;
         const unsigned kind = o.marker >> 4;
-        if ((kind != 0x5 && kind != 0x6) || !plainString(o, plain_)) return false;  // keys are strings
+        if (kind != 0x5 && kind != 0x6) return fail(Fault::UnknownMarker, o.content);  // keys are strings
+        if (!plainString(o, plain_)) return false;
         scratch_.clear();
         if (needsKeyEscape(plain_))
             appendKeyText(scratch_, plain_);
         else
             scratch_.swap(plain_);
+        if (!budget_.spend(sizeof(plistdetail::KeyText) + scratch_.size())) return fail(Fault::TooLarge, o.content);
         const TreeAccess::Key kept = TreeAccess::keepKey(node, scratch_);
         cached = Text{kept.text.data(), kept.text.size(), plistdetail::kStringType, kept.hash};
     }
@@ -303,27 +315,18 @@ bool BinaryReader::emit(plistDict& node, TreeAccess::Key key, std::uint64_t inde
     if (!object(index, o)) return false;
     const unsigned kind = o.marker >> 4;
     if (kind == 0xA || kind == 0xD) {
-        if (onPath_[index] || stack_.size() >= static_cast<std::size_t>(kMaxDepth) || !spend(key.text.size()))
-            return false;
+        if (onPath_[index]) return fail(Fault::Cycle, o.content);
+        if (stack_.size() >= static_cast<std::size_t>(kMaxDepth)) return fail(Fault::TooDeep, o.content);
+        if (!budget_.container(0)) return fail(Fault::TooLarge, o.content);
         plistDict& child = TreeAccess::appendContainer(node, key, kind == 0xA);
-        TreeAccess::reserve(child, std::min(o.count, entriesLeft_));
+        TreeAccess::reserve(child, std::min(o.count, budget_.entriesLeft()));
         onPath_[index] = 1;
         stack_.push_back(Frame{&child, index, o.content, o.count, 0, kind == 0xD});
         return true;
     }
-    if (kind == 0x8) {
-        // A UID, as the XML form shows it: {"CF$UID": integer}.
-        char buf[24];
-        const std::string_view text =
-            platform::decimal(readBigEndian(p_ + o.content, static_cast<unsigned>(o.count)), buf);
-        if (!spend(key.text.size()) || !spend(kUidKey.size() + text.size())) return false;
-        plistDict& child = TreeAccess::appendContainer(node, key, false);
-        TreeAccess::appendScalar(child, TreeAccess::keepKey(child, kUidKey), plistdetail::kIntegerType,
-                                 TreeAccess::keep(child, text));
-        return true;
-    }
     Text text;
-    if (!scalarText(node, index, o, text) || !spend(key.text.size() + text.size)) return false;
+    if (!scalarText(node, index, o, text)) return false;
+    if (!budget_.entry(0)) return fail(Fault::TooLarge, o.content);
     TreeAccess::appendScalar(node, key, text.typeId, text.view());
     return true;
 }
@@ -334,11 +337,9 @@ bool BinaryReader::read(plistDict& holder) {
     values_.assign(objects_, Text{});
     keys_.assign(objects_, Text{});
     onPath_.assign(objects_, 0);
-    // A tree-shaped file has at most one entry per byte (a reference of one byte); some sharing
-    // of containers fits in twice that.
-    entriesLeft_ = 2 * std::uint64_t{size_} + (std::uint64_t{1} << 18);
-    textLeft_ = 16 * std::uint64_t{size_} + (std::uint64_t{16} << 20);
-    if (!emit(holder, indexKeys_.at(holder, 0), top_)) return false;
+    TreeAccess::Key rootKey;
+    if (!indexKeys_.at(holder, 0, rootKey)) return fail(Fault::TooLarge, 0);
+    if (!emit(holder, rootKey, top_)) return false;
     while (!stack_.empty()) {
         Frame& f = stack_.back();
         if (f.next == f.count) {
@@ -354,7 +355,7 @@ bool BinaryReader::read(plistDict& holder) {
             if (!keyOf(node, refAt(f.refs + i * refSize_), key)) return false;
             value = refAt(f.refs + (f.count + i) * refSize_);
         } else {
-            key = indexKeys_.at(node, i);
+            if (!indexKeys_.at(node, i, key)) return fail(Fault::TooLarge, f.refs);
             value = refAt(f.refs + i * refSize_);
         }
         if (!emit(node, key, value)) return false;
@@ -368,8 +369,14 @@ bool BinaryReader::read(plistDict& holder) {
 class BinaryWriter {
 public:
     bool write(const plistDict& holder, std::string& out);
+    Fault fault() const { return fault_; }
 
 private:
+    bool fail(Fault fault) {
+        if (fault_ == Fault::None) fault_ = fault;
+        return false;
+    }
+    Fault fault_ = Fault::None;
     enum class Kind : std::uint8_t { Scalar, Array, Dict };
     struct Object {
         std::uint64_t start;  // Scalar: position in the pool; containers: position in refs_
@@ -387,7 +394,6 @@ private:
     std::uint32_t share(std::size_t start);
     bool scalar(std::uint32_t typeId, std::string_view value, std::uint32_t& index);
     bool string(std::string_view text, std::uint32_t& index);
-    bool uid(const plistDict& node, std::uint32_t& index);
     std::uint32_t container(const plistDict* child, bool dict, int depth);
     void appendInteger(Integer v);
 
@@ -475,7 +481,7 @@ bool BinaryWriter::string(std::string_view text, std::uint32_t& index) {
     std::string_view plain = text;
     if (text.find('&') != std::string_view::npos) {
         plain_.clear();
-        if (!appendPlain(plain_, text)) return false;
+        if (!appendPlain(plain_, text)) return fail(Fault::BadText);
         plain = plain_;
     }
     const std::size_t start = pool_.size();
@@ -492,7 +498,7 @@ bool BinaryWriter::string(std::string_view text, std::uint32_t& index) {
     } else {
         units_.clear();
         const std::int64_t units = appendUtf8AsUtf16(units_, plain);
-        if (units < 0) return false;
+        if (units < 0) return fail(Fault::BadText);
         appendCount(pool_, 0x6, static_cast<std::uint64_t>(units));
         pool_.append(units_);
     }
@@ -506,9 +512,16 @@ bool BinaryWriter::scalar(std::uint32_t typeId, std::string_view value, std::uin
     const std::size_t start = pool_.size();
     if (kind == ElementKind::Boolean) {
         pool_.push_back(casefold::equalsFold(value, "true") ? '\x09' : '\x08');
+    } else if (kind == ElementKind::Uid) {
+        // In 1, 2, 4 or 8 bytes, as the number needs.
+        Integer v;
+        if (!parseInteger(value, v) || v.negative) return fail(Fault::BadText);
+        const unsigned n = bytesFor(v.bits);
+        pool_.push_back(static_cast<char>(0x80 | (n - 1)));
+        appendBigEndian(pool_, v.bits, n);
     } else if (kind == ElementKind::Data) {
         plain_.clear();
-        if (!appendFromBase64(plain_, value)) return false;
+        if (!appendFromBase64(plain_, value)) return fail(Fault::BadText);
         appendCount(pool_, 0x4, plain_.size());
         pool_.append(plain_);
     } else {
@@ -520,38 +533,21 @@ bool BinaryWriter::scalar(std::uint32_t typeId, std::string_view value, std::uin
         double d = 0;
         Integer v;
         if (typeId == plistdetail::kIntegerType || equalsFold(type, "integer")) {
-            if (!parseInteger(value, v)) return false;
+            if (!parseInteger(value, v)) return fail(Fault::BadText);
             appendInteger(v);
         } else if (equalsFold(type, "real") || equalsFold(type, "double")) {
             // "double" is the library's own name for a real (AppendDouble).
-            if (!parseReal(value, d)) return false;
+            if (!parseReal(value, d)) return fail(Fault::BadText);
             pool_.push_back('\x23');
             appendBigEndian(pool_, std::bit_cast<std::uint64_t>(d), 8);
         } else if (equalsFold(type, "date")) {
-            if (!parseDate(value, d)) return false;
+            if (!parseDate(value, d)) return fail(Fault::BadText);
             pool_.push_back('\x33');
             appendBigEndian(pool_, std::bit_cast<std::uint64_t>(d), 8);
         } else {
-            return false;  // a type the format does not have
+            return fail(Fault::UnknownMarker);  // a type the format does not have
         }
     }
-    index = share(start);
-    return true;
-}
-
-// A dictionary that is exactly {"CF$UID": integer} with a 32-bit value, as the XML form shows a
-// UID, is written as one.
-bool BinaryWriter::uid(const plistDict& node, std::uint32_t& index) {
-    if (TreeAccess::entryCount(node) != 1) return false;
-    const TreeAccess::Entry e = TreeAccess::entryAt(node, 0);
-    Integer v;
-    if (e.key != kUidKey || !casefold::equalsFold(plistdetail::typeName(e.typeId), "integer") ||
-        !parseInteger(e.value, v) || v.negative || v.bits > 0xFFFFFFFFu)
-        return false;
-    const std::size_t start = pool_.size();
-    const unsigned n = bytesFor(v.bits);
-    pool_.push_back(static_cast<char>(0x80 | (n - 1)));
-    appendBigEndian(pool_, v.bits, n);
     index = share(start);
     return true;
 }
@@ -564,7 +560,7 @@ std::uint32_t BinaryWriter::container(const plistDict* child, bool dict, int dep
 }
 
 bool BinaryWriter::write(const plistDict& holder, std::string& out) {
-    if (TreeAccess::entryCount(holder) != 1) return false;
+    if (TreeAccess::entryCount(holder) != 1) return fail(Fault::UnknownMarker);
     // The root first, as object 0.
     {
         const TreeAccess::Entry root = TreeAccess::entryAt(holder, 0);
@@ -573,15 +569,14 @@ bool BinaryWriter::write(const plistDict& holder, std::string& out) {
         std::size_t cursor = 0;
         if (kind == plistdetail::ElementKind::Dict || kind == plistdetail::ElementKind::Array) {
             const plistDict* child = TreeAccess::childOf(holder, 0, cursor);
-            if (!(kind == plistdetail::ElementKind::Dict && child && uid(*child, index)))
-                container(child, kind == plistdetail::ElementKind::Dict, 1);
+            container(child, kind == plistdetail::ElementKind::Dict, 1);
         } else if (!scalar(root.typeId, root.value, index)) {
             return false;
         }
     }
     for (std::size_t q = 0; q < queue_.size(); ++q) {
         const Pending pending = queue_[q];
-        if (pending.depth > kMaxDepth) return false;
+        if (pending.depth > kMaxDepth) return fail(Fault::TooDeep);
         const bool dict = objects_[pending.index].kind == Kind::Dict;
         const std::size_t n = pending.node ? TreeAccess::entryCount(*pending.node) : 0;
         const std::size_t start = refs_.size();
@@ -598,8 +593,7 @@ bool BinaryWriter::write(const plistDict& holder, std::string& out) {
             const auto kind = plistdetail::kindOf(e.typeId);
             if (kind == plistdetail::ElementKind::Dict || kind == plistdetail::ElementKind::Array) {
                 const plistDict* child = TreeAccess::childOf(node, i, cursor);
-                if (!(kind == plistdetail::ElementKind::Dict && child && uid(*child, index)))
-                    index = container(child, kind == plistdetail::ElementKind::Dict, pending.depth + 1);
+                index = container(child, kind == plistdetail::ElementKind::Dict, pending.depth + 1);
             } else if (!scalar(e.typeId, e.value, index)) {
                 return false;
             }
@@ -643,12 +637,22 @@ bool BinaryWriter::write(const plistDict& holder, std::string& out) {
 
 bool isBinary(std::string_view bytes) { return bytes.substr(0, 6) == kMagic.substr(0, 6); }
 
-bool readBinary(std::string_view bytes, plistDict& holder) { return BinaryReader(bytes).read(holder); }
-
-bool readEither(std::string_view bytes, plistDict& holder) {
-    return isBinary(bytes) ? readBinary(bytes, holder) : readXml(bytes, holder);
+bool readBinary(std::string_view bytes, plistDict& holder, ReadError* error) {
+    BinaryReader reader(bytes);
+    const bool ok = reader.read(holder);
+    if (!ok && error) *error = reader.error();
+    return ok;
 }
 
-bool writeBinary(const plistDict& holder, std::string& out) { return BinaryWriter().write(holder, out); }
+bool readEither(std::string_view bytes, plistDict& holder, ReadError* error) {
+    return isBinary(bytes) ? readBinary(bytes, holder, error) : readXml(bytes, holder, error);
+}
+
+bool writeBinary(const plistDict& holder, std::string& out, Fault* fault) {
+    BinaryWriter writer;
+    const bool ok = writer.write(holder, out);
+    if (!ok && fault) *fault = writer.fault();
+    return ok;
+}
 
 }  // namespace plistcodec

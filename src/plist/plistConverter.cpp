@@ -2,6 +2,7 @@
 
 #include "TextStream.h"
 #include "platform/AtomicFile.h"
+#include "platform/Decimal.h"
 #include "plistCodec.h"
 #include "plistDict.h"
 
@@ -28,14 +29,27 @@ bool plistConverter::toBinary(const std::filesystem::path& file) {
     return plistcodec::writeBinary(holder, binary) && platform::replaceFileAtomically(file, binary);
 }
 
+namespace {
+
+// Not a property list, with the codec's reason.
+platform::Failure notAPropertyList(plistcodec::Fault fault, const std::uint64_t* offset) {
+    std::string reason(plistcodec::faultText(fault));
+    if (offset) reason += " at byte " + platform::decimal(*offset);
+    return platform::failure(platform::FailureKind::NotAPropertyList, {}, std::move(reason));
+}
+
+}  // namespace
+
 platform::Outcome<std::string> plistConverter::convert(std::string_view bytes, Form to, const std::filesystem::path&) {
     plistDict holder;
-    if (!plistcodec::readEither(bytes, holder)) return platform::failure(platform::FailureKind::NotAPropertyList);
+    plistcodec::ReadError read;
+    if (!plistcodec::readEither(bytes, holder, &read)) return notAPropertyList(read.fault, &read.offset);
     if (to == Form::Binary) {
         // Binary input stays as it is, as the file conversion leaves it.
         if (plistcodec::isBinary(bytes)) return std::string(bytes);
         std::string binary;
-        if (!plistcodec::writeBinary(holder, binary)) return platform::failure(platform::FailureKind::NotAPropertyList);
+        plistcodec::Fault fault = plistcodec::Fault::None;
+        if (!plistcodec::writeBinary(holder, binary, &fault)) return notAPropertyList(fault, nullptr);
         return binary;
     }
     LineWriter out;

@@ -1,6 +1,7 @@
 #include "plistDict.h"
 
 #include "CaseFold.h"
+#include "ValueText.h"
 #include "platform/Decimal.h"
 #include "platform/Platform.h"
 #include "plistDocument.h"
@@ -166,6 +167,29 @@ bool plistDict::Exists(std::string_view key) const { return types.hasKey(key); }
 std::int32_t plistDict::count() const { return static_cast<std::int32_t>(entries_.size()); }
 
 std::string plistDict::GetType(std::string_view key) const { return types.value(key); }
+
+std::optional<plistDict::ValueKind> plistDict::kindOf(std::string_view key) const {
+    const auto t = types.lookup(key);
+    if (!t) return std::nullopt;
+    return plistdetail::valueKindOfName(*t);
+}
+
+std::optional<bool> plistDict::booleanValue(std::string_view key) const {
+    if (kindOf(key) != ValueKind::Boolean) return std::nullopt;
+    const std::string_view text = values.lookup(key).value_or(std::string_view());
+    if (equalsFold(text, "true")) return true;
+    if (equalsFold(text, "false")) return false;
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> plistDict::integerValue(std::string_view key) const {
+    plistcodec::Integer v;
+    if (kindOf(key) != ValueKind::Integer || !plistcodec::parseInteger(values.lookup(key).value_or(""), v))
+        return std::nullopt;
+    // Two's complement: a negative value, or one below 2^63, fits.
+    if (v.negative != static_cast<bool>(v.bits >> 63)) return std::nullopt;
+    return static_cast<std::int64_t>(v.bits);
+}
 
 bool plistDict::TypeOK(std::string_view key) {
     const auto t = types.lookup(key);

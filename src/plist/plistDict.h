@@ -121,6 +121,14 @@ public:
     bool Exists(std::string_view key) const;
     std::int32_t count() const;
     std::string GetType(std::string_view key) const;
+    // ---- Kinds and typed values for callers; nothing is created or recorded ----
+    using ValueKind = plistdetail::ValueKind;
+    // The kind of the entry under key (ignoring letter case, as `types`); nothing when absent.
+    std::optional<ValueKind> kindOf(std::string_view key) const;
+    // The value under key when its entry is of that kind and its text reads as one: a boolean
+    // "true" or "false" in any letter case, an integer of the format's range that fits 64 bits.
+    std::optional<bool> booleanValue(std::string_view key) const;
+    std::optional<std::int64_t> integerValue(std::string_view key) const;
     bool CheckArray();
     void SetError(bool isError, std::string_view message);
 
@@ -292,6 +300,7 @@ private:
     void BuildPath(const plistDict& node, const plistDict* ancestor, std::string& pathText);
     // The writer's frames, with the dump's search marks when asked.
     void writeEntries(LineWriter& stream, int depth, bool searchMarks) const;
+    bool writtenUnder(const plistDict& child, std::string_view key) const;
     // Control-state persistence (plistControls.cpp).
     plistDict* controlNode(std::string_view key);
     // Tree edits (plistEdit.cpp).

@@ -24,6 +24,7 @@
 #include "XmlFrame.h"
 #include "platform/AtomicFile.h"
 #include "platform/Platform.h"
+#include "plistCodec.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -154,6 +155,9 @@ void plist::refuse(std::string message) {
 void plist::Save(bool cleanup) {
     if (unread_) {
         recordError("Could not save " + fullPath(isBinary ? org : savePath) + ": it could not be read");
+    } else if (!isBinary && !plistcodec::xmlCanHoldTree(*root)) {
+        // Written, the file would be refused by every other reader; the binary form holds them.
+        recordError("Could not save " + fullPath(savePath) + ": a text holds a character XML cannot hold");
     } else {
         const bool written = platform::replaceFileAtomically(savePath, [this](int fd) {
             LineWriter w(fd);

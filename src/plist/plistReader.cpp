@@ -19,10 +19,14 @@
 // - Containers nest at most Reader::kMaxDepth levels, the root's dictionary the first. A deeper
 //   file is refused as a whole: written back, every level indents the lines below it by one
 //   more tab, so a small file nested thousands of levels deep would save as gigabytes.
+// - A file whose tree would pass the read budget (ReadBudget.h; each line read adds to it) is
+//   refused as a whole, like one nested too deep.
+// - "&#13;", the writer's form of a carriage return, is read as one.
 #include "plistDict.h"
 
 #include "CaseFold.h"
 #include "ElementKinds.h"
+#include "ReadBudget.h"
 #include "TextStream.h"
 #include "platform/Decimal.h"
 
@@ -60,9 +64,12 @@ bool isExactCloser(std::string_view field, std::string_view name) {
            equalsFold(field.substr(2, name.size()), name);
 }
 
-// CodeToBrackets appended to out. The two replacements in a row equal one pass, since neither
-// replacement character can start an entity.
-void appendDecoded(std::string& out, std::string_view text) {
+constexpr std::string_view kCarriageReturn = "&#13;";
+
+// CodeToBrackets appended to out, and "&#13;" (the writer's form of a carriage return) when
+// asked. The replacements in a row equal one pass, since no replacement character can start an
+// entity.
+void appendDecoded(std::string& out, std::string_view text, bool carriageReturns = true) {
     const void* amp = std::memchr(text.data(), '&', text.size());
     if (!amp) {
         out.append(text);
@@ -79,6 +86,11 @@ void appendDecoded(std::string& out, std::string_view text) {
                 i += 4;
                 continue;
             }
+        }
+        if (carriageReturns && c == '&' && text.substr(i, kCarriageReturn.size()) == kCarriageReturn) {
+            out.push_back('\r');
+            i += kCarriageReturn.size();
+            continue;
         }
         out.push_back(c);
         ++i;
@@ -202,7 +214,8 @@ public:
     static constexpr std::size_t kMaxDepth = 512;
 
     Reader(LineReader& in, LineShapes shapes) : in_(in), shortcut_(shapes == LineShapes::Shortcut) {}
-    // Fills root from the stream; false when the file nests deeper than kMaxDepth.
+    // Fills root from the stream; false when the file nests deeper than kMaxDepth or builds
+    // more than its budget allows.
     bool load(plistDict& root);
 
 private:
@@ -238,8 +251,9 @@ private:
     plistDict* beginContainer(State& st, std::string_view tag, std::string_view rest);
     plistDict* endValue(State& st, std::string_view tag, std::string_view rest);
     // The begin handler of each ElementKind, in its order.
-    static constexpr Handler kBegin[] = {&Reader::beginValue, &Reader::beginBoolean, &Reader::beginValue,
-                                         &Reader::beginContainer, &Reader::beginContainer};
+    static constexpr Handler kBegin[] = {&Reader::beginValue,     &Reader::beginBoolean,   &Reader::beginValue,
+                                         &Reader::beginContainer, &Reader::beginContainer, &Reader::beginValue,
+                                         &Reader::beginContainer};
 
     plistDict* openChild(State& st, bool emptyContainer);
     bool readSimpleLine(State& st, std::string_view line);
@@ -252,6 +266,9 @@ private:
     std::vector<State> stack_;
     std::string text_;  // scratch for decoded values
     bool tooDeep_ = false;
+    // Paid for each entry, node and text as it is made; the lines read add to it.
+    plistdetail::ReadBudget budget_;
+    bool stopped() const { return tooDeep_ || budget_.exceeded(); }
 };
 
 // The entry under key, made at the end when absent. When the key is the one the model sibling
@@ -259,6 +276,7 @@ private:
 plistDict::Entry& plistDict::Reader::entry(State& st, std::string_view key, const Entry** shared) {
     plistdetail::EntryTable& entries = st.node->entries_;
     *shared = nullptr;
+    budget_.entry(sizeof(plistdetail::KeyText) + key.size());
     const std::size_t i = entries.size();
     if (st.followsModel && st.model && i < st.model->entries_.size() && !entries.hasAsides()) {
         const Entry& m = st.model->entries_[i];
@@ -295,6 +313,7 @@ void plistDict::Reader::storeValue(State& st, Entry& e, const Entry* shared, std
         e.shareValue(*shared);
         return;
     }
+    budget_.spend(value.size());
     st.node->entries_.setValue(e, value);
 }
 
@@ -344,6 +363,7 @@ void plistDict::Reader::readContinuation(State& st, std::string_view field) {
     if (st.valueKind != ElementKind::Data) st.collected.push_back('\r');
     if (closes) {
         assignDecoded(text_, st.collected);
+        budget_.spend(text_.size());
         st.node->values.set(st.currentKey, text_);
     }
 }
@@ -401,6 +421,7 @@ plistDict* plistDict::Reader::beginValue(State& st, std::string_view tag, std::s
 // more child, as the field rules open a container after every tag.
 plistDict* plistDict::Reader::endValue(State& st, std::string_view, std::string_view) {
     assignDecoded(text_, st.collected);
+    budget_.spend(text_.size());
     st.node->values.set(st.currentKey, text_);
     st.collected.clear();
     st.inside = false;
@@ -413,6 +434,7 @@ plistDict* plistDict::Reader::openChild(State& st, bool emptyContainer) {
         tooDeep_ = true;
         return nullptr;
     }
+    if (!budget_.container(0)) return nullptr;
     const bool dict = st.valueKind == ElementKind::Dict;
     plistDict& node = *st.node;
     plistDict& child = node.attachChild(st.currentKey, !dict);
@@ -474,12 +496,12 @@ bool plistDict::Reader::load(plistDict& root) {
     std::vector<std::string_view> fields;
     std::string scratch;
 
-    while (!stack_.empty() && !tooDeep_) {
+    while (!stack_.empty() && !stopped()) {
         State& st = stack_.back();
         plistDict* opened = nullptr;
         if (st.pendingPos < st.pending.size()) {
             // Back from a child: the rest of the line that opened it.
-            while (!opened && !tooDeep_ && st.pendingPos < st.pending.size()) {
+            while (!opened && !stopped() && st.pendingPos < st.pending.size()) {
                 const std::string field = std::move(st.pending[st.pendingPos++]);
                 opened = readField(st, field);
             }
@@ -498,10 +520,12 @@ bool plistDict::Reader::load(plistDict& root) {
                 char digits[24];
                 st.currentKey.assign(platform::decimal(node.indexOf, digits));
             }
-            const std::string_view line = stripView(in_.readLine());
+            const std::string_view read = in_.readLine();
+            budget_.addInput(read.size() + 1);
+            const std::string_view line = stripView(read);
             if (!st.inside && shortcut_ && readSimpleLine(st, line)) continue;
             cutFields(line, scratch, fields);
-            for (std::size_t i = 0; i < fields.size() && !tooDeep_; ++i) {
+            for (std::size_t i = 0; i < fields.size() && !stopped(); ++i) {
                 opened = readField(st, fields[i]);
                 if (opened) {
                     st.pending.assign(fields.begin() + static_cast<std::ptrdiff_t>(i) + 1, fields.end());
@@ -517,7 +541,7 @@ bool plistDict::Reader::load(plistDict& root) {
             if (parent.children.size() >= 2) child.model = parent.children[parent.children.size() - 2].get();
         }
     }
-    return !tooDeep_;
+    return !stopped();
 }
 
 void plistDict::beginLoad(std::string_view newName, bool array, plistDict* newParent, plist* document) {
@@ -549,6 +573,6 @@ std::string plistDict::StripAll(std::string_view text) { return std::string(stri
 std::string plistDict::CodeToBrackets(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    appendDecoded(out, text);
+    appendDecoded(out, text, false);
     return out;
 }

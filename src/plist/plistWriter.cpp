@@ -10,6 +10,7 @@
 #include "CaseFold.h"
 #include "ElementKinds.h"
 #include "TextStream.h"
+#include "ValueText.h"
 
 #include <cstring>
 #include <string>
@@ -20,18 +21,29 @@ using plistdetail::ElementKind;
 
 namespace {
 
-// BracketsToCode appended to the writer: "<" and ">" only. An "&" stays as it is, or every
-// "&amp;" read back would gain another "amp;" on each save.
+// BracketsToCode appended to the writer: "<" and ">", and a carriage return as "&#13;" (raw,
+// every XML reader would read it as a line feed). An "&" stays as it is, or every "&amp;" read
+// back would gain another "amp;" on each save.
 void writeEscaped(LineWriter& w, std::string_view text) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c != '<' && c != '>') continue;
+        if (c != '<' && c != '>' && c != '\r') continue;
         w.write(text.substr(start, i - start));
-        w.write(c == '<' ? std::string_view("&lt;") : std::string_view("&gt;"));
+        w.write(c == '<' ? std::string_view("&lt;") : c == '>' ? std::string_view("&gt;") : std::string_view("&#13;"));
         start = i + 1;
     }
     w.write(text.substr(start));
+}
+
+// A key holds its entities already; only a carriage return is written as a reference.
+void writeKey(LineWriter& w, std::string_view key) {
+    for (std::size_t cr = key.find('\r'); cr != std::string_view::npos; cr = key.find('\r')) {
+        w.write(key.substr(0, cr));
+        w.write("&#13;");
+        key.remove_prefix(cr + 1);
+    }
+    w.write(key);
 }
 
 void writeLine(LineWriter& w, int depth, std::string_view text) {
@@ -73,11 +85,41 @@ void writeData(LineWriter& w, int depth, std::string_view, std::string_view valu
     writeTagLine(w, depth, "</", tag, ">");
 }
 
+// Whole seconds: a fraction ("…:03.25Z") is dropped, as other readers refuse it. The tree
+// keeps it for the binary form.
+void writeDate(LineWriter& w, int depth, std::string_view type, std::string_view value) {
+    const std::size_t dot = plistcodec::fractionOfDate(value);
+    if (dot == std::string_view::npos) return writeElement(w, depth, type, value);
+    std::string whole(value.substr(0, dot));
+    if (value.back() == 'Z' || value.back() == 'z') whole.push_back(value.back());
+    writeElement(w, depth, type, whole);
+}
+
+// As the dictionary {"CF$UID": number}, the form every XML reader knows.
+void writeUid(LineWriter& w, int depth, std::string_view, std::string_view value) {
+    constexpr std::string_view dict = plistdetail::tagOf(ElementKind::Dict);
+    writeTagLine(w, depth, "<", dict, ">");
+    writeTagLine(w, depth + 1, "<key>", plistdetail::kUidKey, "</key>");
+    writeElement(w, depth + 1, plistdetail::typeName(plistdetail::kIntegerType), value);
+    writeTagLine(w, depth, "</", dict, ">");
+}
+
 using ScalarLayout = void (*)(LineWriter&, int depth, std::string_view type, std::string_view value);
 // By ElementKind; containers are written by the frames of writeEntries.
-constexpr ScalarLayout kLayouts[] = {&writeElement, &writeBoolean, &writeData, nullptr, nullptr};
+constexpr ScalarLayout kLayouts[] = {&writeElement, &writeBoolean, &writeData, nullptr, nullptr, &writeDate, &writeUid};
 
 }  // namespace
+
+// A child is written under the entry whose key is its name exactly: a binary file may hold "a"
+// and "A" side by side. A child no key names exactly (a reader met its key again in another
+// spelling and kept the first) goes with every key equal to its name but for letter case.
+bool plistDict::writtenUnder(const plistDict& child, std::string_view key) const {
+    if (child.name == key) return true;
+    for (const Entry& e : entries_) {
+        if (e.key() == child.name) return false;
+    }
+    return true;
+}
 
 void plistDict::Write(LineWriter& w, int depth) const { writeEntries(w, depth, false); }
 
@@ -110,7 +152,7 @@ void plistDict::writeEntries(LineWriter& w, int depth, bool searchMarks) const {
             if (!node.isArray) {
                 w.indent(f.depth);
                 w.write("<key>");
-                w.write(e.key());
+                writeKey(w, e.key());
                 w.writeLine("</key>");
                 // The dump tells whether the search holds a flag for the key, whatever it is.
                 if (searchMarks)
@@ -130,6 +172,10 @@ void plistDict::writeEntries(LineWriter& w, int depth, bool searchMarks) const {
         const plistDict* next = nullptr;
         while (pos >= 0) {
             const plistDict& c = *node.children[static_cast<std::size_t>(pos)];
+            if (!node.writtenUnder(c, node.entries_[f.entry].key())) {
+                pos = node.nextChildNamed(static_cast<std::size_t>(pos));
+                continue;
+            }
             if (c.count() < 1) {
                 writeTagLine(w, f.depth, "<", tag, "/>");
                 pos = node.nextChildNamed(static_cast<std::size_t>(pos));

@@ -5,9 +5,10 @@
 // "double" (the library's own element for AppendDouble) is a real. Numbers, dates and data are
 // checked and held in their usual text. Writing is the line writer's layout.
 #include "CaseFold.h"
+#include "ElementKinds.h"
+#include "ReadBudget.h"
 #include "TextStream.h"
 #include "TreeAccess.h"
-#include "ElementKinds.h"
 #include "ValueText.h"
 #include "XmlFrame.h"
 #include "plistCodec.h"
@@ -28,8 +29,11 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 class XmlReader {
 public:
-    explicit XmlReader(std::string_view text) : s_(text) {}
+    explicit XmlReader(std::string_view text) : s_(text), budget_(text.size()) {}
     bool read(plistDict& holder);
+    // Why read stopped: what it recorded, or else text that is not a well-formed list, where
+    // it stopped.
+    ReadError error() const { return error_.fault != Fault::None ? error_ : ReadError{Fault::BadText, i_}; }
 
 private:
     struct Tag {
@@ -54,10 +58,17 @@ private:
     bool value(const Tag& tag, plistDict& node, TreeAccess::Key key);
     bool scalar(const Tag& tag, std::string_view type, plistDict& node, TreeAccess::Key key);
 
+    bool fail(Fault fault) {
+        if (error_.fault == Fault::None) error_ = ReadError{fault, i_};
+        return false;
+    }
+
     std::string_view s_;
     std::size_t i_ = 0;
+    ReadError error_;
     std::vector<Frame> stack_;
-    plistdetail::IndexKeys indexKeys_;
+    plistdetail::ReadBudget budget_;
+    plistdetail::IndexKeys indexKeys_{budget_};
     std::string plain_;
     std::string text_;
 };
@@ -176,6 +187,7 @@ bool XmlReader::scalar(const Tag& tag, std::string_view type, plistDict& node, T
         typeId = plistdetail::kStringType;
         if (!validUtf8(plain)) return false;
         if (!needsValueEscape(plain)) {
+            if (!budget_.entry(plain.size())) return fail(Fault::TooLarge);
             TreeAccess::appendScalar(node, key, typeId, TreeAccess::keep(node, plain));
             return true;
         }
@@ -204,8 +216,9 @@ bool XmlReader::scalar(const Tag& tag, std::string_view type, plistDict& node, T
         if (!plain.empty()) return false;
         text_ = equalsFold(type, "true") ? "true" : "false";
     } else {
-        return false;  // "key" out of place, or no element of a property list
+        return fail(Fault::UnknownMarker);  // "key" out of place, or no element of a property list
     }
+    if (!budget_.entry(text_.size())) return fail(Fault::TooLarge);
     TreeAccess::appendScalar(node, key, typeId, TreeAccess::keep(node, text_));
     return true;
 }
@@ -214,7 +227,8 @@ bool XmlReader::value(const Tag& tag, plistDict& node, TreeAccess::Key key) {
     if (tag.closing) return false;
     const bool dict = equalsFold(tag.name, "dict");
     if (!dict && !equalsFold(tag.name, "array")) return scalar(tag, tag.name, node, key);
-    if (!tag.empty && stack_.size() >= static_cast<std::size_t>(kMaxDepth)) return false;
+    if (!tag.empty && stack_.size() >= static_cast<std::size_t>(kMaxDepth)) return fail(Fault::TooDeep);
+    if (!budget_.container(0)) return fail(Fault::TooLarge);
     plistDict& child = TreeAccess::appendContainer(node, key, !dict);
     if (!tag.empty) stack_.push_back(Frame{&child, dict, false, {}, 0});
     return true;
@@ -230,7 +244,9 @@ bool XmlReader::read(plistDict& holder) {
     // The root element of the file is "<plist>", or the value itself.
     const bool wrapped = equalsFold(tag.name, "plist");
     if (wrapped && (tag.closing || tag.empty || !skipMisc() || !readTag(tag))) return false;
-    if (!value(tag, holder, indexKeys_.at(holder, 0))) return false;
+    TreeAccess::Key rootKey;
+    if (!indexKeys_.at(holder, 0, rootKey)) return fail(Fault::TooLarge);
+    if (!value(tag, holder, rootKey)) return false;
     while (!stack_.empty()) {
         if (!skipMisc() || !readTag(tag)) return false;
         Frame& f = stack_.back();
@@ -239,7 +255,9 @@ bool XmlReader::read(plistDict& holder) {
             if (!equalsFold(tag.name, f.dict ? "dict" : "array") || f.haveKey) return false;
             stack_.pop_back();
         } else if (!f.dict) {
-            if (!value(tag, node, indexKeys_.at(node, f.next++))) return false;
+            TreeAccess::Key key;
+            if (!indexKeys_.at(node, f.next++, key)) return fail(Fault::TooLarge);
+            if (!value(tag, node, key)) return false;
         } else if (!f.haveKey) {
             std::string_view plain;
             if (!equalsFold(tag.name, "key") || (!tag.empty && !readContent(tag.name, plain)) || !validUtf8(plain))
@@ -249,6 +267,7 @@ bool XmlReader::read(plistDict& holder) {
                 appendKeyText(text_, plain);
                 plain = text_;
             }
+            if (!budget_.spend(sizeof(plistdetail::KeyText) + plain.size())) return fail(Fault::TooLarge);
             f.key = TreeAccess::keepKey(node, plain);
             f.haveKey = true;
         } else {
@@ -260,8 +279,8 @@ bool XmlReader::read(plistDict& holder) {
     return skipMisc() && i_ == s_.size();
 }
 
-// Two dictionaries or arrays under keys equal but for letter case: the writer, which finds a
-// container's child by its key, would write each child under both keys.
+// Two dictionaries or arrays under one key (a binary file may repeat a key): the writer, which
+// finds a container's child by its key, would write each child under both entries.
 bool keysApart(const plistDict& root) {
     std::vector<const plistDict*> todo{&root};
     while (!todo.empty()) {
@@ -273,10 +292,12 @@ bool keysApart(const plistDict& root) {
             const auto kind = plistdetail::kindOf(e.typeId);
             if (kind != plistdetail::ElementKind::Dict && kind != plistdetail::ElementKind::Array) continue;
             const plistDict* child = TreeAccess::childOf(node, i, cursor);
-            const std::int64_t first = node.firstChildNamed(e.key);
-            if (!child || first < 0 || &node.childAt(static_cast<std::size_t>(first)) != child ||
-                node.nextChildNamed(static_cast<std::size_t>(first)) >= 0)
-                return false;
+            if (!child) return false;
+            for (std::int64_t pos = node.firstChildNamed(e.key); pos >= 0;
+                 pos = node.nextChildNamed(static_cast<std::size_t>(pos))) {
+                const plistDict& other = node.childAt(static_cast<std::size_t>(pos));
+                if (&other != child && other.name == e.key) return false;
+            }
             todo.push_back(child);
         }
     }
@@ -285,7 +306,33 @@ bool keysApart(const plistDict& root) {
 
 }  // namespace
 
-bool readXml(std::string_view text, plistDict& holder) { return XmlReader(text).read(holder); }
+bool readXml(std::string_view text, plistDict& holder, ReadError* error) {
+    XmlReader reader(text);
+    const bool ok = reader.read(holder);
+    if (!ok && error) *error = reader.error();
+    return ok;
+}
+
+std::string_view faultText(Fault fault) {
+    static constexpr std::string_view kTexts[] = {"no fault", "truncated",     "offset outside the file",
+                                                  "cycle",    "too deep",      "too large after expansion",
+                                                  "bad text", "unknown marker"};
+    return kTexts[static_cast<std::size_t>(fault)];
+}
+
+bool xmlCanHoldTree(const plistDict& top) {
+    std::vector<const plistDict*> todo{&top};
+    while (!todo.empty()) {
+        const plistDict& node = *todo.back();
+        todo.pop_back();
+        for (std::size_t i = 0; i < TreeAccess::entryCount(node); ++i) {
+            const TreeAccess::Entry e = TreeAccess::entryAt(node, i);
+            if (!xmlCanHold(e.key) || !xmlCanHold(e.value)) return false;
+        }
+        for (std::size_t i = 0; i < node.childCount(); ++i) todo.push_back(&node.childAt(i));
+    }
+    return true;
+}
 
 bool writeXml(const plistDict& holder, LineWriter& out) {
     if (TreeAccess::entryCount(holder) != 1 || !keysApart(holder)) return false;

@@ -98,7 +98,8 @@ int openingLanguageRow(plistDict& root) {
 
 bool holdsSettingsShape(plistDict& root) {
     auto dictOrAbsent = [](plistDict& node, std::string_view key) {
-        return !node.Exists(key) || node.GetType(key) == "dict";
+        const auto kind = node.kindOf(key);
+        return !kind || *kind == plistDict::ValueKind::Dict;
     };
     if (!dictOrAbsent(root, model::kFontSettingsKey)) return false;
     if (!root.Exists(model::kFontSettingsKey)) return true;

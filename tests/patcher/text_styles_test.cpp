@@ -106,6 +106,26 @@ TEST(ReplaceFont, TheStylesOwnEntriesWhereverTheyStandNeverANestedOnes) {
     EXPECT_EQ(patcher::styleEntries(nested, "LCDText")->size, "7");
 }
 
+// A style with 160,000 nested dictionaries, each with a "font" of its own, before its own
+// entries: the nested ones are passed over in one walk, and the style's own are found.
+TEST(ReplaceFont, ManyNestedDictionariesArePassedInOneWalk) {
+    const std::size_t count = 160'000;
+    const std::string inner = "\t\t<dict>\n\t\t" + entry("font", "string", "Inner") + "\n\t\t</dict>\n";
+    std::string text = "\t<dict>\n\t\t<key>name</key>\n\t\t<string>LCDText</string>\n";
+    text.reserve(text.size() + count * inner.size() + 256);
+    for (std::size_t i = 0; i < count; ++i) text += inner;
+    text += "\t\t" + entry("font", "string", "Old") + "\n\t\t" + entry("size", "integer", "7") + "\n\t</dict>\n";
+    const std::optional<patcher::StyleEntries> own = patcher::styleEntries(text, "LCDText");
+    ASSERT_TRUE(own.has_value());
+    EXPECT_EQ(own->font, "Old");
+    EXPECT_EQ(own->size, "7");
+    const std::string out = patcher::replaceFont(text, "LCDText", 0, "10", kFaces);
+    EXPECT_EQ(out.size(), text.size() + 3);  // "Old" became "Osaka", 7 became 10
+    EXPECT_NE(out.find(entry("font", "string", "Osaka") + "\n\t\t" + entry("size", "integer", "10") + "\n\t</dict>\n"),
+              std::string::npos);
+    EXPECT_EQ(out.substr(0, text.size() - 200), text.substr(0, text.size() - 200));
+}
+
 TEST(ReplaceFont, NameAndSizeAreWrittenLiterallyAndTheNameEscaped) {
     const std::vector<std::string> faces{R"(A$1\0&<b>)"};
     const std::string out = patcher::replaceFont(kSample, "Album List 2", 0, "$0", faces);

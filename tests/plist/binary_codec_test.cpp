@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -152,12 +153,20 @@ TEST(BinaryCodec, ValuesAsTheNodeHoldsThemBothWays) {
     EXPECT_NE(bin.find(bytes({0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})),
               std::string::npos);
     EXPECT_NE(bin.find(bytes({0x10, 0x10})), std::string::npos);
-    EXPECT_NE(bin.find(bytes({0x81, 0x01, 0x2C})), std::string::npos);
+    // A dictionary read from XML stays one, though it looks like a UID.
+    EXPECT_EQ(bin.find(bytes({0x81, 0x01, 0x2C})), std::string::npos);
     EXPECT_NE(bin.find(std::string("\x64\xD8\x3D\xDE\x00\x00\x20\x65\xE5", 9)), std::string::npos);
 
-    // XML written and read again, then binary again: the same bytes.
+    // Binary again: the same bytes. XML written and read again, then binary again: the same
+    // bytes but for the date's fraction of a second, which the XML form drops.
+    std::string direct;
+    ASSERT_TRUE(plistcodec::writeBinary(holder, direct));
+    EXPECT_EQ(direct, bin);
     const std::string again = xmlOf(holder);
-    EXPECT_EQ(binaryOfXml(again), bin);
+    EXPECT_NE(again.find("\t<date>2000-12-31T23:59:59Z</date>\n"), std::string::npos) << again;
+    std::string whole = xml;
+    whole.replace(whole.find("59.25Z"), 6, "59Z");
+    EXPECT_EQ(binaryOfXml(again), binaryOfXml(whole));
     EXPECT_NE(again.find("\t<key>R&amp;B &lt;x&gt;</key>\n\t<string>a &amp; b &lt;c&gt; "), std::string::npos) << again;
     EXPECT_NE(again.find("\t<key>uid</key>\n\t<dict>\n\t\t<key>CF$UID</key>\n\t\t<integer>300</integer>\n\t</dict>\n"),
               std::string::npos);
@@ -307,8 +316,6 @@ TEST(BinaryCodec, DamagedFilesAreRefusedEverywhere) {
         {"a 16-byte integer beyond 64 bits", bplist({bytes({0x14, 0, 0, 0, 0, 0, 0, 0, 1}) + std::string(8, '\0')})},
         {"a date past the year 9999", bplist({bytes({0x33, 0x7F, 0xE0, 0, 0, 0, 0, 0, 0})})},
         {"a date that is no number", bplist({bytes({0x33, 0x7F, 0xF8, 0, 0, 0, 0, 0, 0})})},
-        {"a date a hair before 2001, which no text shows exactly",
-         bplist({bytes({0x33, 0x81, 0xA5, 0x6E, 0x1F, 0xC2, 0xF8, 0xF3, 0x59})})},
         {"odd UTF-16: a lone high surrogate", bplist({bytes({0x61, 0xD8, 0x00})})},
         {"odd UTF-16: a lone low surrogate", bplist({bytes({0x62, 0x00, 0x41, 0xDC, 0x00})})},
         {"odd UTF-16: a unit cut by the table", bplist({bytes({0x62, 0x00, 0x41, 0x00})})},
@@ -346,4 +353,149 @@ TEST(BinaryCodec, DamagedFilesAreRefusedEverywhere) {
     laughs.erase(laughs.begin(), laughs.begin() + 34);
     for (int i = 0; i < 6; ++i) laughs[static_cast<std::size_t>(i)] = bytes({0xA2, i + 1, i + 1});
     EXPECT_TRUE(reads(bplist(laughs)));
+}
+
+// The tree keeps a date's fraction of a second, which the binary form holds; every XML form is
+// written in whole seconds, rounded down, as other readers refuse a fraction. A time no text
+// holds exactly reads as the nearest one that does.
+TEST(BinaryCodec, DatesKeepTheirFractionInBinaryAndAreWholeSecondsInXml) {
+    struct Case {
+        const char* what;
+        double seconds;
+        const char* node;
+        const char* xml;
+    };
+    const Case cases[] = {
+        {"a quarter second before 2001", -0.75, "2000-12-31T23:59:59.25Z", "2000-12-31T23:59:59Z"},
+        {"just under a whole second", 3.999, "2001-01-01T00:00:03.999Z", "2001-01-01T00:00:03Z"},
+        {"a whole second", 3600, "2001-01-01T01:00:00Z", "2001-01-01T01:00:00Z"},
+        {"1e-300 s after 2001", 1e-300, "2001-01-01T00:00:00Z", "2001-01-01T00:00:00Z"},
+        {"1e-300 s before 2001", -1e-300, "2001-01-01T00:00:00Z", "2001-01-01T00:00:00Z"},
+    };
+    testutil::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = bplist(
+            {bytes({0xD1, 1, 2}), "\x54when", bytes({0x33}) + bigEndian(std::bit_cast<std::uint64_t>(c.seconds), 8)});
+        plistDict holder;
+        ASSERT_TRUE(plistcodec::readBinary(file, holder));
+        EXPECT_EQ(holder.childAt(0).values.value("when"), c.node);
+        const std::string xml = xmlOf(holder);
+        EXPECT_NE(xml.find(std::string("\t<date>") + c.xml + "</date>\n"), std::string::npos) << xml;
+        std::string again;
+        ASSERT_TRUE(plistcodec::writeBinary(holder, again));
+        plistDict back;
+        ASSERT_TRUE(plistcodec::readBinary(again, back));
+        EXPECT_EQ(back.childAt(0).values.value("when"), c.node);
+
+        // The document's own writer too.
+        const fs::path path = dir / "dates.plist";
+        testutil::writeFile(path, xml);
+        plist doc(path, testutil::converter(), testutil::messages());
+        doc.root->values.set("when", c.node);
+        doc.Save();
+        EXPECT_NE(testutil::readFile(path).find(std::string("\t<date>") + c.xml + "</date>\n"), std::string::npos);
+    }
+}
+
+// A UID is a kind of its own: read from binary as one, written to XML as the one-key
+// dictionary, back to binary as a UID of the size its number needs. A dictionary that looks
+// like one stays a dictionary.
+TEST(BinaryCodec, UidIsAKindOfItsOwnAndADictionaryStaysOne) {
+    const std::string file =
+        bplist({bytes({0xD3, 1, 2, 3, 4, 5, 6}), "\x51u",
+                "\x53"
+                "big",
+                "\x51"
+                "d",
+                bytes({0x80, 5}), bytes({0x87}) + bigEndian(std::uint64_t{1} << 40, 8), bytes({0xD1, 7, 8}),
+                "\x56"
+                "CF$UID",
+                bytes({0x10, 5})});
+    std::string again;
+    {
+        plistDict first;
+        ASSERT_TRUE(plistcodec::readBinary(file, first));
+        ASSERT_TRUE(plistcodec::writeBinary(first, again));
+    }
+    for (const std::string* bytesRead : std::initializer_list<const std::string*>{&file, &again}) {
+        SCOPED_TRACE(bytesRead == &file ? "as read" : "after a binary round trip");
+        plistDict holder;
+        ASSERT_TRUE(plistcodec::readBinary(*bytesRead, holder));
+        const plistDict& root = holder.childAt(0);
+        EXPECT_EQ(root.types.value("u"), "uid");
+        EXPECT_EQ(root.values.value("u"), "5");
+        EXPECT_EQ(root.types.value("big"), "uid");
+        EXPECT_EQ(root.values.value("big"), "1099511627776");
+        EXPECT_EQ(root.types.value("d"), "dict");
+        ASSERT_EQ(root.childCount(), 1u);
+        EXPECT_EQ(root.childAt(0).types.value("CF$UID"), "integer");
+        const std::string xml = xmlOf(holder);
+        EXPECT_NE(xml.find("\t<key>u</key>\n\t<dict>\n\t\t<key>CF$UID</key>\n\t\t<integer>5</integer>\n\t</dict>\n"),
+                  std::string::npos)
+            << xml;
+        std::string out;
+        ASSERT_TRUE(plistcodec::writeBinary(holder, out));
+        EXPECT_NE(out.find(bytes({0x80, 5})), std::string::npos);
+        EXPECT_NE(out.find(bytes({0x87, 0, 0, 1, 0, 0, 0, 0, 0})), std::string::npos);
+    }
+}
+
+// A refusal says why and where, for the user's dialog and for triage.
+TEST(BinaryCodec, RefusalsSayWhyAndWhere) {
+    using plistcodec::Fault;
+    const std::string str = "\x51x";
+    std::string truncated = bplist({bytes({0xA1, 1}), str});
+    truncated.resize(20);
+    std::vector<std::string> laughs;
+    for (int i = 0; i < 40; ++i) laughs.push_back(bytes({0xA2, i + 1, i + 1}));
+    laughs.push_back(str);
+    struct Case {
+        const char* what;
+        std::string input;
+        Fault fault;
+        std::uint64_t offset;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {"too short for a trailer", truncated, Fault::Truncated, 20, "truncated"},
+        {"a reference out of range", bplist({bytes({0xA1, 5}), str}), Fault::OutsideFile, 12,
+         "offset outside the file"},
+        {"a string past the offset table", bplist({bytes({0x5F, 0x10, 0x40}) + "abc"}), Fault::Truncated, 8,
+         "truncated"},
+        {"an array that holds itself", bplist({bytes({0xA1, 0})}), Fault::Cycle, 9, "cycle"},
+        {"513 levels", nestedArrays(513), Fault::TooDeep, 8 + 3 * 512 + 1, "too deep"},
+        {"sharing that unfolds", bplist(laughs), Fault::TooLarge, 0, "too large after expansion"},
+        {"a lone surrogate", bplist({bytes({0x61, 0xD8, 0x00})}), Fault::BadText, 9, "bad text"},
+        {"object type 0x70", bplist({bytes({0x71, 'x'})}), Fault::UnknownMarker, 8, "unknown marker"},
+        {"XML cut short", kXmlHead + "<dict><key>a</key>", Fault::BadText, kXmlHead.size() + 18, "bad text"},
+        {"an XML element no list has", kXmlHead + "<dict><key>a</key><colour>red</colour></dict></plist>",
+         Fault::UnknownMarker, kXmlHead.size() + 38, "unknown marker"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plistDict holder;
+        plistcodec::ReadError error;
+        EXPECT_FALSE(plistcodec::readEither(c.input, holder, &error));
+        EXPECT_EQ(error.fault, c.fault);
+        if (c.fault != Fault::TooLarge) {
+            EXPECT_EQ(error.offset, c.offset);
+        }
+        EXPECT_EQ(plistcodec::faultText(error.fault), c.text);
+    }
+    // The conversion in memory passes the reason on.
+    plistConverter converter;
+    const auto converted = converter.convert(bplist({bytes({0xA1, 0})}), platform::PlistConverter::Form::Xml, {});
+    ASSERT_FALSE(converted.ok());
+    EXPECT_EQ(converted.failure().kind, platform::FailureKind::NotAPropertyList);
+    EXPECT_EQ(converted.failure().reason, "cycle at byte 9");
+
+    // Writing: a value the binary form cannot hold.
+    plistDict holder;
+    ASSERT_TRUE(plistcodec::readXml(kXmlHead + "<dict><key>n</key><integer>1</integer></dict></plist>\n", holder));
+    holder.childAt(0).values.set("n", "twelve");
+    std::string out;
+    Fault fault = Fault::None;
+    EXPECT_FALSE(plistcodec::writeBinary(holder, out, &fault));
+    EXPECT_EQ(fault, Fault::BadText);
 }

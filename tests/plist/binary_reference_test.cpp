@@ -64,6 +64,13 @@ std::string treeOf(const std::string& bytes) {
     return ok ? testutil::dumpTree(holder) : "refused";
 }
 
+std::string xmlShown(const std::string& bytes) {
+    plistDict holder;
+    LineWriter out;
+    if (!plistcodec::readEither(bytes, holder) || !plistcodec::writeXml(holder, out)) return "refused";
+    return std::string(out.str());
+}
+
 std::string ourBinary(const std::string& bytes) {
     plistDict holder;
     const bool ok = plistcodec::readEither(bytes, holder);
@@ -114,7 +121,8 @@ bool checkAgainstReferences(const fs::path& source) {
     const std::string libBin = libplistBinary(node);
     const std::string tree = treeOf(libXml);
     EXPECT_NE(tree, "refused") << libXml;
-    EXPECT_EQ(treeOf(libBin), tree);
+    // As the XML form shows them: a UID read from binary is a dictionary there.
+    EXPECT_EQ(xmlShown(libBin), xmlShown(libXml));
     // Ours reads back in libplist as the source did, and again in ours byte for byte.
     const std::string ours = ourBinary(libXml);
     const Node back = libplistRead(ours);

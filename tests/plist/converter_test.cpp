@@ -21,11 +21,12 @@ namespace {
 
 const std::string& kHeaders = testutil::kPlistOpening;
 
-// In the writer's layout, with what a strings file holds: line ends inside values, keys that
+// In the writer's layout, with what a strings file holds: line ends inside values (a carriage
+// return as the reference XML needs for it to stay one), keys that
 // differ only in letter case, entities, text beyond ASCII.
 const std::string kLayout = kHeaders +
                             "<dict>\n"
-                            "\t<key>Dialog.Sure</key>\n\t<string>Are you sure?\nThis cannot be undone.\r</string>\n"
+                            "\t<key>Dialog.Sure</key>\n\t<string>Are you sure?\nThis cannot be undone.&#13;</string>\n"
                             "\t<key>OK</key>\n\t<string>OK</string>\n"
                             "\t<key>Ok</key>\n\t<string>Ok</string>\n"
                             "\t<key>Songs &amp; Videos</key>\n\t<string>ミュージック &amp; ビデオ &lt;%@&gt;</string>\n"
@@ -115,8 +116,8 @@ TEST(Converter, FailuresLeaveTheFileAsItWas) {
         {"an element the format does not have", kHeaders + "<dict><key>a</key><color>red</color></dict></plist>",
          false},
         {"an empty file", "", false},
-        {"two dictionaries under keys equal but for case",
-         kHeaders + "<dict><key>A</key><dict/><key>a</key><dict/></dict></plist>", true},
+        {"two dictionaries under one key", kHeaders + "<dict><key>a</key><dict/><key>a</key><dict/></dict></plist>",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -93,7 +93,7 @@ TEST(Corpus, LoadAndSaveEveryFile) {
     if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "corpus folder not found: " << kCorpus;
     const auto files = corpusFiles();
     ASSERT_FALSE(files.empty()) << "no files under " << kCorpus;
-    int understood = 0, exempted = 0, notPlist = 0, tooDeep = 0, unconvertible = 0;
+    int understood = 0, exempted = 0, notPlist = 0, tooDeep = 0, unconvertible = 0, unwritable = 0;
     for (const fs::path& original : files) {
         SCOPED_TRACE(original.string());
         testutil::TempDir dir;
@@ -129,6 +129,12 @@ TEST(Corpus, LoadAndSaveEveryFile) {
                 }
                 continue;
             }
+            if (doc.errorMessage == "Could not save " + copy.string() + ": a text holds a character XML cannot hold") {
+                // Read, but no XML file can hold it: nothing written over it.
+                ++unwritable;
+                EXPECT_TRUE(readFile(copy) == bytes) << "a file XML cannot hold was changed";
+                continue;
+            }
             EXPECT_FALSE(doc.error) << doc.errorMessage;
             ++understood;
             if (exempt) ++exempted;
@@ -156,6 +162,6 @@ TEST(Corpus, LoadAndSaveEveryFile) {
     EXPECT_GT(understood - exempted, 10);
     std::printf(
         "corpus: %d understood (%d with texts a round trip changes), %d not a plist, %d nested too deep, "
-        "%d unconvertible\n",
-        understood, exempted, notPlist, tooDeep, unconvertible);
+        "%d unconvertible, %d with text no XML file holds\n",
+        understood, exempted, notPlist, tooDeep, unconvertible, unwritable);
 }

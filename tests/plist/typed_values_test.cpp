@@ -797,3 +797,51 @@ TEST_F(Typed, ErrorStateAfterEachOperation) {
         }
     }
 }
+
+// Callers ask for a kind and a typed value rather than compare type names as text: any
+// spelling of a type name has its kind, and a value reads only from an entry of its kind
+// whose text is one.
+TEST(KindsAndTypedValues, KindsOfEverySpellingAndValuesOnlyFromTheirKind) {
+    using Kind = plistDict::ValueKind;
+    plistDict holder;
+    testutil::loadText(holder,
+                       "\t<key>yes</key>\n\t<true/>\n"
+                       "\t<key>shout</key>\n\t<Boolean>TRUE</Boolean>\n"
+                       "\t<key>odd</key>\n\t<boolean>maybe</boolean>\n"
+                       "\t<key>n</key>\n\t<integer>-42</integer>\n"
+                       "\t<key>hex</key>\n\t<INTEGER> 0x10 </INTEGER>\n"
+                       "\t<key>huge</key>\n\t<integer>18446744073709551615</integer>\n"
+                       "\t<key>text</key>\n\t<string>7</string>\n"
+                       "\t<key>when</key>\n\t<date>2013-05-07T09:04:03Z</date>\n"
+                       "\t<key>made up</key>\n\t<colour>red</colour>\n"
+                       "\t<key>d</key>\n\t<dict>\n\t</dict>\n"
+                       "\t<key>a</key>\n\t<array>\n\t</array>\n"
+                       "</dict>\n");
+    struct Case {
+        const char* key;
+        std::optional<Kind> kind;
+        std::optional<bool> boolean;
+        std::optional<std::int64_t> integer;
+    };
+    const Case cases[] = {
+        {"YES", Kind::Boolean, true, std::nullopt},
+        {"shout", Kind::Boolean, true, std::nullopt},
+        {"odd", Kind::Boolean, std::nullopt, std::nullopt},
+        {"n", Kind::Integer, std::nullopt, -42},
+        {"hex", Kind::Integer, std::nullopt, 16},
+        {"huge", Kind::Integer, std::nullopt, std::nullopt},
+        {"text", Kind::String, std::nullopt, std::nullopt},
+        {"when", Kind::Date, std::nullopt, std::nullopt},
+        {"made up", Kind::Other, std::nullopt, std::nullopt},
+        {"d", Kind::Dict, std::nullopt, std::nullopt},
+        {"a", Kind::Array, std::nullopt, std::nullopt},
+        {"absent", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(holder.kindOf(c.key), c.kind);
+        EXPECT_EQ(holder.booleanValue(c.key), c.boolean);
+        EXPECT_EQ(holder.integerValue(c.key), c.integer);
+    }
+    EXPECT_FALSE(holder.Exists("absent"));  // reads create nothing
+}

@@ -44,7 +44,8 @@ TEST(Writer, ScalarsByType) {
         {"double", "1.5", "\t\t<double>1.5</double>\n"},
         {"Integer", "7", "\t\t<Integer>7</Integer>\n"},
         {"string", "a<b>&amp;\"'", "\t\t<string>a&lt;b&gt;&amp;\"'</string>\n"},
-        {"string", "two\rlines", "\t\t<string>two\rlines</string>\n"},
+        // A carriage return as a reference: raw, other readers would take it for a line feed.
+        {"string", "two\rlines", "\t\t<string>two&#13;lines</string>\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.value);
