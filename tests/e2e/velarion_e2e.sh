@@ -32,7 +32,7 @@ if [[ "${1:-}" != --inner ]]; then
   for h in patched failing; do
     "$maker" "$homes/$h/Applications" --strings 800 --languages Japanese,English >/dev/null
   done
-  write_settings "$homes/patched" "DejaVu Sans" allFont SmallFont
+  write_settings "$homes/patched" "IPAGothic" allFont SmallFont
   write_settings "$homes/failing" "No Such Face" allFont SmallFont
   export HOME="$homes/found"
   unset XDG_CONFIG_HOME QT_QPA_PLATFORM
@@ -199,10 +199,10 @@ outcome=$(alert_window 50) || fail "no dialog titled \"Velarion 11\" after the p
 has_icon "$outcome" "the outcome dialog"
 dismiss_and_close
 grep -q '<key>langageIndex</key>' "$home/.config/Velarion.plist" || fail "settings not saved after the patch"
-grep -q '<string>DejaVu Sans</string>' "$home/.config/Velarion.plist" || fail "settings do not name the typeface shown"
+grep -q '<string>IPAGothic</string>' "$home/.config/Velarion.plist" || fail "settings do not name the typeface shown"
 is_binary_plist "$home/.config/com.apple.iTunes.plist" || fail "no binary preference file"
 grep -q 'full-window' "$home/.config/com.apple.iTunes.plist" || fail "the preference file lacks full-window"
-grep -q '<string>DejaVuSans</string>' "$lproj/TextStyles.plist" || fail "TextStyles.plist not rewritten with the PostScript name"
+grep -q '<string>IPAGothic</string>' "$lproj/TextStyles.plist" || fail "TextStyles.plist not rewritten with the PostScript name"
 [[ -f "$lproj/backup_TextStyles1101.plist" ]] || fail "no text-style backup"
 cmp -s "$lproj/TextStyles.plist" "$lproj/backup_TextStyles1101.plist" && fail "TextStyles.plist equals its backup"
 is_binary_plist "$lproj/Localizable.strings" || fail "Localizable.strings not binary after the patch"
