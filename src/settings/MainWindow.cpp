@@ -279,7 +279,11 @@ void MainWindow::previewCommand() {
     delete findChild<PreviewWindow*>(QStringLiteral("previewWindow"), Qt::FindDirectChildrenOnly);
     auto* window = new PreviewWindow(*result.preview, choices(), platform_.fonts, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // Modal as the dialogs are, and focused so that Return closes it: nothing else asks for the
+    // focus where no window manager runs.
+    window->setWindowModality(Qt::ApplicationModal);
     window->show();
+    window->activateWindow();
 }
 
 void MainWindow::restoreCommand() {

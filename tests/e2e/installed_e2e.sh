@@ -45,7 +45,7 @@ if [[ "${1:-}" != --inner ]]; then
   [[ -x "$prefix/bin/velarion" ]] || fail "no program at $prefix/bin/velarion"
   home="$work/home"
   "$maker" "$home/Applications" --strings 800 --languages Japanese,English >/dev/null
-  write_settings "$home" "DejaVu Sans" allFont SmallFont
+  write_settings "$home" "IPAGothic" allFont SmallFont
   export HOME="$home"
   unset XDG_CONFIG_HOME QT_QPA_PLATFORM
   # A desktop session has a UTF-8 locale; in a bare environment (plain C) xdotool cannot match
@@ -128,7 +128,7 @@ ended_with_zero "\"閉じる\""
 [[ "$(head -c 6 "$lproj/Localizable.strings")" == bplist ]] || fail "Localizable.strings not binary after the patch"
 cmp -s "$lproj/Localizable.strings" "$lproj/backup_Localizable1101.strings" \
   && fail "Localizable.strings equals its backup"
-grep -q '<string>DejaVuSans</string>' "$lproj/TextStyles.plist" || fail "TextStyles.plist not rewritten"
+grep -q '<string>IPAGothic</string>' "$lproj/TextStyles.plist" || fail "TextStyles.plist not rewritten"
 if [[ -n "$marker" ]]; then
   grep -aqF "Anime$marker" "$lproj/Localizable.strings" \
     || fail "the genre names do not come from the installed genre.txt"

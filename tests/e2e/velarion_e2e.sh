@@ -32,7 +32,7 @@ if [[ "${1:-}" != --inner ]]; then
   for h in patched failing; do
     "$maker" "$homes/$h/Applications" --strings 800 --languages Japanese,English >/dev/null
   done
-  write_settings "$homes/patched" "DejaVu Sans" allFont SmallFont
+  write_settings "$homes/patched" "IPAGothic" allFont SmallFont
   write_settings "$homes/failing" "No Such Face" allFont SmallFont
   export HOME="$homes/found"
   unset XDG_CONFIG_HOME QT_QPA_PLATFORM
@@ -216,10 +216,10 @@ grep -q '<key>langageIndex</key>' "$home/.config/Velarion.plist" || fail "settin
 python3 -c 'import plistlib, sys
 sys.exit(plistlib.load(open(sys.argv[1], "rb"))["fontSettings"]["SmallFont"]["size"] != 5)' \
   "$home/.config/Velarion.plist" || fail "the row taken in the open list is not the one saved"
-grep -q '<string>DejaVu Sans</string>' "$home/.config/Velarion.plist" || fail "settings do not name the typeface shown"
+grep -q '<string>IPAGothic</string>' "$home/.config/Velarion.plist" || fail "settings do not name the typeface shown"
 is_binary_plist "$home/.config/com.apple.iTunes.plist" || fail "no binary preference file"
 grep -q 'full-window' "$home/.config/com.apple.iTunes.plist" || fail "the preference file lacks full-window"
-grep -q '<string>DejaVuSans</string>' "$lproj/TextStyles.plist" || fail "TextStyles.plist not rewritten with the PostScript name"
+grep -q '<string>IPAGothic</string>' "$lproj/TextStyles.plist" || fail "TextStyles.plist not rewritten with the PostScript name"
 [[ -f "$lproj/backup_TextStyles1101.plist" ]] || fail "no text-style backup"
 cmp -s "$lproj/TextStyles.plist" "$lproj/backup_TextStyles1101.plist" && fail "TextStyles.plist equals its backup"
 is_binary_plist "$lproj/Localizable.strings" || fail "Localizable.strings not binary after the patch"
