@@ -35,7 +35,7 @@ int runVelarion(App& app, platform::Platform& platform) {
     if (!app.Open(platform)) return 0;
     window.applFile = app.applFile;
     // Files an earlier run could not remove (it ended half-way) go before anything else runs.
-    patcher::removeLeftovers(*app.applFile, platform.folders.preferences(), platform.folders.temporary());
+    patcher::removeLeftovers(*app.applFile, platform.folders.preferences());
     window.cautionUnreadableSettings();
     return app.exec();
 }

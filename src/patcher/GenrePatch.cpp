@@ -170,7 +170,8 @@ platform::Outcome<> writeGenres(const platform::Folder& languageFolder, const Ge
     case GenrePlan::Action::PutBackBackup:
         return platform::Outcome<>(putBackupBack(languageFolder, model::kLocalizableBackup, model::kLocalizableFile));
     case GenrePlan::Action::Replace:
-        if (auto backedUp = backupOnce(languageFolder, model::kLocalizableBackup, plan.original, plan.mode); !backedUp)
+        if (auto backedUp = backupOnce(languageFolder, model::kLocalizableBackup, model::kLocalizableFile, plan.original,
+                                            plan.mode); !backedUp)
             return backedUp;
         return platform::replaceFileIn(languageFolder, model::kLocalizableFile, plan.patched);
     }

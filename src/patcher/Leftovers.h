@@ -8,11 +8,12 @@
 
 namespace patcher {
 
-// Removes the leftovers in the bundle's language folders, the Preferences folder and the
-// temporary folder (only files of the program's pattern, only beside the files it writes; a
-// folder this account may not change is passed over). Returns what it removed.
+// Removes the leftovers in the bundle's language folders and the Preferences folder: only plain
+// files of the program's pattern beside the files it writes, and only those this process's user
+// owns (anything else there is someone else's). Each folder is opened without links and its
+// files removed by name in it, never by path; a folder that cannot be opened is passed over.
+// Returns what it removed.
 std::vector<std::filesystem::path> removeLeftovers(const std::filesystem::path& bundle,
-                                                   const std::filesystem::path& preferences,
-                                                   const std::filesystem::path& temporary);
+                                                   const std::filesystem::path& preferences);
 
 }  // namespace patcher

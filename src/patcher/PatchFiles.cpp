@@ -55,10 +55,10 @@ bool somethingAt(const platform::Folder& folder, std::string_view name) {
 
 bool somethingAt(const fs::path& path) { return somethingAt(here(), path.native()); }
 
-platform::Outcome<> backupOnce(const platform::Folder& folder, std::string_view backup, std::string_view original,
-                               mode_t mode) {
+platform::Outcome<> backupOnce(const platform::Folder& folder, std::string_view backup, std::string_view of,
+                               std::string_view original, mode_t mode) {
     if (somethingAt(folder, backup)) return {};
-    return platform::replaceFileIn(folder, backup, original, {.mode = mode});
+    return platform::replaceFileIn(folder, backup, original, {.mode = mode, .ownerOf = of});
 }
 
 platform::Outcome<> backupOnce(const fs::path& backup, std::string_view original, mode_t mode) {

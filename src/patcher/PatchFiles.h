@@ -40,7 +40,9 @@ bool somethingAt(const platform::Folder& folder, std::string_view name);
 // Writes `original` as the backup, with the original's permission bits `mode`, unless one
 // exists. The backup appears whole or not at all, as it is kept for good once it is there.
 platform::Outcome<> backupOnce(const std::filesystem::path& backup, std::string_view original, mode_t mode);
-platform::Outcome<> backupOnce(const platform::Folder& folder, std::string_view backup, std::string_view original,
+// In a folder, the backup of the file `of` also takes its owner and group.
+platform::Outcome<> backupOnce(const platform::Folder& folder, std::string_view backup, std::string_view of,
+                               std::string_view original,
                                mode_t mode);
 
 enum class PutBack { Done, NoBackup };

@@ -14,6 +14,7 @@ PatchServices patchServices(platform::Platform& platform, std::function<void()> 
                          platform.folders.resources() / model::kGenreListFile,
                          platform.folders.temporary(),
                          ::getuid(),
+                         platform.launcher.alreadyElevated(),
                          std::move(whileWaiting)};
 }
 

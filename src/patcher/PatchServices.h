@@ -18,6 +18,8 @@ struct PatchServices {
     std::filesystem::path genreList;      // the program's "genre.txt"
     std::filesystem::path scratchFolder;  // where copies are converted, outside the bundle
     uid_t user;                           // who the language folder is handed to
+    // The program runs as root: it may write the folder as it is, and no owner changes.
+    bool asRoot;
     // Called while the patch waits (for the password, for the helper): the caller keeps its
     // window painted and serves no input.
     std::function<void()> whileWaiting;

@@ -72,6 +72,11 @@ std::optional<Failure> refusedItem(std::string_view output, const fs::path& fold
         if (!result || result->error == 0) continue;
         fs::path item = helper;
         if (result->item == grant::kFolderItem) item = folder;
+        fs::path above = folder;
+        for (const char* name : grant::kAboveFolderItems) {
+            above = above.parent_path();
+            if (result->item == name) item = above;
+        }
         if (result->item == model::kTextStylesFile || result->item == model::kLocalizableFile)
             item = folder / result->item;
         return Failure{FailureKind::HelperFailed, item, result->words, result->error};
@@ -108,6 +113,8 @@ platform::Outcome<> handedOver(const fs::path& folder, uid_t user) {
 }  // namespace
 
 platform::Outcome<> openPermissions(const fs::path& localizableStrings, const PatchServices& services) {
+    // Root writes the folder as it is; handing it to root would only take it from its owner.
+    if (services.asRoot) return {};
     const platform::Outcome<fs::path> folder = helperArgument(localizableStrings.parent_path());
     if (!folder) return folder;
     AuthorizationShell shell(services.launcher);

@@ -26,6 +26,8 @@ using platform::FailureKind;
 using platform::Outcome;
 
 constexpr int kMaxAsideNames = 100;
+// A linked domain (a set of dotfiles) stays a link: its target is written.
+const platform::ReplaceOptions kThroughLink{.throughLink = true};
 
 // A whole domain in memory: the library holds a property list as the one element of a holder.
 struct Domain {
@@ -41,10 +43,17 @@ std::unique_ptr<Domain> emptyDomain() {
 }
 
 // The domain in `file`; a missing file is an empty domain, anything else must be a property list
-// with a dictionary at its root (NotAPropertyList otherwise).
+// with a dictionary at its root (NotAPropertyList otherwise). A link whose target is missing is
+// an empty domain only when the save could create that target.
 Outcome<std::unique_ptr<Domain>> load(const fs::path& file) {
     const Outcome<std::string> bytes = platform::readFile(file);
-    if (!bytes && bytes.failure().kind == FailureKind::NotFound) return emptyDomain();
+    if (!bytes && bytes.failure().kind == FailureKind::NotFound) {
+        std::error_code ec;
+        if (fs::is_symlink(fs::symlink_status(file, ec))) {
+            if (Outcome<> creatable = platform::canReplace(file, kThroughLink); !creatable) return creatable.failure();
+        }
+        return emptyDomain();
+    }
     if (!bytes) return bytes.failure();
     auto domain = std::make_unique<Domain>();
     if (!plistcodec::readEither(*bytes, domain->holder) || domain->holder.childCount() != 1 || domain->root().isArray)
@@ -56,14 +65,15 @@ Outcome<> save(Domain& domain, const fs::path& file) {
     std::string bytes;
     if (!plistcodec::writeBinary(domain.holder, bytes))
         return platform::failure(FailureKind::WriteFailed, file, "the domain holds what the binary form cannot");
-    return platform::replaceFile(file, bytes, {.throughLink = true});
+    return platform::replaceFile(file, bytes, kThroughLink);
 }
 
 // Renames the file to the first free name of its kind; never over another file.
 Outcome<> moveAside(const fs::path& file) {
     for (int n = 1; n <= kMaxAsideNames; ++n) {
         std::string aside = file.string() + ".damaged";
-        if (n > 1) aside += "-" + platform::decimal(n);
+        // Appended piece by piece: GCC 12 takes "-" + std::string for a copy onto itself (-Wrestrict).
+        if (n > 1) aside.append("-").append(platform::decimal(n));
         if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return {};
         if (errno != EEXIST) return platform::systemFailure(FailureKind::WriteFailed, file, errno);
     }
@@ -124,8 +134,10 @@ Outcome<> PreferenceDomain::write(const std::vector<platform::PreferenceWrite>& 
     if (ec) return platform::systemFailure(FailureKind::WriteFailed, target.parent_path(), ec.value());
     Outcome<std::unique_ptr<Domain>> domain = load(target);
     if (!domain && domain.failure().kind == FailureKind::NotAPropertyList) {
-        // Nothing of it can be read; it is kept aside, never destroyed.
-        if (Outcome<> moved = moveAside(target); !moved) return moved;
+        // Nothing of it can be read; it is kept aside, never destroyed. Through a link, what goes
+        // aside is the file it names: the link stays.
+        if (Outcome<> moved = moveAside(platform::replacementTarget(target, kThroughLink.throughLink)); !moved)
+            return moved;
         domain = emptyDomain();
     }
     if (!domain) return domain.failure();

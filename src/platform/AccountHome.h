@@ -19,9 +19,18 @@ std::filesystem::path accountHome();
 // accountHome()/.config; empty without a home.
 std::filesystem::path configHome();
 
+// Whether root can take `folder` for its own: an absolute path whose every component, the folder
+// included, is a real folder (no link) of root's that nobody else can write. A folder above it
+// that others may write but that is sticky (as /tmp is) lets nobody else rename or remove what
+// root made in it, so it counts as root's too.
+bool rootsOwnFolder(const std::filesystem::path& folder);
+
 // Points HOME at accountHome() for the whole process, so that what reads HOME itself (Qt's own
 // settings files, fontconfig's cache) follows the program's folders. Call it before anything
 // else starts, QApplication included. False, and HOME left as it was, when there is no home.
+// With effective user id 0, HOME and every XDG_*_HOME are taken only when they are root's own
+// folders: an inherited user's HOME (sudo -E, su without "-") gives way to root's home from the
+// password database, and such an XDG_*_HOME is removed, so nothing of that account steers root.
 bool settleHome();
 
 }  // namespace platform

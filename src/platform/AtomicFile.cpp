@@ -14,6 +14,8 @@ namespace platform {
 namespace {
 
 constexpr std::string_view kTemporaryTag = ".velarion-";
+// As many links in a row as the kernel follows (ELOOP past them).
+constexpr int kMaxLinkHops = 40;
 constexpr std::size_t kRandomLetters = 6;
 constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
@@ -23,16 +25,6 @@ std::string randomLetters() {
     std::string out;
     for (std::size_t i = 0; i < kRandomLetters; ++i) out += kLetters[pick(generator)];
     return out;
-}
-
-// The file a replacement by path writes: `file` itself, or with throughLink what a link there
-// names.
-fs::path replacementTarget(const fs::path& file, bool throughLink) {
-    if (!throughLink) return file;
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(file, ec))) return file;
-    const fs::path target = fs::weakly_canonical(file, ec);
-    return ec ? file : target;
 }
 
 fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
@@ -100,6 +92,25 @@ Failure openFailure(const fs::path& item, int err) {
 // Non-blocking, so a FIFO put where a file belongs cannot hang the program.
 constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
+// "." + what it is made beside + the tag; the random letters follow. Appended piece by piece:
+// GCC 12 takes "." + std::string for a copy onto itself (a -Wrestrict false positive).
+std::string temporaryStem(std::string_view beside) {
+    std::string stem(".");
+    stem.append(beside).append(kTemporaryTag);
+    return stem;
+}
+
+// Makes a rename in `folder` durable. The folder may have been opened O_PATH, which fsync does
+// not take: it is opened again, for reading, through that descriptor. A file system that cannot
+// sync folders says EINVAL, and that is all it can do; any other failure leaves `item` in place
+// but perhaps not after a crash, which the user is told.
+Outcome<> syncFolder(const Folder& folder, const fs::path& item) {
+    const UniqueFd syncable(::openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!syncable || (::fsync(syncable.get()) != 0 && errno != EINVAL))
+        return systemFailure(FailureKind::WriteFailed, item, errno);
+    return {};
+}
+
 Outcome<> replaceIn(const Folder& folder, std::string_view name, const ContentWriter& writeContent,
                     const ReplaceOptions& options) {
     const fs::path item = folder.path / name;
@@ -109,6 +120,11 @@ Outcome<> replaceIn(const Folder& folder, std::string_view name, const ContentWr
     const bool hasOld = ::fstatat(folder.fd, target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
     std::optional<mode_t> mode = options.mode;
     if (!mode && hasOld) mode = old.st_mode & 07777;
+    struct stat owner = old;
+    const bool hasOwner = hasOld || (!options.ownerOf.empty() &&
+                                     ::fstatat(folder.fd, std::string(options.ownerOf).c_str(), &owner,
+                                               AT_SYMLINK_NOFOLLOW) == 0 &&
+                                     S_ISREG(owner.st_mode));
 
     // Without a mode to keep, the kernel gives a new file what the umask leaves of 0666.
     TemporaryFile temp(folder, name, mode ? 0600 : 0666);
@@ -121,21 +137,42 @@ Outcome<> replaceIn(const Folder& folder, std::string_view name, const ContentWr
         return failed();
     }
     if (::fsync(fd) != 0) return failed();
+    // Before the mode, which a change of owner may clear bits of. Root keeps every owner; a user
+    // can keep only a group of theirs, and the content matters more.
+    if (hasOwner && (owner.st_uid != ::geteuid() || owner.st_gid != ::getegid()) &&
+        ::fchown(fd, owner.st_uid, owner.st_gid) != 0 && ::geteuid() == 0)
+        return failed();
     if (mode && ::fchmod(fd, *mode) != 0) return failed();
-    if (hasOld && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-        // Only root (or a member of the group) can keep the owner; the content matters more.
-        [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
-    }
     if (!temp.close()) return failed();
     if (::renameat(folder.fd, temp.name().c_str(), folder.fd, target.c_str()) != 0) return failed();
     temp.keep();
-    ::fsync(folder.fd);  // makes the rename itself durable
-    return {};
+    return syncFolder(folder, item);
 }
 
 }  // namespace
 
+bool mayFollow(const fs::path& file) {
+    struct stat st {};
+    // Root follows only a link of its own making: one of another account's could name any file.
+    return ::geteuid() != 0 || ::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || st.st_uid == 0;
+}
+
+fs::path replacementTarget(const fs::path& file, bool throughLink) {
+    if (!throughLink) return file;
+    // Link by link, so that a link whose file is not there yet names where it will be.
+    fs::path at = file;
+    for (int hops = 0; hops < kMaxLinkHops && mayFollow(at); ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) return at;
+        const fs::path next = fs::read_symlink(at, ec);
+        if (ec) return at;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return at;
+}
+
 Outcome<std::string> readFile(const fs::path& file, std::size_t limit) {
+    if (!mayFollow(file)) return openFailure(file, ELOOP);
     const int fd = ::open(file.c_str(), kReadFlags);
     if (fd < 0) return openFailure(file, errno);
     return readOpen(fd, file, limit);
@@ -151,14 +188,14 @@ Outcome<std::string> readFileIn(const Folder& folder, std::string_view name, std
 TemporaryFile::TemporaryFile(const fs::path& beside, mode_t mode) {
     folder_ = ::open(folderOf(beside).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     path_ = folderOf(beside);
-    name_ = "." + beside.filename().string() + std::string(kTemporaryTag);
+    name_ = temporaryStem(beside.filename().native());
     create(mode);
 }
 
 TemporaryFile::TemporaryFile(const Folder& folder, std::string_view beside, mode_t mode) {
     folder_ = ::fcntl(folder.fd, F_DUPFD_CLOEXEC, 0);
     path_ = folder.path;
-    name_ = "." + std::string(beside) + std::string(kTemporaryTag);
+    name_ = temporaryStem(beside);
     create(mode);
 }
 
@@ -218,6 +255,16 @@ Outcome<> replaceFile(const fs::path& file, const ContentWriter& writeContent, c
     return replaceIn(*folder, target.filename().string(), writeContent, options);
 }
 
+Outcome<> canReplace(const fs::path& file, const ReplaceOptions& options) {
+    const fs::path target = replacementTarget(file, options.throughLink);
+    const OpenFolder open(target);
+    const Outcome<Folder> folder = open.folder(target);
+    if (!folder) return folder.failure();
+    if (::faccessat(folder->fd, ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return systemFailure(FailureKind::WriteFailed, target, errno);
+    return {};
+}
+
 Outcome<> replaceFileIn(const Folder& folder, std::string_view name, std::string_view bytes,
                         const ReplaceOptions& options) {
     return replaceIn(
@@ -243,7 +290,7 @@ bool replaceFileAtomically(const fs::path& file, std::string_view bytes, std::st
 }
 
 bool replaceFileAtomically(const fs::path& file, const ContentWriter& writeContent, std::string* error) {
-    const Outcome<> done = replaceFile(file, writeContent);
+    const Outcome<> done = replaceFile(file, writeContent, {.throughLink = true});
     if (!done && error) *error = done.failure().item.string() + ": " + done.failure().reason;
     return done.ok();
 }

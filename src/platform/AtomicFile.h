@@ -32,17 +32,21 @@ struct Folder {
 };
 
 // The whole of a regular file of at most `limit` bytes. A missing file is NotFound, a folder, a
-// device or a FIFO NotARegularItem. By path a link is followed; in a folder it is refused.
+// device or a FIFO NotARegularItem. By path a link is followed (see mayFollow); in a folder it is
+// refused.
 Outcome<std::string> readFile(const std::filesystem::path& file, std::size_t limit = kReadLimit);
 Outcome<std::string> readFileIn(const Folder& folder, std::string_view name, std::size_t limit = kReadLimit);
 
 struct ReplaceOptions {
     // The new file's permission bits; by default the old file's, or for a new file what the
     // umask leaves of 0666.
-    std::optional<mode_t> mode;
+    std::optional<mode_t> mode{};
     // By path: a link in place of the file is followed and its target replaced, so the link
     // stays a link. Otherwise the link itself is replaced by the new file.
     bool throughLink = false;
+    // In a folder: a new file takes the owner and group of this file beside it (a backup those
+    // of its original), as a replaced one keeps its own.
+    std::string_view ownerOf{};
 };
 
 using ContentWriter = std::function<bool(int fd)>;
@@ -53,6 +57,20 @@ using ContentWriter = std::function<bool(int fd)>;
 Outcome<> replaceFile(const std::filesystem::path& file, std::string_view bytes, const ReplaceOptions& options = {});
 Outcome<> replaceFile(const std::filesystem::path& file, const ContentWriter& writeContent,
                       const ReplaceOptions& options = {});
+// Whether this process may go through `file` when it is a link: a user follows their links, root
+// only a link of root's own. A link root may not follow is refused by readFile (NotARegularItem)
+// and replaced itself by replaceFile, never written through.
+bool mayFollow(const std::filesystem::path& file);
+
+// The file replaceFile(file, ..., {.throughLink = throughLink}) writes: through a link, the file
+// it names (for root, only a link of root's own), otherwise `file` itself.
+std::filesystem::path replacementTarget(const std::filesystem::path& file, bool throughLink);
+
+// Whether replaceFile(file, ..., options) could write at all: the folder it would write in (the
+// link's target's, through a link) is there and this process may create files in it. WriteFailed
+// naming the file it would write otherwise.
+Outcome<> canReplace(const std::filesystem::path& file, const ReplaceOptions& options = {});
+
 Outcome<> replaceFileIn(const Folder& folder, std::string_view name, std::string_view bytes,
                         const ReplaceOptions& options = {});
 
@@ -92,7 +110,8 @@ private:
 // a power cut between its creation and its removal).
 bool isLeftover(std::string_view name, std::string_view of);
 
-// The former forms, for the property-list library, whose own error flag carries the failure.
+// The former forms, for the property-list library, whose own error flag carries the failure. A
+// link in place of the file stays a link: its target is replaced.
 bool replaceFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr);
 bool replaceFileAtomically(const std::filesystem::path& file, const ContentWriter& writeContent,
                            std::string* error = nullptr);

@@ -128,7 +128,24 @@ bool ChildProcess::kill() {
 }
 
 ChildProcess startProcess(const std::string& program, const std::vector<std::string>& args,
+                          const StartOptions& options, char* const* envp);
+
+ChildProcess startProcess(const std::string& program, const std::vector<std::string>& args,
                           const StartOptions& options) {
+    return startProcess(program, args, options, environ);
+}
+
+ChildProcess startProcess(const std::string& program, const std::vector<std::string>& args,
+                          const StartOptions& options, const std::vector<std::string>& environment) {
+    std::vector<std::string> strings = environment;
+    std::vector<char*> envp;
+    for (std::string& s : strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    return startProcess(program, args, options, envp.data());
+}
+
+ChildProcess startProcess(const std::string& program, const std::vector<std::string>& args,
+                          const StartOptions& options, char* const* envp) {
     ChildProcess child;
     const std::array<Stream, 3> streams{options.input, options.output, options.errors};
     int pipes[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
@@ -179,8 +196,8 @@ ChildProcess startProcess(const std::string& program, const std::vector<std::str
 
     pid_t pid = -1;
     const bool searchPath = program.find('/') == std::string::npos;
-    const int rc = searchPath ? ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ)
-                              : ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    const int rc = searchPath ? ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), envp)
+                              : ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) return fail(rc);

@@ -69,7 +69,8 @@ public:
     bool kill();
 
 private:
-    friend ChildProcess startProcess(const std::string&, const std::vector<std::string>&, const StartOptions&);
+    friend ChildProcess startProcess(const std::string&, const std::vector<std::string>&, const StartOptions&,
+                                     char* const*);
     friend ExitStatus runInChild(const std::function<int()>&, std::chrono::milliseconds);
     int release(int which);
     void closeFd(int which);
@@ -86,6 +87,10 @@ private:
 // close-on-exec. On failure the result is not started() and its wait() gives NotStarted.
 ChildProcess startProcess(const std::string& program, const std::vector<std::string>& args,
                           const StartOptions& options = {});
+// The same with `environment` ("NAME=value" entries) as the child's whole environment instead of
+// this process's.
+ChildProcess startProcess(const std::string& program, const std::vector<std::string>& args,
+                          const StartOptions& options, const std::vector<std::string>& environment);
 
 struct RunOptions {
     std::optional<std::string> input;  // bytes for standard input, then end of file

@@ -146,6 +146,8 @@ LaunchOutcome pkexecOutcome(const ExitStatus& status, std::string_view errors) {
 PkexecLauncher::PkexecLauncher(std::string pkexec, bool directWhenRoot, std::chrono::milliseconds authorizationLimit)
     : pkexec_(std::move(pkexec)), directWhenRoot_(directWhenRoot), authorizationLimit_(authorizationLimit) {}
 
+bool PkexecLauncher::alreadyElevated() const { return ::geteuid() == 0; }
+
 LaunchResult PkexecLauncher::launch(const std::string& tool, const std::vector<std::string>& args,
                                     const std::function<void()>& whileWaiting) {
     // Found out before the password is asked for: past the marker a missing tool would look
@@ -154,9 +156,10 @@ LaunchResult PkexecLauncher::launch(const std::string& tool, const std::vector<s
     if (::access(tool.c_str(), X_OK) != 0) return couldNotStart(errno);
 
     // As root nothing is asked: the tool is started directly, and still settles by its marker.
+    // Root's tool gets nothing of this process's environment, which the user may have set.
     const bool direct = directWhenRoot_ && ::geteuid() == 0;
-    ChildProcess child =
-        direct ? startProcess(tool, args, kPiped) : startProcess(pkexec_, pkexecArguments(tool, args), kPiped);
+    ChildProcess child = direct ? startProcess(tool, args, kPiped, std::vector<std::string>{})
+                                : startProcess(pkexec_, pkexecArguments(tool, args), kPiped);
     if (!child.started()) return couldNotStart(child.tryWait()->code);
     std::string words;
     const Settled how = waitForMarker(child, words, Clock::now() + authorizationLimit_, whileWaiting);

@@ -28,6 +28,7 @@ public:
 
     LaunchResult launch(const std::string& tool, const std::vector<std::string>& args,
                         const std::function<void()>& whileWaiting = {}) override;
+    bool alreadyElevated() const override;
 
 private:
     std::string pkexec_;

@@ -2,6 +2,7 @@
 // implementations (app/RealPlatform.h); tests wire fakes. Nothing here depends on Qt.
 #pragma once
 
+#include "platform/AuthorizedMarker.h"
 #include "platform/ChildProcess.h"
 #include "platform/Outcome.h"
 
@@ -149,10 +150,6 @@ enum class LaunchOutcome {
     Failed,         // the service failed otherwise (its words say how)
 };
 
-// The line a tool started through the launcher prints first, once it runs with the rights: the
-// service gives no other sign that the password was accepted. The launcher takes it from the
-// output, so the tool's reader never sees it.
-inline constexpr std::string_view kAuthorizedMarker = "velarion-authorized";
 
 struct LaunchResult {
     LaunchOutcome outcome = LaunchOutcome::Failed;
@@ -174,6 +171,8 @@ public:
     // painted while the password is asked for).
     virtual LaunchResult launch(const std::string& tool, const std::vector<std::string>& args,
                                 const std::function<void()>& whileWaiting = {}) = 0;
+    // The process has the rights already (it runs as root): nothing needs asking for.
+    virtual bool alreadyElevated() const = 0;
 };
 
 // A value of the iTunes preference domain: -bool or -int.

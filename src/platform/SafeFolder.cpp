@@ -97,6 +97,17 @@ Outcome<UniqueFd> openFolder(const fs::path& path) {
     }
 }
 
+Outcome<UniqueFd> openFolderIn(int folder, std::string_view name, const fs::path& item) {
+    if (!isPlainName(name)) return openingFailure(item, EINVAL);
+    const std::string text(name);
+    UniqueFd fd(::openat(folder, text.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) {
+        const int error = errno;
+        return openingFailure(item, whyNotAFolder(folder, text, error));
+    }
+    return fd;
+}
+
 Outcome<UniqueFd> openFileIn(int folder, std::string_view name, const fs::path& item, int flags) {
     if (!isPlainName(name)) return openingFailure(item, EINVAL);
     flags &= ~(O_CREAT | O_EXCL | O_TRUNC | O_DIRECTORY | O_PATH);

@@ -44,6 +44,10 @@ bool writeAll(int fd, std::string_view bytes);
 // last one is opened for reading. A failure names the path up to the component that failed.
 Outcome<UniqueFd> openFolder(const std::filesystem::path& path);
 
+// The folder `name` (one component) in the open `folder`, opened for reading without following a
+// link (ELOOP) and refusing anything but a folder (ENOTDIR). `item` is the path the failure names.
+Outcome<UniqueFd> openFolderIn(int folder, std::string_view name, const std::filesystem::path& item);
+
 // The failure of opening `item` with errno `error`: NotFound, NotARegularItem for a link or an
 // item of another kind than the one asked for, ReadFailed for anything else.
 Failure openingFailure(const std::filesystem::path& item, int error);

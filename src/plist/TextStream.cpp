@@ -27,14 +27,14 @@ LineReader LineReader::fromMemory(std::string_view bytes) {
     return r;
 }
 
-LineReader LineReader::fromFile(const std::filesystem::path& file) {
+LineReader LineReader::fromFile(const std::filesystem::path& file, std::size_t limit) {
     LineReader r;
     r.sourceDone_ = true;
     // O_NONBLOCK so that a FIFO in place of the file cannot hang the open; cleared below.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return r;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > limit) {
         ::close(fd);
         return r;
     }
@@ -43,6 +43,7 @@ LineReader LineReader::fromFile(const std::filesystem::path& file) {
     r.fd_ = fd;
     r.ok_ = true;
     r.sourceDone_ = false;
+    r.limit_ = limit;
     r.blockSize_ = blockFor(st.st_size);
     r.block_ = std::make_unique_for_overwrite<char[]>(r.blockSize_);  // read() fills it
     r.data_ = r.block_.get();
@@ -63,6 +64,8 @@ LineReader& LineReader::operator=(LineReader&& o) noexcept {
         end_ = o.end_;
         block_ = std::move(o.block_);
         blockSize_ = o.blockSize_;
+        limit_ = o.limit_;
+        taken_ = o.taken_;
         o.fd_ = -1;
         o.sourceDone_ = true;
         o.data_ = nullptr;
@@ -96,10 +99,11 @@ bool LineReader::fill() {
         const ssize_t n = ::read(fd_, block_.get() + end_, blockSize_ - end_);
         if (n > 0) {
             end_ += static_cast<std::size_t>(n);
-            return true;
+            taken_ += static_cast<std::size_t>(n);
+            if (taken_ <= limit_) return true;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) failed_ = true;
+        if (n < 0 || taken_ > limit_) failed_ = true;
         sourceDone_ = true;
         close();
         return false;

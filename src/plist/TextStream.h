@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,8 +15,9 @@ class LineReader {
 public:
     // Over bytes held by the caller, who keeps them alive while reading.
     static LineReader fromMemory(std::string_view bytes);
-    // Over a file; ok() is false when it could not be opened as a regular readable file.
-    static LineReader fromFile(const std::filesystem::path& file);
+    // Over a file; ok() is false when it could not be opened as a regular readable file or is
+    // larger than `limit`. A file that grows past `limit` while it is read fails there.
+    static LineReader fromFile(const std::filesystem::path& file, std::size_t limit = SIZE_MAX);
 
     LineReader(LineReader&&) noexcept;
     LineReader& operator=(LineReader&&) noexcept;
@@ -43,6 +45,8 @@ private:
     std::size_t end_ = 0;
     std::unique_ptr<char[]> block_;  // file blocks; a line longer than a block grows it
     std::size_t blockSize_ = 0;
+    std::size_t limit_ = SIZE_MAX;  // of the bytes taken from the file
+    std::size_t taken_ = 0;
 };
 
 // Fills one buffer and hands it to its sink in large pieces; every line ends with LF, or with

@@ -93,12 +93,13 @@ void plist::Load(const fs::path& file, const fs::path& fallback) {
         return;
     }
 
-    LineReader in = LineReader::fromFile(source);
     const auto unreadable = [this](const fs::path& p) {
         recordError("Could not read " + fullPath(p));
         headers.assign(std::begin(kDefaultHeaders), std::end(kDefaultHeaders));
         emptyRoot();
     };
+    if (!platform::mayFollow(source)) return unreadable(source);
+    LineReader in = LineReader::fromFile(source, platform::kReadLimit);
     if (!in.ok()) return unreadable(source);
     std::string last(in.atEnd() ? std::string_view() : in.readLine());
     if (in.failed()) return unreadable(source);
@@ -120,11 +121,11 @@ void plist::Load(const fs::path& file, const fs::path& fallback) {
             emptyRoot();
             return;
         }
-        in = LineReader::fromFile(temp);
+        in = LineReader::fromFile(temp, platform::kReadLimit);
         if (!in.ok()) return unreadable(temp);
     } else {
         // Start over, so that the first line is read again as the first header line.
-        in = LineReader::fromFile(source);
+        in = LineReader::fromFile(source, platform::kReadLimit);
         if (!in.ok()) return unreadable(source);
         if (opensRoot(last)) headers.emplace_back(in.readLine());
     }

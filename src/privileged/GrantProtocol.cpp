@@ -49,8 +49,10 @@ bool isLanguageFolderPath(std::string_view path) {
            isLanguageFolderName(parts[n - 1]);
 }
 
-std::optional<uid_t> handoverUser(const char* pkexecUid, uid_t caller) {
-    if (pkexecUid == nullptr) return caller;
+std::optional<uid_t> handoverUser(const char* pkexecUid, uid_t realUser) {
+    // pkexec runs its program with the real user id 0 and says for whom; anything else is
+    // somebody starting the helper by hand, with an environment of their making.
+    if (pkexecUid == nullptr || realUser != 0) return std::nullopt;
     const std::string_view text(pkexecUid);
     // Digits only: from_chars would stop quietly at "12abc" and take "-1" for a number.
     if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
@@ -93,8 +95,9 @@ std::string_view exitMeaning(int status) {
     switch (static_cast<GrantExit>(status)) {
     case GrantExit::Done: return "all handed over";
     case GrantExit::BadArgument: return "not a language folder of an application bundle";
-    case GrantExit::BadUser: return "not a user id";
+    case GrantExit::BadUser: return "not started by pkexec for a user";
     case GrantExit::FolderRefused: return "the folder was refused";
+    case GrantExit::NotRootsBundle: return "the bundle is not root's alone";
     case GrantExit::FileRefused: return "a file was refused";
     case GrantExit::HandoverFailed: return "the handover failed";
     }

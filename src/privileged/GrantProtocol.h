@@ -7,7 +7,8 @@
 //   <item> ok                                 the item was handed over
 //   <item> <ERRNO-NAME> <errno> <words>       it was refused or its handover failed, e.g.
 //   folder ELOOP 40 Too many levels of symbolic links
-// <item> is "argument", "user", "folder", "TextStyles.plist" or "Localizable.strings"; <words> are
+// <item> is "argument", "user", "bundle", "Contents", "Resources", "folder", "TextStyles.plist" or
+// "Localizable.strings"; <words> are
 // the system's (strerror). When a check fails nothing is handed over and only the failing item has
 // a line; when the checks pass, each of the three items gets its line.
 //
@@ -15,10 +16,15 @@
 //   0  all three items handed over
 //   2  bad argument: not exactly one, or not "/.../<name>.app/Contents/Resources/<language>.lproj"
 //      with one of the program's language folders, or with ".", ".." or empty components
-//   3  bad user: PKEXEC_UID is there but not a user id
+//   3  bad user: not started by pkexec (real user id 0 and PKEXEC_UID set), or PKEXEC_UID is
+//      not a user id
 //   4  the folder was refused: a component missing, not a folder, or a link
 //   5  a file was refused: missing, a link, not a regular file, or with a second name (hard link)
 //   6  a handover (fchown) failed
+//   7  the items are not the user's already, and the bundle is not root's alone: the ".app"
+//      folder ("bundle"), "Contents", "Resources" or the language folder ("folder") belongs to
+//      someone else or others may write it, so its contents may have been put there by anyone
+//      (a root-only file moved in by the user) and nothing of it is handed over
 #pragma once
 
 #include <sys/types.h>
@@ -36,19 +42,22 @@ enum class GrantExit : int {
     FolderRefused = 4,
     FileRefused = 5,
     HandoverFailed = 6,
+    NotRootsBundle = 7,
 };
 
 inline constexpr const char* kArgumentItem = "argument";
 inline constexpr const char* kUserItem = "user";
 inline constexpr const char* kFolderItem = "folder";
+// The folders above the language folder, from the language folder up, as result lines name them.
+inline constexpr const char* kAboveFolderItems[] = {"Resources", "Contents", "bundle"};
 
 // The argument is a language folder of an application bundle, spelled plainly (see above).
 bool isLanguageFolderPath(std::string_view path);
 
-// Who gets the items: the user pkexec names in PKEXEC_UID, or `caller` (the real user id) when
-// the helper was not started by pkexec. Nothing for a PKEXEC_UID that is not a plain decimal user
-// id (or is (uid_t)-1, which fchown would take as "leave the owner").
-std::optional<uid_t> handoverUser(const char* pkexecUid, uid_t caller);
+// Who gets the items: the user pkexec names in PKEXEC_UID. Nothing unless pkexec started the
+// helper (`realUser`, the real user id, is 0 and PKEXEC_UID is set), nor for a PKEXEC_UID that
+// is not a plain decimal user id (or is (uid_t)-1, which fchown would take as "leave the owner").
+std::optional<uid_t> handoverUser(const char* pkexecUid, uid_t realUser);
 
 // "<item> ok\n", or "<item> <NAME> <number> <words>\n" for an errno value.
 std::string resultLine(std::string_view item, int error);

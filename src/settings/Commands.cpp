@@ -106,7 +106,9 @@ RestoreResult restore(Context& context, const Request& request, const model::Cho
         result.complete = true;
         if (const platform::Outcome<> saved = context.settings.save(afterwards); !saved) {
             alert.icon = platform::AlertIcon::Caution;
-            alert.explanation += "\n" + dialogtexts::settingsNotSaved(saved.failure());
+            // Appended piece by piece: GCC 12 takes "\n" + std::string for a copy onto itself
+            // (-Wrestrict).
+            alert.explanation.append("\n").append(dialogtexts::settingsNotSaved(saved.failure()));
         }
         return alert;
     });

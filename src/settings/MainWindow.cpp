@@ -5,6 +5,7 @@
 #include "patcher/LanguageFolders.h"
 #include "patcher/PatchServices.h"
 #include "patcher/TextStyles.h"
+#include "platform/AtomicFile.h"
 #include "plist/plistDocument.h"
 #include "settings/Commands.h"
 #include "settings/DialogTexts.h"
@@ -257,7 +258,8 @@ void MainWindow::cautionUnreadableSettings() {
     if (cautioned_) return;
     cautioned_ = true;
     if (!settings.isOpen() || !settings.unreadable()) return;
-    platform_.messages.show(dialogtexts::unreadableSettings(settingsFile_, settingsfile::asideName(settingsFile_)));
+    platform_.messages.show(dialogtexts::unreadableSettings(
+        settingsFile_, settingsfile::asideName(platform::replacementTarget(settingsFile_, true))));
 }
 
 void MainWindow::applyCommand() {

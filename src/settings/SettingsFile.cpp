@@ -1,6 +1,7 @@
 #include "settings/SettingsFile.h"
 
 #include "plist/plistDocument.h"
+#include "platform/AtomicFile.h"
 #include "settings/FontList.h"
 
 #include <string>
@@ -141,8 +142,10 @@ platform::Outcome<> SettingsStore::save(const model::Choices& choices) {
     const fs::path file = prefs->isBinary ? prefs->org : prefs->savePath;
     std::error_code ec;
     if (unreadable_ || !holdsSettingsShape(*prefs->root)) {
-        const fs::path aside = asideName(file);
-        fs::rename(file, aside, ec);
+        // Through a link the file it names goes aside; the link stays for the new one.
+        const fs::path real = platform::replacementTarget(file, true);
+        const fs::path aside = asideName(real);
+        fs::rename(real, aside, ec);
         if (ec) return platform::systemFailure(FailureKind::WriteFailed, aside, ec.value());
         prefs = openDocument(file);
         unreadable_ = false;

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -258,9 +260,15 @@ private Q_SLOTS:
         QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), std::string("not a property list\n"));
     }
 
+    // The temporary folder is everyone's: a file there of the program's own pattern, another
+    // account's or not, is left alone.
     void foundBundleRunsTheLoop() {
         FakePlatform f;
         fs::create_directories(f.folders.applicationsFolder / "iTunes.app");
+        const fs::path foreign = f.folders.temporaryFolder / ".Localizable.strings.velarion-AbCdEf";
+        std::ofstream(foreign) << "another account's";
+        QCOMPARE(::chown(foreign.c_str(), 4242, 4242), 0);
+        std::ofstream(f.folders.temporaryFolder / ".Localizable.strings.velarion-ownOne") << "ours";
         const std::vector<fs::path> before = contents(f.home());
         LoopProbe probe;
         QCOMPARE(runVelarion(app(), f.platform), loopRan);

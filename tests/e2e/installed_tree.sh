@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The installed tree as `cmake --install` lays it out, without a display.
-#   installed_tree.sh CMAKE BUILD_FOLDER SOURCE_FOLDER INSTALLED_HELPER
+#   installed_tree.sh CMAKE BUILD_FOLDER SOURCE_FOLDER
 # Exactly the expected files land under the prefix (no test program, no sample-bundle maker),
 # the resources are the repository's bytes, the icons have the size their folder names, the
 # desktop entry and the metainfo pass their validators and name each other, the program and the
 # icon, as installed. The root helper is there, 0755 (writable by its owner alone), and the
-# polkit action is well-formed XML that names the helper where the package puts it
-# (INSTALLED_HELPER), asks for an administrator in every case, and speaks Japanese; the Debian
+# polkit action is well-formed XML that names the helper where this install put it (a prefix the
+# build was not configured with, so the path is the install's own), asks for an administrator in every case, and speaks Japanese; the Debian
 # package's copyright file is in the machine-readable format.
 set -euo pipefail
 
@@ -15,9 +15,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cmake=$1
 build=$2
 source=$3
-installed_helper=$4
 id=org.velarion.velarion11
 prefix=$(mktemp -d)
+installed_helper=$prefix/libexec/velarion/velarion-grant
 trap 'rm -rf "$prefix"' EXIT
 
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
@@ -58,7 +58,7 @@ xpath() { xmllint --nonet --xpath "$1" "$policy"; }
 for when in allow_any allow_inactive allow_active; do
   [[ "$(xpath "string(//action/defaults/$when)")" == auth_admin ]] || fail "$when is not auth_admin"
 done
-[[ "$(xpath 'string(//action/message[@xml:lang="ja"])')" == "iTunes の言語フォルダをあなたのアカウントで変更できるようにします" ]] ||
+[[ "$(xpath 'string(//action/message[@xml:lang="ja"])')" == 'iTunes の言語フォルダをあなたのアカウントで変更できるようにします: $(command_line)' ]] ||
   fail "the policy's Japanese message is not the program's"
 [[ -n "$(xpath 'string(//action/message[not(@xml:lang)])')" ]] || fail "the policy has no English message"
 for path in "${!expected[@]}"; do

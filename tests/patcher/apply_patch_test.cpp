@@ -133,6 +133,13 @@ TEST(ApplyPatch, AllOrNothing) {
          "NotAPropertyList Localizable.strings", false},
         {"no genre list", [](Rig& r, model::Choices&) { r.genreList = r.dir / "no-genre.txt"; },
          "NotFound no-genre.txt", false},
+        {"a preference link into a folder that is not there yet",
+         [](Rig& r, model::Choices&) {
+             const fs::path domain = r.prefsFolder / "com.apple.iTunes.plist";
+             fs::remove(domain);
+             fs::create_symlink(r.dir / "dotfiles" / "itunes.plist", domain);
+         },
+         "WriteFailed itunes.plist", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace fs = std::filesystem;
@@ -23,29 +25,29 @@ TEST(Leftovers, OnlyTheProgramsOwnTemporaryFilesBesideTheFilesItWritesGo) {
     ASSERT_TRUE(samplebundle::makeSampleBundle(dir / "Applications", options, &error)) << error;
     const fs::path japanese = samplebundle::languageFolder(dir / "Applications", "Japanese");
     const fs::path prefs = dir / "prefs";
-    const fs::path temp = dir / "tmp";
     fs::create_directories(prefs);
-    fs::create_directories(temp);
 
     const std::vector<fs::path> leftovers{
         japanese / ".TextStyles.plist.velarion-a1B2c3",
         japanese / ".backup_Localizable1101.strings.velarion-ZZZZZZ",
         prefs / ".Velarion.plist.velarion-abcdef",
         prefs / ".com.apple.iTunes.plist.velarion-012345",
-        temp / ".Localizable.strings.velarion-qwerty",
-        temp / "..Localizable.strings.velarion-qwerty.velarion-asdfgh",  // a copy converted in place
+        japanese / "..Localizable.strings.velarion-qwerty.velarion-asdfgh",  // a copy converted in place
     };
     for (const fs::path& p : leftovers) writeFile(p, "half");
     // What stays: other names, other patterns, and whatever is not a plain file.
     writeFile(japanese / ".Other.plist.velarion-abcdef", "someone else's");
     writeFile(japanese / ".TextStyles.plist.velarion-abc", "too short");
-    writeFile(temp / ".TextStyles.plist.velarion-abcdef", "not a scratch name");
+    // Another account's file of the very same pattern is that account's business.
+    const fs::path foreign = japanese / ".Localizable.strings.velarion-Foreig";
+    writeFile(foreign, "someone else's");
+    ASSERT_EQ(::chown(foreign.c_str(), ::geteuid() + 4242, ::getegid()), 0) << "the tests run as root";
     writeFile(dir / "target", "kept");
     fs::create_symlink(dir / "target", japanese / ".Localizable.strings.velarion-linkit");
     fs::create_directory(prefs / ".Velarion.plist.velarion-folder");
     const auto bundleBefore = patchertest::namesIn(japanese);
 
-    std::vector<fs::path> removed = patcher::removeLeftovers(dir / "Applications" / "iTunes.app", prefs, temp);
+    std::vector<fs::path> removed = patcher::removeLeftovers(dir / "Applications" / "iTunes.app", prefs);
     std::sort(removed.begin(), removed.end());
     std::vector<fs::path> expected = leftovers;
     std::sort(expected.begin(), expected.end());
@@ -54,11 +56,27 @@ TEST(Leftovers, OnlyTheProgramsOwnTemporaryFilesBesideTheFilesItWritesGo) {
     auto after = bundleBefore;
     after.erase(".TextStyles.plist.velarion-a1B2c3");
     after.erase(".backup_Localizable1101.strings.velarion-ZZZZZZ");
+    after.erase("..Localizable.strings.velarion-qwerty.velarion-asdfgh");
     EXPECT_EQ(patchertest::namesIn(japanese), after);
     EXPECT_TRUE(fs::is_directory(prefs / ".Velarion.plist.velarion-folder"));
-    EXPECT_TRUE(fs::exists(temp / ".TextStyles.plist.velarion-abcdef"));
+    EXPECT_EQ(testutil::readFile(foreign), "someone else's");
     EXPECT_EQ(testutil::readFile(dir / "target"), "kept");
 
     // A bundle without language folders, or no folders at all, is no trouble.
-    EXPECT_TRUE(patcher::removeLeftovers(dir / "nowhere", {}, {}).empty());
+    EXPECT_TRUE(patcher::removeLeftovers(dir / "nowhere", {}).empty());
+}
+
+// A bundle reached through a link is not the bundle's folder: nothing is removed through it.
+TEST(Leftovers, NoFolderIsSweptThroughALink) {
+    TempDir dir;
+    const fs::path japanese = dir / "real.app" / "Contents" / "Resources" / "Japanese.lproj";
+    fs::create_directories(japanese);
+    const fs::path leftover = japanese / ".TextStyles.plist.velarion-a1B2c3";
+    writeFile(leftover, "half");
+    fs::create_directories(dir / "linked.app");
+    fs::create_directory_symlink(dir / "real.app" / "Contents", dir / "linked.app" / "Contents");
+
+    EXPECT_TRUE(patcher::removeLeftovers(dir / "linked.app", {}).empty());
+    EXPECT_TRUE(fs::exists(leftover));
+    EXPECT_EQ(patcher::removeLeftovers(dir / "real.app", {}), std::vector<fs::path>{leftover});
 }

@@ -174,10 +174,10 @@ TEST(OpenPermissions, AHelperThatEndsBadlyOrClaimsTooMuchIsNotBelieved) {
     }
 }
 
-TEST(OpenPermissions, AHandoverTheSystemRefusesIsReportedWithItsItem) {
+TEST(OpenPermissions, AHelperNotStartedByPkexecRefusesAndSaysWhy) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the helper as another user";
     Rig rig;
-    // The helper as nobody, on root's files: fchown is refused.
+    // The helper as nobody, with a PKEXEC_UID of its own making: it hands nothing over.
     rig.launcher.runAs = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
     patcher::PatchServices services = rig.services();
     services.user = 65534;
@@ -185,7 +185,7 @@ TEST(OpenPermissions, AHandoverTheSystemRefusesIsReportedWithItsItem) {
     const platform::Outcome<> done = patcher::openPermissions(rig.strings(), services);
     ASSERT_FALSE(done);
     EXPECT_EQ(done.failure().kind, FailureKind::HelperFailed);
-    EXPECT_EQ(done.failure().item, rig.folder());
+    EXPECT_EQ(done.failure().item, rig.grantHelper);
     EXPECT_EQ(done.failure().error, EPERM);
     EXPECT_EQ(done.failure().reason, std::strerror(EPERM));
     EXPECT_EQ(testutil::treeState({rig.applications}), before);

@@ -292,6 +292,22 @@ TEST(PreferenceDomain, NoDomainBeforeTheFirstPatchIsPutBackAsNoKeys) {
     EXPECT_NE(xml.find("user-setting"), std::string::npos) << xml;
 }
 
+// A damaged domain behind a link: the file it names goes aside, the link stays and names the
+// new domain.
+TEST(PreferenceDomain, ALinkedDamagedDomainGoesAsideAndTheLinkStays) {
+    TempDir dir;
+    fs::create_directories(dir / "dotfiles");
+    fs::create_directories(dir / "config");
+    writeFile(dir / "dotfiles" / "itunes.plist", "no property list");
+    PreferenceDomain domain(dir / "config");
+    fs::create_symlink(dir / "dotfiles" / "itunes.plist", domain.file());
+    ASSERT_TRUE(domain.write({{"invertStoreLinks", true}}));
+    EXPECT_TRUE(fs::is_symlink(domain.file()));
+    EXPECT_EQ(readFile(dir / "dotfiles" / "itunes.plist.damaged"), "no property list");
+    EXPECT_NE(asXml(dir / "dotfiles" / "itunes.plist").find("<key>invertStoreLinks</key>"), std::string::npos);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "config" / "com.apple.iTunes.plist.damaged")));
+}
+
 TEST(PreferenceDomain, ALinkedDomainStaysALink) {
     TempDir dir;
     fs::create_directories(dir / "dotfiles");

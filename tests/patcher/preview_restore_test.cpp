@@ -263,7 +263,7 @@ TEST(RestoreAsShipped, NoBackupsChangesNoResourceAndAsksNothing) {
 }
 
 TEST(RestoreAsShipped, CancelledOrRefusedPasswordChangesNothingAtAll) {
-    for (const FakeLauncher::Answer answer : {FakeLauncher::cancel(), FakeLauncher::notAuthorized()}) {
+    for (const FakeLauncher::Answer& answer : {FakeLauncher::cancel(), FakeLauncher::notAuthorized()}) {
         PreviewRig rig;
         ASSERT_TRUE(rig.apply(everythingChanged()));
         rig.launcher.otherwise = answer;

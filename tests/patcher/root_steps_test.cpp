@@ -9,6 +9,7 @@
 #include "support/Outcomes.h"
 #include "support/TestFiles.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace patchrig;
@@ -125,4 +126,46 @@ TEST(RootSteps, TheRestorePutsBackInTheFolderItLookedIn) {
     EXPECT_TRUE(testutil::treeState({rootOnly.root}) == rootOnlyBefore);
     EXPECT_TRUE(testutil::treeState({moved}) == movedBefore);
     EXPECT_EQ(rig.launcher.calls.size(), 1u);  // the apply's only: nothing asked for the restore
+}
+
+// The program itself run as root: nothing to hand over, so nothing asked; and every file it
+// replaces or backs up keeps the owner, group and mode the original had, whoever that is.
+TEST(RootSteps, AsRootNoHandoverAndNoOwnerChanges) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root keeps another user's owner";
+    Rig rig;
+    rig.launcher.elevated = true;
+    const uid_t user = 4242;
+    const gid_t group = 4343;
+    const fs::path styles = rig.folder() / "TextStyles.plist";
+    const fs::path strings = rig.strings();
+    ASSERT_EQ(::chown(rig.folder().c_str(), user, group), 0);
+    ASSERT_EQ(::chmod(rig.folder().c_str(), 0750), 0);
+    ASSERT_EQ(::chown(styles.c_str(), user, group), 0);
+    ASSERT_EQ(::chmod(styles.c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(strings.c_str(), 0604), 0);
+
+    ASSERT_TRUE(rig.apply(defaults()));
+    EXPECT_TRUE(rig.launcher.calls.empty());
+    struct Expected {
+        fs::path file;
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+    };
+    const Expected expected[] = {
+        {rig.folder(), user, group, 0750},
+        {styles, user, group, 0640},
+        {rig.folder() / "backup_TextStyles1101.plist", user, group, 0640},
+        {strings, 0, 0, 0604},
+        {rig.folder() / "backup_Localizable1101.strings", 0, 0, 0604},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.file);
+        struct stat st {};
+        ASSERT_EQ(::lstat(e.file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, e.uid);
+        EXPECT_EQ(st.st_gid, e.gid);
+        EXPECT_EQ(st.st_mode & 07777, e.mode);
+    }
+    EXPECT_NE(readFile(styles), readFile(rig.folder() / "backup_TextStyles1101.plist"));
 }

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -105,6 +107,70 @@ TEST(AtomicFile, ALinkIsReplacedOrWrittenThroughAsAsked) {
     ASSERT_TRUE(platform::replaceFile(dir / "replaced", "other"));
     EXPECT_FALSE(fs::is_symlink(dir / "replaced"));
     EXPECT_EQ(readFile(target), "new");
+}
+
+// Root goes through a link only when it is root's own: another account's link to a root-only file
+// is neither read nor written through; the link itself is what a replacement replaces.
+TEST(AtomicFile, RootFollowsNoLinkItDidNotMake) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root's links are told apart";
+    TempDir dir;
+    const fs::path secret = dir / "secret";
+    testutil::writeFile(secret, "root's alone");
+    ::chmod(secret.c_str(), 0600);
+    fs::create_symlink(secret, dir / "roots");
+    fs::create_symlink(secret, dir / "users");
+    ASSERT_EQ(::lchown((dir / "users").c_str(), 4242, 4242), 0);
+
+    EXPECT_TRUE(platform::mayFollow(dir / "roots"));
+    EXPECT_FALSE(platform::mayFollow(dir / "users"));
+    EXPECT_TRUE(platform::mayFollow(secret));
+    EXPECT_EQ(platform::readFile(dir / "roots").value(), "root's alone");
+    const platform::Outcome<std::string> read = platform::readFile(dir / "users");
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.failure().kind, platform::FailureKind::NotARegularItem);
+
+    ASSERT_TRUE(platform::replaceFile(dir / "users", "written", {.throughLink = true}));
+    EXPECT_FALSE(fs::is_symlink(dir / "users"));
+    EXPECT_EQ(readFile(dir / "users"), "written");
+    EXPECT_EQ(readFile(secret), "root's alone");
+}
+
+// Run by the test below under strace, which makes the second fsync (the folder's, after the file's
+// own) fail with the error named in VELARION_FOLDER_SYNC_FAILS.
+TEST(AtomicFile, FolderSyncUnderInjectedFailure) {
+    const char* injected = std::getenv("VELARION_FOLDER_SYNC_FAILS");
+    if (!injected) GTEST_SKIP() << "run by FolderSyncFailureIsAWriteFailure";
+    testutil::TempDir dir;
+    const fs::path file = dir / "f";
+    testutil::writeFile(file, "old");
+    const platform::Outcome<> done = platform::replaceFile(file, "new");
+    EXPECT_EQ(readFile(file), "new");  // in place either way
+    if (std::string(injected) == "EINVAL") {
+        EXPECT_TRUE(done.ok()) << done.failure().reason;  // a file system without folder syncs
+    } else {
+        ASSERT_FALSE(done.ok());
+        EXPECT_EQ(done.failure().kind, platform::FailureKind::WriteFailed);
+        EXPECT_EQ(done.failure().item, file);
+        EXPECT_EQ(done.failure().error, EIO);
+    }
+}
+
+// The rename reaches the disk only once its folder is synced: a failed sync is a failed write.
+TEST(AtomicFile, FolderSyncFailureIsAWriteFailure) {
+    if (std::getenv("VELARION_FOLDER_SYNC_FAILS")) GTEST_SKIP() << "the run under strace";
+    if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    for (const char* error : {"EIO", "EINVAL"}) {
+        SCOPED_TRACE(error);
+        // LeakSanitizer cannot work under ptrace.
+        const std::string command = std::string("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" ") +
+                                    "VELARION_FOLDER_SYNC_FAILS=" + error +
+                                    " /usr/bin/strace -qq -o /dev/null -e trace=fsync -e inject=fsync:error=" + error +
+                                    ":when=2 /proc/" + std::to_string(::getpid()) +
+                                    "/exe --gtest_filter=AtomicFile.FolderSyncUnderInjectedFailure >/dev/null 2>&1";
+        // ptrace may be refused (a container's seccomp): then strace cannot run anything.
+        if (std::system("/usr/bin/strace -qq -o /dev/null /bin/true") != 0) GTEST_SKIP() << "ptrace is not allowed";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
 }
 
 TEST(ReadFile, SaysWhyItReadNothing) {

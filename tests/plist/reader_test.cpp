@@ -70,6 +70,23 @@ TEST(LineReader, FileMatchesMemoryAcrossBlocks) {
     EXPECT_EQ(fileLines.back(), "last");
 }
 
+// A limit holds for the size the file says it has and for what reading it actually gives (a file
+// under /proc says it has no bytes at all).
+TEST(LineReader, NoMoreThanTheLimitIsTaken) {
+    testutil::TempDir dir;
+    testutil::writeFile(dir / "f", std::string(100, 'x') + "\n");
+    EXPECT_FALSE(LineReader::fromFile(dir / "f", 100).ok());
+    LineReader whole = LineReader::fromFile(dir / "f", 101);
+    ASSERT_TRUE(whole.ok());
+    EXPECT_EQ(allLines(whole), std::vector<std::string>{std::string(100, 'x')});
+    EXPECT_FALSE(whole.failed());
+
+    LineReader proc = LineReader::fromFile("/proc/self/maps", 16);
+    ASSERT_TRUE(proc.ok());
+    allLines(proc);
+    EXPECT_TRUE(proc.failed());
+}
+
 TEST(LineReader, SmallFilesAndFilesThatGrowAfterOpening) {
     // The block is sized by the file when it is opened: sizes around the smallest block, a
     // CRLF across its end, and more bytes appended after opening, which must all be read.

@@ -1,8 +1,8 @@
 // velarion-grant itself, run as the program runs it, on bundles the test makes: an argument that
 // is no language folder refused before anything is opened; the walk that refuses a link at any
 // component and anything that is not a folder; the checks on the two files; and the handover,
-// which changes the owner of exactly three items to PKEXEC_UID's user (the caller's without it)
-// and nothing else. Every refusal leaves the tree owner for owner and mode for mode as it was.
+// which changes the owner of exactly three items to PKEXEC_UID's user and nothing else, and only
+// when pkexec started it and the bundle is root's alone. Every refusal leaves the tree owner for owner and mode for mode as it was.
 #include "platform/ChildProcess.h"
 #include "privileged/GrantProtocol.h"
 
@@ -270,32 +270,80 @@ TEST(GrantHelper, HandsTheThreeItemsToPkexecsUserAndChangesNothingElse) {
     }
 }
 
-TEST(GrantHelper, WithoutPkexecTheCallersOwnUserGetsThem) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only root can hand files to another user";
-    Bundle b;
-    // Someone else's first, so that the change to the caller (root) shows.
-    for (const fs::path& item : {b.folder, b.folder / "TextStyles.plist", b.folder / "Localizable.strings"})
-        ASSERT_EQ(::lchown(item.c_str(), kUser, static_cast<gid_t>(-1)), 0);
-    const HelperRun r = runHelper(b.argument(), std::nullopt);
-    ASSERT_TRUE(r.status.succeeded()) << r.output;
-    EXPECT_EQ(ownerOf(b.folder), 0u);
-    EXPECT_EQ(ownerOf(b.folder / "TextStyles.plist"), 0u);
-    EXPECT_EQ(ownerOf(b.folder / "Localizable.strings"), 0u);
-    EXPECT_EQ(ownerOf(b.folder / "other.strings"), 0u);
+TEST(GrantHelper, NotStartedByPkexecItDoesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the helper as another user";
+    const std::vector<std::string> asNobody{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                            "--"};
+    struct Case {
+        const char* what;
+        std::optional<std::string> pkexecUid;
+        std::vector<std::string> runAs;
+    };
+    const Case cases[] = {
+        {"root without PKEXEC_UID", std::nullopt, {}},
+        {"a user with a PKEXEC_UID of their own", std::to_string(kUser), asNobody},
+        {"a user naming root", "0", asNobody},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bundle b;
+        ::chmod((b.folder / "Localizable.strings").c_str(), 0644);
+        const auto before = states(b.root);
+        const HelperRun r = runHelper(one(b.argument()), c.pkexecUid, c.runAs);
+        EXPECT_TRUE(r.status.exited(static_cast<int>(grant::GrantExit::BadUser)));
+        EXPECT_EQ(r.output, std::string(kMarker) + "user EPERM 1 Operation not permitted\n");
+        EXPECT_EQ(states(b.root), before);
+    }
 }
 
-TEST(GrantHelper, AFailedHandoverIsReportedItemByItem) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the helper as another user";
-    // Run as nobody on root's files, readable to all: every fchown is refused by the system.
+// What the user owns already needs nothing of root: their own bundle works, and nothing changes.
+TEST(GrantHelper, ItemsThatAreTheUsersAlreadyAreLeftAsTheyAre) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give files to another user";
     Bundle b;
-    ::chmod((b.folder / "Localizable.strings").c_str(), 0644);
+    for (const auto& entry : fs::recursive_directory_iterator(b.root / "Apps"))
+        ASSERT_EQ(::lchown(entry.path().c_str(), kUser, kUser), 0);
+    ASSERT_EQ(::lchown((b.root / "Apps").c_str(), kUser, kUser), 0);
     const auto before = states(b.root);
-    const HelperRun r = runHelper(one(b.argument()), std::to_string(kUser),
-                                  {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
-    EXPECT_TRUE(r.status.exited(static_cast<int>(grant::GrantExit::HandoverFailed)));
-    EXPECT_EQ(r.output, std::string(kMarker) +
-                            "folder EPERM 1 Operation not permitted\n"
-                            "TextStyles.plist EPERM 1 Operation not permitted\n"
-                            "Localizable.strings EPERM 1 Operation not permitted\n");
+    const HelperRun r = runHelper(b.argument());
+    ASSERT_TRUE(r.status.succeeded()) << r.output;
+    EXPECT_EQ(r.output, std::string(kMarker) + "folder ok\nTextStyles.plist ok\nLocalizable.strings ok\n");
     EXPECT_EQ(states(b.root), before);
+}
+
+// Root hands over only what its own bundle holds: where the user (or anyone but root) could have
+// put a file, such as root's secret moved into a bundle of the user's, nothing is handed over.
+TEST(GrantHelper, OutsideABundleOfRootsAloneNothingIsHandedOver) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give files to another user";
+    const auto usersOwn = [](const fs::path& p) { ASSERT_EQ(::lchown(p.c_str(), kUser, kUser), 0); };
+    const auto writableBy = [](mode_t bits) {
+        return [bits](const fs::path& p) { ASSERT_EQ(::chmod(p.c_str(), 0755 | bits), 0); };
+    };
+    struct Case {
+        const char* component;  // counted up from the language folder
+        int up;
+        std::function<void(const fs::path&)> spoil;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"the user's .app", 3, usersOwn, "bundle EPERM 1 Operation not permitted"},
+        {"the user's Contents", 2, usersOwn, "Contents EPERM 1 Operation not permitted"},
+        {"a Resources the group may write", 1, writableBy(S_IWGRP), "Resources EPERM 1 Operation not permitted"},
+        {"a language folder anyone may write", 0, writableBy(S_IWOTH), "folder EPERM 1 Operation not permitted"},
+        {"the user's language folder", 0, usersOwn, "folder EPERM 1 Operation not permitted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.component);
+        Bundle b;
+        // Root's own file, readable by root only, moved in among the user's.
+        ::chmod((b.folder / "Localizable.strings").c_str(), 0600);
+        fs::path at = b.folder;
+        for (int i = 0; i < c.up; ++i) at = at.parent_path();
+        c.spoil(at);
+        const auto before = states(b.root);
+        const HelperRun r = runHelper(b.argument());
+        EXPECT_TRUE(r.status.exited(static_cast<int>(grant::GrantExit::NotRootsBundle))) << r.output;
+        EXPECT_EQ(r.output, std::string(kMarker) + c.line + "\n");
+        EXPECT_EQ(states(b.root), before);
+        EXPECT_EQ(ownerOf(b.folder / "Localizable.strings"), 0u);
+    }
 }

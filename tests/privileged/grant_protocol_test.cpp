@@ -7,10 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
-TEST(GrantProtocol, TheUserComesFromPkexecOrIsTheCaller) {
-    EXPECT_EQ(grant::handoverUser(nullptr, 501), 501u);
+TEST(GrantProtocol, TheUserComesFromPkexecAndOnlyFromIt) {
     EXPECT_EQ(grant::handoverUser("1000", 0), 1000u);
-    EXPECT_EQ(grant::handoverUser("0", 501), 0u);
+    EXPECT_EQ(grant::handoverUser("0", 0), 0u);
+    // Not started by pkexec: without PKEXEC_UID, or by a user who set it themselves.
+    EXPECT_FALSE(grant::handoverUser(nullptr, 0).has_value());
+    EXPECT_FALSE(grant::handoverUser(nullptr, 501).has_value());
+    EXPECT_FALSE(grant::handoverUser("501", 501).has_value());
+    EXPECT_FALSE(grant::handoverUser("0", 501).has_value());
     EXPECT_EQ(grant::handoverUser("4294967294", 0), 4294967294u);
     // Not a plain decimal user id: nobody gets anything. (uid_t)-1 would mean "leave the owner".
     for (const char* text : {"", "-1", "+1", " 1", "1 ", "1x", "0x10", "4294967295", "4294967296", "１"}) {

@@ -176,8 +176,9 @@ expect_end "a rule that refuses" NotAuthorized "$drive" "$work/helpers/velarion-
 # No rule: the agent is asked, with the action's own message, and dismisses it.
 out=$(expect_end "a dismissed prompt" Cancelled /usr/bin/python3 "$agent" ja_JP.UTF-8 "$drive" "$work/helpers/velarion-grant-ask" \
   "$shared/Localizable.strings" --wait-for-go)
-grep -qxF "asked: $id.ask | iTunes の言語フォルダをあなたのアカウントで変更できるようにします" <<<"$out" ||
-  fail "the agent was not asked with the action's Japanese message: $out"
+# The message names the folder: pkexec puts the helper's command line into it.
+grep -qxF "asked: $id.ask | iTunes の言語フォルダをあなたのアカウントで変更できるようにします: $work/helpers/velarion-grant-ask $shared" \
+  <<<"$out" || fail "the agent was not asked with the action's Japanese message naming the folder: $out"
 [[ "$(snapshot "$work/shared")" == "$before" ]] || fail "a dismissed prompt changed the bundle"
 
 # No rule and no agent: nobody can be asked.

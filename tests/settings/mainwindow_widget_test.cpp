@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -153,6 +154,10 @@ private Q_SLOTS:
     void japaneseFirstRunGetsJapaneseFaces();
     void unreadableSettingsCautionedOnce_data();
     void unreadableSettingsCautionedOnce();
+    void linkedSettingsFileStaysALink_data();
+    void linkedSettingsFileStaysALink();
+    void hugeSettingsFileIsUnreadable_data();
+    void hugeSettingsFileIsUnreadable();
 };
 
 void MainWindowTest::builtWindowFrame() {
@@ -1135,6 +1140,79 @@ void MainWindowTest::unreadableSettingsCautionedOnce() {
     // Still nothing written: the file is moved aside only by a save.
     QCOMPARE(QDir(QString::fromStdString(h.f.folders.preferencesFolder.string())).entryList(), before);
     if (!file.isEmpty()) QCOMPARE(h.settingsBytes(), file);
+}
+
+void MainWindowTest::linkedSettingsFileStaysALink_data() {
+    QTest::addColumn<QByteArray>("file");  // what the link names
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("settings") << plistText(entry("langageIndex", integer(2))) << true;
+    QTest::newRow("not a property list") << QByteArray("not a property list\n") << false;
+}
+
+// The user keeps the settings among their dotfiles: the save writes the file the link names, and
+// what could not be read goes aside there; the link stays.
+void MainWindowTest::linkedSettingsFileStaysALink() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, readable);
+    Harness h;
+    const std::filesystem::path dotfiles = h.f.home() / "dotfiles";
+    std::filesystem::create_directories(dotfiles);
+    const std::filesystem::path target = dotfiles / "velarion.plist";
+    {
+        QFile out(QString::fromStdString(target.string()));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+    }
+    std::filesystem::create_symlink(target, h.settings());
+    MainWindow& w = h.w();
+    w.Open();
+    QCOMPARE(w.LanguageMenu->currentIndex(), readable ? 2 : 0);
+    if (!readable) {
+        showActive(w);
+        w.cautionUnreadableSettings();
+        QVERIFY(QString::fromStdString(h.onlyAlert().explanation).contains("velarion.plist.unreadable"));
+    }
+    w.LanguageMenu->setCurrentIndex(1);
+    QVERIFY(w.settings.save(w.choices()).ok());
+    QVERIFY(std::filesystem::is_symlink(h.settings()));
+    QCOMPARE(windowrig::stored(target, h.f).find("langageIndex=1\n") != std::string::npos, true);
+    QCOMPARE(std::filesystem::exists(dotfiles / "velarion.plist.unreadable"), !readable);
+    if (!readable) {
+        QFile aside(QString::fromStdString((dotfiles / "velarion.plist.unreadable").string()));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), file);
+    }
+}
+
+void MainWindowTest::hugeSettingsFileIsUnreadable_data() {
+    QTest::addColumn<QByteArray>("start");  // the file's first bytes; the rest is a hole
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("a terabyte") << plistText(entry("langageIndex", integer(2))) << (qint64(1) << 40);
+    QTest::newRow("one line of gigabytes") << QByteArray("<plist><dict><key>") << (qint64(3) << 30);
+    QTest::newRow("just past the cap") << plistText(entry("langageIndex", integer(2))) << (qint64(64 << 20) + 1);
+}
+
+// Too large to read: the window opens on the defaults and cautions once, and the save keeps the
+// file aside rather than overwrite it.
+void MainWindowTest::hugeSettingsFileIsUnreadable() {
+    QFETCH(QByteArray, start);
+    QFETCH(qint64, size);
+    Harness h;
+    h.writeSettings(start);
+    QVERIFY(QFile::resize(h.settingsPath(), size));
+    MainWindow& w = h.w();
+    w.Open();
+    QCOMPARE(w.LanguageMenu->currentIndex(), 0);
+    showActive(w);
+    w.cautionUnreadableSettings();
+    QCOMPARE(h.f.messages.shown.size(), size_t(1));
+    QVERIFY(QString::fromStdString(h.f.messages.shown.front().explanation).contains("Velarion.plist.unreadable"));
+    QCOMPARE(QFileInfo(h.settingsPath()).size(), size);
+
+    const platform::Outcome<> saved = w.settings.save(w.choices());
+    QVERIFY(saved.ok());
+    QCOMPARE(QFileInfo(h.settingsPath() + ".unreadable").size(), size);
+    QVERIFY(QFileInfo(h.settingsPath()).size() < 64 << 10);
 }
 
 VELARION_QTEST_MAIN(QApplication, MainWindowTest)

@@ -5,6 +5,8 @@
 
 #include "platform/Platform.h"
 
+#include <unistd.h>
+
 #include <deque>
 #include <functional>
 #include <string>
@@ -38,6 +40,10 @@ public:
     std::function<void()> onLaunch;
     // Put before the tool's path, as setpriv runs a tool as another user; empty: run it ourselves.
     std::vector<std::string> runAs;
+    // The tests run as root, but the program takes them for a user's unless told.
+    bool elevated = false;
+
+    bool alreadyElevated() const override { return elevated; }
 
     platform::LaunchResult launch(const std::string& tool, const std::vector<std::string>& args,
                                   const std::function<void()>& whileWaiting) override {
@@ -59,8 +65,10 @@ public:
         argv.insert(argv.end(), args.begin(), args.end());
         const std::string program = argv.front();
         argv.erase(argv.begin());
+        // What pkexec gives the tool: its own small environment, with the user who asked.
         result.child = platform::startProcess(program, argv,
-                                              {platform::Stream::Pipe, platform::Stream::Pipe, platform::Stream::Pipe});
+                                              {platform::Stream::Pipe, platform::Stream::Pipe, platform::Stream::Pipe},
+                                              {"PKEXEC_UID=" + std::to_string(::getuid())});
         if (!result.child.started()) {
             result.outcome = platform::LaunchOutcome::CouldNotStart;
             result.status = 127;
