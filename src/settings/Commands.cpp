@@ -49,8 +49,9 @@ fs::path localizableStrings(const fs::path& bundle, const model::Choices& choice
     return model::languageFolder(bundle, patcher::getLprojName(choices.languageText)) / model::kLocalizableFile;
 }
 
-platform::Alert apply(Context& context, const Request& request) {
-    return guarded([&] {
+ApplyResult apply(Context& context, const Request& request) {
+    ApplyResult result;
+    result.alert = guarded([&] {
         platform::Alert refusal;
         const std::optional<fs::path> strings = locate(context, request, &dialogtexts::patchNotFound, refusal);
         if (!strings) return refusal;
@@ -59,8 +60,11 @@ platform::Alert apply(Context& context, const Request& request) {
                                 patcher::patchServices(context.platform, context.whileWaiting));
         if (!patched) return dialogtexts::patchFailed(patched.failure());
         const platform::Outcome<> saved = context.settings.save(request.choices);
-        return saved ? dialogtexts::patched() : dialogtexts::patchedButNotSaved(saved.failure());
+        if (!saved) return dialogtexts::patchedButNotSaved(saved.failure());
+        result.applied = true;
+        return dialogtexts::patched();
     });
+    return result;
 }
 
 platform::Alert preview(Context& context, const Request& request) {
@@ -91,6 +95,8 @@ RestoreResult restore(Context& context, const Request& request, const model::Cho
         if (const platform::Outcome<> saved = context.settings.save(afterwards); !saved) {
             alert.icon = platform::AlertIcon::Caution;
             alert.explanation += "\n" + dialogtexts::settingsNotSaved(saved.failure());
+        } else {
+            result.saved = true;
         }
         return alert;
     });

@@ -50,7 +50,7 @@ MainWindow::MainWindow(platform::Platform& platform, QWidget* parent)
     connect(allFontName(), &QComboBox::currentIndexChanged, this, &MainWindow::changeAll);
     connect(allFontName(), &QComboBox::activated, this, &MainWindow::changeAll);
     connect(PushButton1(), &QPushButton::clicked, this, &MainWindow::restoreDefaults);
-    connect(CancelButton(), &QPushButton::clicked, this, [this] { Q_EMIT quitRequested(0); });
+    connect(CancelButton(), &QPushButton::clicked, this, &MainWindow::closeCommand);
     // LanguageMenu has no handler: the language counts only when the apply command reads it.
     connect(ApplyButton(), &QPushButton::clicked, this, &MainWindow::applyCommand);
 
@@ -106,6 +106,7 @@ void MainWindow::Open() {
     const settingsfile::LoadedChoices loaded =
         settingsfile::loadChoices(*settings.prefs->root, fontRows_, defaultFaces, [this] { yieldToEventLoop(); });
     showChoices(loaded.choices);
+    settled_ = choices();
 }
 
 int MainWindow::getFontIndex(const QString& name) { return fontRows_.first(name.toStdString()); }
@@ -182,13 +183,29 @@ void MainWindow::restoreDefaults() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // A patch half done must run to its end.
-    if (busy_) {
+    // A patch half done must run to its end; and the user may choose to stay.
+    if (!closing_) closeCommand();
+    if (closing_)
+        event->accept();
+    else
         event->ignore();
-        return;
+}
+
+void MainWindow::closeCommand() {
+    if (busy_ || closing_) return;
+    // Nothing opened, nothing to lose.
+    if (opened_ && choices() != settled_) {
+        switch (platform_.messages.askThreeWay(dialogtexts::closeWithChanges())) {
+        case platform::ThreeWayAnswer::Cancel: return;
+        case platform::ThreeWayAnswer::Second: break;
+        case platform::ThreeWayAnswer::First:
+            // A failed or cancelled apply keeps the window open, with its choices.
+            if (!applyCommand()) return;
+            break;
+        }
     }
+    closing_ = true;
     Q_EMIT quitRequested(0);
-    event->accept();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
@@ -259,12 +276,15 @@ void MainWindow::cautionUnreadableSettings() {
     platform_.messages.show(dialogtexts::unreadableSettings(settingsFile_, settingsfile::asideName(settingsFile_)));
 }
 
-void MainWindow::applyCommand() {
-    std::optional<platform::Alert> alert;
+bool MainWindow::applyCommand() {
+    std::optional<commands::ApplyResult> result;
     runCommand([&](commands::Context& context) {
-        alert = commands::apply(context, {applFile, choices(), InnerFontName});
+        const model::Choices applied = choices();
+        result = commands::apply(context, {applFile, applied, InnerFontName});
+        if (result->applied) settled_ = applied;
     });
-    if (alert) platform_.messages.show(*alert);
+    if (result) platform_.messages.show(result->alert);
+    return result && result->applied;
 }
 
 void MainWindow::previewCommand() {
@@ -282,6 +302,7 @@ void MainWindow::restoreCommand() {
         const commands::RestoreResult result =
             commands::restore(context, {applFile, choices(), InnerFontName}, afterwards);
         if (result.complete) showChoices(afterwards);
+        if (result.complete && result.saved) settled_ = choices();
         alert = result.alert;
     });
     if (alert) platform_.messages.show(*alert);

@@ -415,11 +415,14 @@ void MainWindowTest::returnPressesTheFocusedButtonElseApply() {
     QVERIFY(w.isVisible());
     QCOMPARE(snapshot(w), before);
 
-    // "閉じる" focused: Return and keypad Enter close, and nothing is applied.
+    // "閉じる" focused: Return and keypad Enter close (without the changes), and nothing is
+    // applied.
+    h.f.messages.threeWayAnswer = platform::ThreeWayAnswer::Second;
     QTest::keyClick(w.CancelButton(), Qt::Key_Return);
     QTest::keyClick(w.CancelButton(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(counts(), (QList<int>{3, 2, 1}));
-    QCOMPARE(quit.count(), 2);
+    // The second press finds the program ending already.
+    QCOMPARE(quit.count(), 1);
     QCOMPARE(quit.at(0).at(0).toInt(), 0);
     QVERIFY(!QFile::exists(h.settingsPath()));
 }
@@ -934,7 +937,10 @@ void MainWindowTest::quittingRequestsExitZeroAndSavesNothing() {
         h.w().Open();
         h.w().show();
         QSignalSpy quit(&h.w(), &MainWindow::quitRequested);
+        // Asked about the change, the user closes without applying it.
+        h.f.messages.threeWayAnswer = platform::ThreeWayAnswer::Second;
         c.changeThenQuit(h.w());
+        QVERIFY2(h.f.messages.askedThreeWay.size() == 1, c.name);
         QVERIFY2(quit.count() == 1, c.name);
         QCOMPARE(quit.at(0).at(0).toInt(), 0);
         QVERIFY2(h.settingsBytes() == file, c.name);
