@@ -19,10 +19,15 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -82,6 +87,7 @@ void MainWindow::Open() {
     // The designed height, whatever the window was built with; the hidden group stays below it.
     const QRect apply = ApplyButton()->geometry();
     content_->setFixedHeight(apply.top() + apply.height() + 20);
+    fitToScreen();
 
     settingsFile_ = platform_.folders.preferences() / model::kSettingsFileName;
     settings.open(settingsFile_);
@@ -224,11 +230,32 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (centred_) return;
     centred_ = true;
+    fitToScreen();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
         QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
+        frame.moveCenter(room.center());
+        // Never off the screen: what is too large for it starts at its top left corner.
+        frame.moveTopLeft(QPoint(std::max(frame.left(), room.left()), std::max(frame.top(), room.top())));
         move(frame.topLeft());
     }
+}
+
+void MainWindow::fitToScreen() {
+    QSize view = content_->size();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        const int bar = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+        const QSize room = screen->availableGeometry().size() - frame - QSize(0, bar);
+        // A bar that scrolls one way takes room the other way.
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+        if (view.height() > room.height()) view.rwidth() += scrollBar;
+        if (view.width() > room.width()) view.rheight() += scrollBar;
+        view = view.boundedTo(room);
+    }
+    scroll_->setFixedSize(view);
+    // The window follows now, not at the next layout pass, so placing it sees its real size.
+    layout()->activate();
 }
 
 std::string MainWindow::getLprojName(const std::string& menuText) const { return patcher::getLprojName(menuText); }

@@ -23,6 +23,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class FontNameModel;
 
 namespace commands {
@@ -197,6 +198,9 @@ private:
     void bindMembers();
     void applyTabOrder();
     void keepTabOnSelectedButtons();
+    // The form at its designed size where the screen has room for it; otherwise the window takes
+    // what the screen's available area leaves and the form scrolls inside it.
+    void fitToScreen();
 
     // The push button Return presses: the focused one, else the apply button.
     QPushButton* returnTarget() const;
@@ -222,6 +226,7 @@ private:
 #undef VELARION_CONTROL_MEMBER
     };
     Controls controls_;
+    QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
     FontNameModel* fontNames_ = nullptr;
     fontlist::FontRows fontRows_;

@@ -86,7 +86,10 @@ QWidget* control(MainWindow& w, const char* name) { return w.findChild<QWidget*>
 
 QComboBox* menu(MainWindow& w, const char* name) { return w.findChild<QComboBox*>(QString::fromUtf8(name)); }
 
-QRect windowRect(MainWindow& w, QWidget* c) { return QRect(c->mapTo(w.centralWidget(), QPoint(0, 0)), c->size()); }
+// The form below the menu bar, in the window's scroll area.
+QWidget* form(MainWindow& w) { return w.findChild<QWidget*>(QStringLiteral("content")); }
+
+QRect windowRect(MainWindow& w, QWidget* c) { return QRect(c->mapTo(form(w), QPoint(0, 0)), c->size()); }
 
 const char* const kNameMenus[] = {"allFontName",       "SmallFontName",  "LargeFontName",  "SmallBoldFontName",
                                   "LargeBoldFontName", "lcdFontName",    "lcdFontLName",   "lcdFontBName",
@@ -271,7 +274,7 @@ void MainWindowTest::builtFontsBoldOnlyWhereDesigned() {
                            "newButtonTypeOff", "backupOff",    "itsbutton",  "pingBtnOff",      "playAtRipOn",
                            "addTrackNoOff",    "chgGnrbutton", "ShiftJisTag"};
     int named = 0;
-    for (QWidget* c : w.centralWidget()->findChildren<QWidget*>()) {
+    for (QWidget* c : form(w)->findChildren<QWidget*>()) {
         // Only the designed controls; Qt's own inner widgets have no names.
         if (c->objectName().isEmpty() || c->objectName().startsWith("qt_")) continue;
         ++named;
