@@ -17,7 +17,7 @@ void attachMenu(MainWindow& window, platform::Platform& platform) {
                      [&window, &platform] { SheetWindow::showAbout(&window, platform.folders.resources()); });
     QObject::connect(menu->PreviewMenu, &QAction::triggered, &window, &MainWindow::previewCommand);
     QObject::connect(menu->RestoreMenu, &QAction::triggered, &window, &MainWindow::restoreCommand);
-    QObject::connect(menu->QuitMenu, &QAction::triggered, &window, [&window] { Q_EMIT window.quitRequested(0); });
+    QObject::connect(menu->QuitMenu, &QAction::triggered, &window, &MainWindow::closeCommand);
 }
 
 int runVelarion(App& app, platform::Platform& platform) {

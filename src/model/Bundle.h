@@ -19,6 +19,9 @@ inline constexpr const char* kLanguageFolderSuffix = ".lproj";
 inline constexpr const char* kITunesDomain = "com.apple.iTunes";
 inline constexpr const char* kPreferenceDomainFile = "com.apple.iTunes.plist";
 inline constexpr const char* kPreferenceBackup = "backup_com.apple.iTunes1101.plist";
+// The folder the user last chose as the one holding iTunes.app: its path, nothing else. Beside
+// the settings file, which keeps its own keys.
+inline constexpr const char* kBundleFolderFile = "Velarion-iTunes-folder";
 
 // In the program's resources folder.
 inline constexpr const char* kGenreListFile = "genre.txt";

@@ -160,6 +160,8 @@ struct StyleChoice {
     std::string nameText;
     int sizeRow = -1;  // -1 for "allFont", or no row selected
     std::string sizeText;
+
+    bool operator==(const StyleChoice&) const = default;
 };
 
 struct Choices {
@@ -178,6 +180,8 @@ struct Choices {
         return false;
     }
     const StyleChoice& style(std::string_view key) const { return styles.at(styleIndex(key)); }
+
+    bool operator==(const Choices&) const = default;
 };
 
 }  // namespace model

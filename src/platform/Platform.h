@@ -45,6 +45,18 @@ struct Question {
     std::string no;
 };
 
+// A modal question with three answers: two that act, and a third that does nothing, the default
+// one.
+struct ThreeWayQuestion {
+    AlertIcon icon = AlertIcon::Caution;
+    std::string message;
+    std::string explanation;
+    std::string first;
+    std::string second;
+    std::string cancel;
+};
+enum class ThreeWayAnswer { First, Second, Cancel };
+
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
@@ -53,6 +65,9 @@ public:
     // True only when the user chose `yes`; Escape and the close box answer `no`. Where nothing
     // can ask, the answer is no, so nothing that needs a yes ever runs unasked.
     virtual bool ask(const Question&) { return false; }
+    // The button the user chose; Return, Escape and the close box answer Cancel. Where nothing
+    // can ask, the answer is Cancel.
+    virtual ThreeWayAnswer askThreeWay(const ThreeWayQuestion&) { return ThreeWayAnswer::Cancel; }
 };
 
 // The folder chooser of the location step: title, prompt and action caption all shown.
@@ -60,6 +75,8 @@ struct FolderChooserTexts {
     std::string title;
     std::string prompt;
     std::string actionCaption;
+    // The folder the chooser opens in; empty: the home folder.
+    std::filesystem::path startIn;
 };
 
 class FolderChooser {

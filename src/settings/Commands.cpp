@@ -59,8 +59,9 @@ fs::path localizableStrings(const fs::path& bundle, const model::Choices& choice
     return model::languageFolder(bundle, patcher::getLprojName(choices.languageText)) / model::kLocalizableFile;
 }
 
-std::optional<platform::Alert> apply(Context& context, const Request& request) {
-    return guarded([&]() -> std::optional<platform::Alert> {
+ApplyResult apply(Context& context, const Request& request) {
+    ApplyResult result;
+    result.alert = guarded([&]() -> std::optional<platform::Alert> {
         platform::Alert refusal;
         const std::optional<fs::path> strings = locate(context, request, dialogtexts::patchNotFound, refusal);
         if (!strings) return refusal;
@@ -70,8 +71,11 @@ std::optional<platform::Alert> apply(Context& context, const Request& request) {
                                 patcher::patchServices(context.platform, context.whileWaiting));
         if (!patched) return dialogtexts::patchFailed(patched.failure());
         const platform::Outcome<> saved = context.settings.save(request.choices);
-        return saved ? dialogtexts::patched() : dialogtexts::patchedButNotSaved(saved.failure());
+        if (!saved) return dialogtexts::patchedButNotSaved(saved.failure());
+        result.applied = true;
+        return dialogtexts::patched();
     });
+    return result;
 }
 
 PreviewResult preview(Context& context, const Request& request) {
@@ -109,6 +113,8 @@ RestoreResult restore(Context& context, const Request& request, const model::Cho
             // Appended piece by piece: GCC 12 takes "\n" + std::string for a copy onto itself
             // (-Wrestrict).
             alert.explanation.append("\n").append(dialogtexts::settingsNotSaved(saved.failure()));
+        } else {
+            result.saved = true;
         }
         return alert;
     });

@@ -34,9 +34,16 @@ struct Request {
 // "Localizable.strings" of the language the choices name (whether it exists or not).
 std::filesystem::path localizableStrings(const std::filesystem::path& bundle, const model::Choices& choices);
 
-// The patch, then the settings saved when it succeeded. The outcome dialog; nothing when the
-// user, asked about faces that lack the language's letters, did not go on.
-std::optional<platform::Alert> apply(Context& context, const Request& request);
+// The patch, then the settings saved when it succeeded.
+struct ApplyResult {
+    // The outcome dialog; nothing when the user, asked about faces that lack the language's
+    // letters, did not go on.
+    std::optional<platform::Alert> alert;
+    // The patch ran and the settings were saved: the window's choices are now iTunes' and the
+    // file's.
+    bool applied = false;
+};
+ApplyResult apply(Context& context, const Request& request);
 
 // What the apply would change; writes nothing and asks no password. The preview, or the dialog
 // that says why there is none.
@@ -48,8 +55,10 @@ PreviewResult preview(Context& context, const Request& request);
 
 struct RestoreResult {
     std::optional<platform::Alert> alert;  // nothing when the user said no to the question
-    // Everything was put back: the window now shows `afterwards`, which was saved.
+    // Everything was put back: the window now shows `afterwards`.
     bool complete = false;
+    // And `afterwards` was saved as the settings.
+    bool saved = false;
 };
 
 // After a confirmation, puts the language folder's backups back and removes the nine iTunes

@@ -372,6 +372,15 @@ platform::Alert restoreNotFoundAlert(const std::string& language) {
             kNotFoundExplanation, "OK"};
 }
 
+platform::ThreeWayQuestion closeWithChanges() {
+    return {platform::AlertIcon::Caution,
+            "変更した設定がまだ適用されていません。",
+            "閉じる前に適用しますか？適用せずに閉じると、変更は失われます。",
+            "適用して閉じる",
+            "適用せずに閉じる",
+            "キャンセル"};
+}
+
 platform::FolderChooserTexts bundleChooserAgain(const std::filesystem::path& chosen) {
     platform::FolderChooserTexts texts = bundleChooser();
     texts.prompt = "選択したフォルダ" + quoted(chosen) + "には iTunes.app がありません。\n" + texts.prompt;

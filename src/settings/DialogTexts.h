@@ -77,6 +77,9 @@ platform::Alert restoreNotFoundAlert(const std::string& language);
 // Appended to a restore's explanation when its settings could not be stored.
 std::string settingsNotSaved(const platform::Failure& why);
 
+// Asked before the window closes with choices that were neither applied nor restored.
+platform::ThreeWayQuestion closeWithChanges();
+
 // The chooser asked again after `chosen` held no "iTunes.app": it says so, then asks as before.
 platform::FolderChooserTexts bundleChooserAgain(const std::filesystem::path& chosen);
 

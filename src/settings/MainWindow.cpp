@@ -21,10 +21,15 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -52,7 +57,7 @@ MainWindow::MainWindow(platform::Platform& platform, QWidget* parent)
     connect(allFontName(), &QComboBox::currentIndexChanged, this, &MainWindow::changeAll);
     connect(allFontName(), &QComboBox::activated, this, &MainWindow::changeAll);
     connect(PushButton1(), &QPushButton::clicked, this, &MainWindow::restoreDefaults);
-    connect(CancelButton(), &QPushButton::clicked, this, [this] { Q_EMIT quitRequested(0); });
+    connect(CancelButton(), &QPushButton::clicked, this, &MainWindow::closeCommand);
     // LanguageMenu has no handler: the language counts only when the apply command reads it.
     connect(ApplyButton(), &QPushButton::clicked, this, &MainWindow::applyCommand);
 
@@ -84,6 +89,7 @@ void MainWindow::Open() {
     // The designed height, whatever the window was built with; the hidden group stays below it.
     const QRect apply = ApplyButton()->geometry();
     content_->setFixedHeight(apply.top() + apply.height() + 20);
+    fitToScreen();
 
     settingsFile_ = platform_.folders.preferences() / model::kSettingsFileName;
     settings.open(settingsFile_);
@@ -108,6 +114,7 @@ void MainWindow::Open() {
     const settingsfile::LoadedChoices loaded =
         settingsfile::loadChoices(*settings.prefs->root, fontRows_, defaultFaces, [this] { yieldToEventLoop(); });
     showChoices(loaded.choices);
+    settled_ = choices();
 }
 
 int MainWindow::getFontIndex(const QString& name) { return fontRows_.first(name.toStdString()); }
@@ -184,13 +191,29 @@ void MainWindow::restoreDefaults() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // A patch half done must run to its end.
-    if (busy_) {
+    // A patch half done must run to its end; and the user may choose to stay.
+    if (!closing_) closeCommand();
+    if (closing_)
+        event->accept();
+    else
         event->ignore();
-        return;
+}
+
+void MainWindow::closeCommand() {
+    if (busy_ || closing_) return;
+    // Nothing opened, nothing to lose.
+    if (opened_ && choices() != settled_) {
+        switch (platform_.messages.askThreeWay(dialogtexts::closeWithChanges())) {
+        case platform::ThreeWayAnswer::Cancel: return;
+        case platform::ThreeWayAnswer::Second: break;
+        case platform::ThreeWayAnswer::First:
+            // A failed or cancelled apply keeps the window open, with its choices.
+            if (!applyCommand()) return;
+            break;
+        }
     }
+    closing_ = true;
     Q_EMIT quitRequested(0);
-    event->accept();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
@@ -209,11 +232,32 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (centred_) return;
     centred_ = true;
+    fitToScreen();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
         QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
+        frame.moveCenter(room.center());
+        // Never off the screen: what is too large for it starts at its top left corner.
+        frame.moveTopLeft(QPoint(std::max(frame.left(), room.left()), std::max(frame.top(), room.top())));
         move(frame.topLeft());
     }
+}
+
+void MainWindow::fitToScreen() {
+    QSize view = content_->size();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        const int bar = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+        const QSize room = screen->availableGeometry().size() - frame - QSize(0, bar);
+        // A bar that scrolls one way takes room the other way.
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+        if (view.height() > room.height()) view.rwidth() += scrollBar;
+        if (view.width() > room.width()) view.rheight() += scrollBar;
+        view = view.boundedTo(room);
+    }
+    scroll_->setFixedSize(view);
+    // The window follows now, not at the next layout pass, so placing it sees its real size.
+    layout()->activate();
 }
 
 std::string MainWindow::getLprojName(const std::string& menuText) const { return patcher::getLprojName(menuText); }
@@ -262,12 +306,15 @@ void MainWindow::cautionUnreadableSettings() {
         settingsFile_, settingsfile::asideName(platform::replacementTarget(settingsFile_, true))));
 }
 
-void MainWindow::applyCommand() {
-    std::optional<platform::Alert> alert;
+bool MainWindow::applyCommand() {
+    std::optional<commands::ApplyResult> result;
     runCommand([&](commands::Context& context) {
-        alert = commands::apply(context, {applFile, choices(), InnerFontName});
+        const model::Choices applied = choices();
+        result = commands::apply(context, {applFile, applied, InnerFontName});
+        if (result->applied) settled_ = applied;
     });
-    if (alert) platform_.messages.show(*alert);
+    if (result && result->alert) platform_.messages.show(*result->alert);
+    return result && result->applied;
 }
 
 void MainWindow::previewCommand() {
@@ -295,6 +342,7 @@ void MainWindow::restoreCommand() {
         const commands::RestoreResult result =
             commands::restore(context, {applFile, choices(), InnerFontName}, afterwards);
         if (result.complete) showChoices(afterwards);
+        if (result.complete && result.saved) settled_ = choices();
         alert = result.alert;
     });
     if (alert) platform_.messages.show(*alert);

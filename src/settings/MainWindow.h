@@ -23,6 +23,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class FontNameModel;
 
 namespace commands {
@@ -150,6 +151,9 @@ public:
     // preferences as they were and, when all of that worked, shows and saves iTunes as shipped:
     // the button iTunes marks as its default in each pair, and the default typefaces.
     void restoreCommand();
+    // The close button, the close box and the quit command: with choices that were neither
+    // applied nor restored, asks first whether to apply them, close without them, or stay.
+    void closeCommand();
 
     // The base name of the iTunes language folder for a language menu text; empty for others.
     std::string getLprojName(const std::string& menuText) const;
@@ -173,8 +177,8 @@ public:
 #undef VELARION_CONTROL_ACCESSOR
 
 Q_SIGNALS:
-    // The close button and the close box ask the program to end with this exit code. Nothing
-    // is saved.
+    // The close command asks the program to end with this exit code. Nothing is saved but what
+    // an apply the user asked for saves.
     void quitRequested(int exitCode);
 
 protected:
@@ -194,6 +198,9 @@ private:
     void bindMembers();
     void applyTabOrder();
     void keepTabOnSelectedButtons();
+    // The form at its designed size where the screen has room for it; otherwise the window takes
+    // what the screen's available area leaves and the form scrolls inside it.
+    void fitToScreen();
 
     // The push button Return presses: the focused one, else the apply button.
     QPushButton* returnTarget() const;
@@ -205,7 +212,8 @@ private:
     // The choices shown with the typefaces and sizes of the program's defaults.
     enum class Pairs { AsShown, AsShipped };
     model::Choices defaultChoices(Pairs pairs) const;
-    void applyCommand();
+    // True when the patch ran and the settings were saved.
+    bool applyCommand();
     // Runs a command with the window held still: no second command, no close, the apply
     // button off; the window stays painted meanwhile.
     void runCommand(const std::function<void(commands::Context&)>& command);
@@ -218,6 +226,7 @@ private:
 #undef VELARION_CONTROL_MEMBER
     };
     Controls controls_;
+    QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
     FontNameModel* fontNames_ = nullptr;
     fontlist::FontRows fontRows_;
@@ -236,4 +245,8 @@ private:
     bool cautioned_ = false;
     bool busy_ = false;
     bool centred_ = false;
+    bool closing_ = false;
+    // What the window showed at the opening or after the last apply or restore that succeeded:
+    // the choices that closing would not lose.
+    model::Choices settled_;
 };

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <cstdlib>
@@ -91,7 +92,14 @@ void MainWindow::build() {
     content_ = new QWidget(this);
     content_->setObjectName("content");
     content_->setFixedSize(layout::kWindowWidth, layout::kWindowHeight);
-    setCentralWidget(content_);
+    // Scrolls only where the screen is smaller than the form (fitToScreen); elsewhere it is
+    // exactly the form's size and shows no bars.
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName("scroll");
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidget(content_);
+    scroll_->setFixedSize(content_->size());
+    setCentralWidget(scroll_);
     fontNames_ = new FontNameModel(this);
 
     std::vector<TabEntry> tabs;

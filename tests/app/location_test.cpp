@@ -57,6 +57,52 @@ private Q_SLOTS:
         QVERIFY(f.chooser.asked.empty());
     }
 
+    // The folder chosen is kept beside the settings file (which stays unwritten): the next start
+    // takes it without asking while it holds iTunes.app, after ~/Applications; once it holds
+    // none, the chooser opens there. Any folder name comes back as it was.
+    void chosenFolderKeptForTheNextStart() {
+        reset();
+        FakePlatform f;
+        const fs::path chosen = f.home() / "a \"folder\"" / "line\nbreak";
+        fs::create_directories(chosen / "iTunes.app");
+        fs::create_directories(f.folders.applicationsFolder);
+        f.chooser.answers = {chosen};
+        QVERIFY(app().Open(f.platform));
+        QCOMPARE(f.chooser.asked.size(), std::size_t(1));
+        QCOMPARE(f.chooser.asked[0].startIn, f.folders.applicationsFolder);
+        QVERIFY(!fs::exists(f.folders.preferencesFolder / "Velarion.plist"));
+
+        reset();
+        QVERIFY(app().Open(f.platform));
+        QCOMPARE(app().applFile, std::optional(chosen / "iTunes.app"));
+        QCOMPARE(f.chooser.asked.size(), std::size_t(1));
+
+        fs::create_directories(f.folders.applicationsFolder / "iTunes.app");
+        reset();
+        QVERIFY(app().Open(f.platform));
+        QCOMPARE(app().applFile, std::optional(f.folders.applicationsFolder / "iTunes.app"));
+        fs::remove_all(f.folders.applicationsFolder / "iTunes.app");
+
+        fs::remove_all(chosen / "iTunes.app");
+        reset();
+        QVERIFY(!app().Open(f.platform));  // asked, and cancelled
+        QCOMPARE(f.chooser.asked.size(), std::size_t(2));
+        QCOMPARE(f.chooser.asked[1].startIn, chosen);
+        QVERIFY(!fs::exists(f.folders.preferencesFolder / "Velarion.plist"));
+    }
+
+    // Where the chooser opens with nothing kept: ~/Applications, or the home folder without it.
+    void chooserStartsInApplicationsElseHome() {
+        for (const bool applications : {true, false}) {
+            reset();
+            FakePlatform f;
+            if (applications) fs::create_directories(f.folders.applicationsFolder);
+            QVERIFY(!app().Open(f.platform));
+            QCOMPARE(f.chooser.asked.size(), std::size_t(1));
+            QCOMPARE(f.chooser.asked[0].startIn, applications ? f.folders.applicationsFolder : fs::path());
+        }
+    }
+
     // Candidates in the Applications folder that are no bundle: the chooser is asked, and what
     // it finds is taken.
     void applicationsCandidateRejected_data() {

@@ -255,6 +255,8 @@ private Q_SLOTS:
         QVERIFY(alert.explanation.find("「Velarion.plist.unreadable」") != std::string::npos);
         QVERIFY(windowUp);
         QVERIFY(located);
+        // Nothing but the folder chosen, kept for the next start.
+        QVERIFY(fs::remove(f.folders.preferencesFolder / "Velarion-iTunes-folder"));
         QCOMPARE(contents(f.home()), before);
         std::ifstream in(file);
         QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), std::string("not a property list\n"));

@@ -89,9 +89,11 @@ click_close
 ended_with_zero "\"閉じる\""
 
 # Everything the program and Qt wrote is in the account's home.
-for file in .config/Velarion.plist .config/com.apple.iTunes.plist .config/QtProject.conf; do
+for file in .config/Velarion.plist .config/com.apple.iTunes.plist .config/Velarion-iTunes-folder; do
   [[ -f "$home/$file" ]] || fail "$file is not in the account's home ($account_home)"
 done
+# Qt keeps nothing of its own there: the program keeps the folder it needs itself.
+[[ -e "$home/.config/QtProject.conf" ]] && fail "Qt kept its dialog's state in QtProject.conf"
 [[ -e "$home/Applications" ]] && fail "the Applications folder was made; it is only looked in"
 [[ -e /.config || -e /Applications || -e /com.apple.iTunes.plist ]] && fail "something was written into /"
 grep -q '<key>langageIndex</key>' "$home/.config/Velarion.plist" || fail "the settings file holds no settings"

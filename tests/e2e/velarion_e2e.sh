@@ -75,6 +75,20 @@ bar=$((HEIGHT - content_height))
 # The first click after the chooser: "閉じる" at 725,617, 108 x 20, below the menu bar.
 xdotool mousemove --window "$main" $((725 + 54)) $((bar + 617 + 10)) click 1
 ended_with_zero "the first click after the chooser, on \"閉じる\""
+# The second start in that home finds iTunes.app in the folder chosen the first time: no chooser.
+# The folder is kept in a file of the program's own; Qt keeps nothing of its dialog.
+[[ "$(cat "$homes/asked/.config/Velarion-iTunes-folder")" == "$homes/asked/sample" ]] \
+  || fail "the folder chosen is not kept"
+[[ -e "$homes/asked/.config/QtProject.conf" ]] && fail "Qt kept its dialog's state in QtProject.conf"
+HOME="$homes/asked" "$exe" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+main=$(window_named 'Velarion 11' 600) || fail "no settings window at the second start"
+[[ -n "$(xdotool search --onlyvisible --name '^iTunes\.app が見つかりません$' 2>/dev/null || true)" ]] \
+  && fail "the folder chooser came up again at the second start"
+sleep 1
+click_close
+ended_with_zero "\"閉じる\" at the second start"
 
 # --- iTunes found: the settings window, its menu bar and the About window ---------------------
 start_program "$exe"
@@ -108,9 +122,26 @@ xdotool mousemove --window "$about" $((86 + 62)) $((98 + 10)) click 1
 gone 'Velarion について\.\.\.' || fail "OK did not close the About window"
 kill -0 "$pid" 2>/dev/null || fail "closing the About window ended the program"
 
+# A change not applied: "閉じる" asks first. Escape (キャンセル) keeps the window as it was;
+# "適用せずに閉じる", the button before キャンセル, ends the program without a word more.
+xdotool mousemove --window "$main" $((345 + 20)) $((bar + 68 + 10)) click 1  # genreOff
+sleep 0.3
 # "閉じる" at 725,617, 108 x 20, below the menu bar. No window manager here, so no close box.
 xdotool mousemove --window "$main" $((725 + 54)) $((bar + 617 + 10)) click 1
-ended_with_zero "\"閉じる\""
+question=$(alert_window 50) || fail "closing with a change not applied asked nothing"
+sleep 0.3
+import -window "$question" "$artefacts/close-question-e2e.png"
+xdotool key Escape
+gone_id() { for ((i = 0; i < 50; i++)); do xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
+  [[ -z "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -x "$1")" ]] && return 0; sleep 0.1; done; return 1; }
+gone_id "$question" || fail "Escape did not dismiss the question"
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "キャンセル ended the program"
+xdotool mousemove --window "$main" $((725 + 54)) $((bar + 617 + 10)) click 1
+question=$(alert_window 50) || fail "closing again asked nothing"
+sleep 0.3
+xdotool key shift+Tab space
+ended_with_zero "\"適用せずに閉じる\""
 
 left=$(find "$homes/found" "$homes/asked" -name 'Velarion.plist')
 [[ -z "$left" ]] || fail "settings file left behind: $left"

@@ -294,6 +294,45 @@ private Q_SLOTS:
         QCOMPARE(platform::QtMessageBoxes().ask(question), answer);
     }
 
+    void threeWayQuestionAnswersByButton_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("first button") << "適用して閉じる" << int(platform::ThreeWayAnswer::First);
+        QTest::newRow("second button") << "適用せずに閉じる" << int(platform::ThreeWayAnswer::Second);
+        QTest::newRow("cancel button") << "キャンセル" << int(platform::ThreeWayAnswer::Cancel);
+        QTest::newRow("Escape") << "escape" << int(platform::ThreeWayAnswer::Cancel);
+        QTest::newRow("Return") << "return" << int(platform::ThreeWayAnswer::Cancel);
+    }
+    void threeWayQuestionAnswersByButton() {
+        QFETCH(QString, how);
+        QFETCH(int, answer);
+        const platform::ThreeWayQuestion question{
+            platform::AlertIcon::Caution, "閉じますか？", "説明", "適用して閉じる", "適用せずに閉じる", "キャンセル"};
+        whenModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box);
+            QCOMPARE(box->text(), QString("閉じますか？"));
+            QCOMPARE(box->buttons().size(), 3);
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == how) QTest::mouseClick(b, Qt::LeftButton);
+            if (how == "escape") QTest::keyClick(box, Qt::Key_Escape);
+            if (how == "return") QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(int(platform::QtMessageBoxes().askThreeWay(question)), answer);
+    }
+
+    // The chooser opens where it is told, else in the home folder.
+    void chooserStartsWhereTold() {
+        QTemporaryDir dir;
+        platform::FolderChooserDialog dialog;
+        platform::FolderChooserTexts texts = chooserTexts;
+        texts.startIn = dir.path().toStdString();
+        dialog.setTexts(texts);
+        QCOMPARE(dialog.fileDialog()->directory(), QDir(dir.path()));
+        dialog.setTexts(chooserTexts);
+        QCOMPARE(dialog.fileDialog()->directory(), QDir::home());
+    }
+
     void clipboardTakesUtf8() {
         platform::QtClipboard().setText("ジャンル\tGenre");
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("ジャンル\tGenre"));

@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+#include <optional>
+
 using namespace windowrig;
 using testutil::readFile;
 using testutil::writeFile;
@@ -191,6 +194,110 @@ private Q_SLOTS:
         QCOMPARE(int(alert.icon), int(platform::AlertIcon::Caution));
         QCOMPARE(QString::fromStdString(alert.message), QString("iTunes のパッチあてが終了しました。"));
         QVERIFY(!alert.explanation.empty());
+    }
+
+    // Closing with choices neither applied nor restored asks first; each answer, each way of
+    // closing, and the apply that fails or is cancelled keeping the window open.
+    void closingWithChangesAsksFirst() {
+        using Answer = platform::ThreeWayAnswer;
+        struct Case {
+            const char* name;
+            bool closeBox;                 // else the close button
+            std::optional<Answer> answer;  // nothing: no change, so no question
+            bool patchFails;
+            bool quits;
+            bool saved;
+        };
+        const bool button = false, box = true;
+        const Case cases[] = {
+            {"unchanged, close button", button, std::nullopt, false, true, false},
+            {"unchanged, close box", box, std::nullopt, false, true, false},
+            {"cancel", button, Answer::Cancel, false, false, false},
+            {"close box, cancel", box, Answer::Cancel, false, false, false},
+            {"close without applying", button, Answer::Second, false, true, false},
+            {"close box, close without applying", box, Answer::Second, false, true, false},
+            {"apply and close", button, Answer::First, false, true, true},
+            {"close box, apply and close", box, Answer::First, false, true, true},
+            {"apply and close, the password cancelled", button, Answer::First, true, false, false},
+        };
+        for (const Case& c : cases) {
+            Rig rig;
+            MainWindow& w = rig.open();
+            w.show();
+            if (c.answer) {
+                w.genreOff()->setChecked(true);
+                rig.f.messages.threeWayAnswer = *c.answer;
+            }
+            if (c.patchFails) rig.f.launcher.otherwise = FakeLauncher::cancel();
+            QSignalSpy quit(&w, &MainWindow::quitRequested);
+            if (c.closeBox)
+                w.close();
+            else
+                w.CancelButton()->click();
+            QVERIFY2(rig.f.messages.askedThreeWay.size() == (c.answer ? 1u : 0u), c.name);
+            if (c.answer) {
+                const platform::ThreeWayQuestion& q = rig.f.messages.askedThreeWay.front();
+                QCOMPARE(QString::fromStdString(q.first), QString("適用して閉じる"));
+                QCOMPARE(QString::fromStdString(q.second), QString("適用せずに閉じる"));
+                QCOMPARE(QString::fromStdString(q.cancel), QString("キャンセル"));
+            }
+            QVERIFY2(quit.count() == (c.quits ? 1 : 0), c.name);
+            if (c.quits) QCOMPARE(quit.at(0).at(0).toInt(), 0);
+            QVERIFY2(w.isVisible() == !(c.quits && c.closeBox), c.name);
+            QVERIFY2(fs::exists(rig.settings()) == c.saved, c.name);
+            // Only the apply asked for ran.
+            QVERIFY2(rig.f.launcher.calls.size() == (c.answer == Answer::First ? 1u : 0u), c.name);
+        }
+    }
+
+    // "Changed" counts from the opening, and from the last apply or restore that succeeded. A
+    // close that asks nothing ends the window, so each case ends with one.
+    void changedSinceTheLastSuccess() {
+        struct Case {
+            const char* name;
+            std::function<void(Rig&, MainWindow&, const std::function<bool()>& closeAsks)> steps;
+        };
+        const Case cases[] = {
+            {"changed back as opened",
+             [](Rig&, MainWindow& w, const std::function<bool()>&) {
+                 w.genreOff()->setChecked(true);
+                 w.genreOn()->setChecked(true);
+             }},
+            {"applied",
+             [](Rig&, MainWindow& w, const std::function<bool()>& closeAsks) {
+                 w.SmallFontSize()->setCurrentIndex(8);
+                 QVERIFY(closeAsks());
+                 w.ApplyButton()->click();
+             }},
+            {"restored after a failed apply",
+             [](Rig& rig, MainWindow& w, const std::function<bool()>& closeAsks) {
+                 w.ApplyButton()->click();  // backups to restore from
+                 rig.f.launcher.otherwise = FakeLauncher::cancel();
+                 w.LanguageMenu()->setCurrentIndex(1);
+                 w.ApplyButton()->click();
+                 QVERIFY(closeAsks());
+                 rig.f.launcher.otherwise = FakeLauncher::start();
+                 w.LanguageMenu()->setCurrentIndex(0);
+                 w.SmallFontSize()->setCurrentIndex(8);
+                 rig.f.messages.answer = true;
+                 w.restoreCommand();
+             }},
+        };
+        for (const Case& c : cases) {
+            Rig rig;
+            MainWindow& w = rig.open();
+            w.show();
+            const auto closeAsks = [&] {
+                const std::size_t before = rig.f.messages.askedThreeWay.size();
+                rig.f.messages.threeWayAnswer = platform::ThreeWayAnswer::Cancel;
+                w.CancelButton()->click();
+                return rig.f.messages.askedThreeWay.size() > before;
+            };
+            c.steps(rig, w, closeAsks);
+            QSignalSpy quit(&w, &MainWindow::quitRequested);
+            QVERIFY2(!closeAsks(), c.name);
+            QVERIFY2(quit.count() == 1, c.name);
+        }
     }
 
     // While the patch waits for the password no second apply starts and the window stays.

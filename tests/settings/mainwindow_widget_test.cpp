@@ -87,7 +87,10 @@ QWidget* control(MainWindow& w, const char* name) { return w.findChild<QWidget*>
 
 QComboBox* menu(MainWindow& w, const char* name) { return w.findChild<QComboBox*>(QString::fromUtf8(name)); }
 
-QRect windowRect(MainWindow& w, QWidget* c) { return QRect(c->mapTo(w.centralWidget(), QPoint(0, 0)), c->size()); }
+// The form below the menu bar, in the window's scroll area.
+QWidget* form(MainWindow& w) { return w.findChild<QWidget*>(QStringLiteral("content")); }
+
+QRect windowRect(MainWindow& w, QWidget* c) { return QRect(c->mapTo(form(w), QPoint(0, 0)), c->size()); }
 
 const char* const kNameMenus[] = {"allFontName",       "SmallFontName",  "LargeFontName",  "SmallBoldFontName",
                                   "LargeBoldFontName", "lcdFontName",    "lcdFontLName",   "lcdFontBName",
@@ -276,7 +279,7 @@ void MainWindowTest::builtFontsBoldOnlyWhereDesigned() {
                            "newButtonTypeOff", "backupOff",    "itsbutton",  "pingBtnOff",      "playAtRipOn",
                            "addTrackNoOff",    "chgGnrbutton", "ShiftJisTag"};
     int named = 0;
-    for (QWidget* c : w.centralWidget()->findChildren<QWidget*>()) {
+    for (QWidget* c : form(w)->findChildren<QWidget*>()) {
         // Only the designed controls; Qt's own inner widgets have no names.
         if (c->objectName().isEmpty() || c->objectName().startsWith("qt_")) continue;
         ++named;
@@ -420,11 +423,14 @@ void MainWindowTest::returnPressesTheFocusedButtonElseApply() {
     QVERIFY(w.isVisible());
     QCOMPARE(snapshot(w), before);
 
-    // "閉じる" focused: Return and keypad Enter close, and nothing is applied.
+    // "閉じる" focused: Return and keypad Enter close (without the changes), and nothing is
+    // applied.
+    h.f.messages.threeWayAnswer = platform::ThreeWayAnswer::Second;
     QTest::keyClick(w.CancelButton(), Qt::Key_Return);
     QTest::keyClick(w.CancelButton(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(counts(), (QList<int>{3, 2, 1}));
-    QCOMPARE(quit.count(), 2);
+    // The second press finds the program ending already.
+    QCOMPARE(quit.count(), 1);
     QCOMPARE(quit.at(0).at(0).toInt(), 0);
     QVERIFY(!QFile::exists(h.settingsPath()));
 }
@@ -939,7 +945,10 @@ void MainWindowTest::quittingRequestsExitZeroAndSavesNothing() {
         h.w().Open();
         h.w().show();
         QSignalSpy quit(&h.w(), &MainWindow::quitRequested);
+        // Asked about the change, the user closes without applying it.
+        h.f.messages.threeWayAnswer = platform::ThreeWayAnswer::Second;
         c.changeThenQuit(h.w());
+        QVERIFY2(h.f.messages.askedThreeWay.size() == 1, c.name);
         QVERIFY2(quit.count() == 1, c.name);
         QCOMPARE(quit.at(0).at(0).toInt(), 0);
         QVERIFY2(h.settingsBytes() == file, c.name);

@@ -59,6 +59,12 @@ public:
         asked.push_back(question);
         return answer;
     }
+    std::vector<platform::ThreeWayQuestion> askedThreeWay;
+    platform::ThreeWayAnswer threeWayAnswer = platform::ThreeWayAnswer::Cancel;
+    platform::ThreeWayAnswer askThreeWay(const platform::ThreeWayQuestion& question) override {
+        askedThreeWay.push_back(question);
+        return threeWayAnswer;
+    }
 };
 
 class FakeFontReport : public platform::FontReport {

@@ -103,6 +103,23 @@ bool QtMessageBoxes::ask(const Question& question) {
     return box.clickedButton() == yes;
 }
 
+ThreeWayAnswer QtMessageBoxes::askThreeWay(const ThreeWayQuestion& question) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(titleOr({}));
+    box.setIcon(qtIcon(question.icon));
+    box.setText(qs(question.message));
+    box.setInformativeText(qs(question.explanation));
+    QPushButton* first = box.addButton(qs(question.first), QMessageBox::AcceptRole);
+    QPushButton* second = box.addButton(qs(question.second), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(qs(question.cancel), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == first) return ThreeWayAnswer::First;
+    if (box.clickedButton() == second) return ThreeWayAnswer::Second;
+    return ThreeWayAnswer::Cancel;
+}
+
 FolderChooserDialog::FolderChooserDialog(QWidget* parent)
     : QDialog(parent), prompt_(new QLabel(this)), files_(new QFileDialog(this)) {
     setModal(true);
@@ -145,6 +162,7 @@ void FolderChooserDialog::setTexts(const FolderChooserTexts& texts) {
     setWindowTitle(qs(texts.title));
     prompt_->setText(qs(texts.prompt));
     files_->setLabelText(QFileDialog::Accept, qs(texts.actionCaption));
+    files_->setDirectory(texts.startIn.empty() ? QDir::homePath() : QFile::decodeName(texts.startIn.c_str()));
 }
 
 std::optional<std::filesystem::path> FolderChooserDialog::choose() {

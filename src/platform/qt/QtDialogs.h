@@ -17,6 +17,7 @@ class QtMessageBoxes : public MessageBoxes {
 public:
     void show(const Alert& alert) override;
     bool ask(const Question& question) override;
+    ThreeWayAnswer askThreeWay(const ThreeWayQuestion& question) override;
 };
 
 // The folder chooser with its prompt in view. QFileDialog has no prompt field and a native file

@@ -11,6 +11,11 @@ namespace platform {
 // dates and numbers in them. False when Qt's translations are not installed.
 bool installJapaneseTranslations(QCoreApplication& app);
 
+// Qt's file dialog keeps its history and last folder in ~/.config/QtProject.conf as it closes; the
+// program keeps the one folder it needs itself, so Qt's user settings are sent where nothing can
+// be written. Before the first QSettings is made.
+void keepNoQtSettings();
+
 class QtClipboard : public Clipboard {
 public:
     void setText(const std::string& text) override;
