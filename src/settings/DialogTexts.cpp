@@ -161,7 +161,7 @@ std::string partText(const platform::Outcome<patcher::PartOutcome>& outcome, con
 }  // namespace
 
 platform::FolderChooserTexts bundleChooser() {
-    return {"iTunes.app が見つかりません", "iTunes.app が存在しているフォルダを選択してください", "選択"};
+    return {"iTunes.app が見つかりません", "iTunes.app が存在しているフォルダを選択してください", "選択", {}};
 }
 
 std::string failureExplanation(const platform::Failure& failure) {
