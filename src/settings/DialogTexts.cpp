@@ -229,7 +229,7 @@ bool nothingPutBack(const patcher::RestoreReport& report) {
 }  // namespace
 
 platform::FolderChooserTexts bundleChooser() {
-    return {"iTunes.app が見つかりません", "iTunes.app が存在しているフォルダを選択してください", "選択"};
+    return {"iTunes.app が見つかりません", "iTunes.app が存在しているフォルダを選択してください", "選択", {}};
 }
 
 std::string failureExplanation(const platform::Failure& failure) {

@@ -29,8 +29,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const platform::FolderChooserTexts chooserTexts{"iTunes.app が見つかりません",
-                                                "iTunes.app が存在しているフォルダを選択してください", "選択"};
+const platform::FolderChooserTexts chooserTexts{
+    "iTunes.app が見つかりません", "iTunes.app が存在しているフォルダを選択してください", "選択", {}};
 
 // Runs `act` on the modal dialog once it is up.
 void whenModal(std::function<void(QWidget*)> act) {
