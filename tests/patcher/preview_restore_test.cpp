@@ -364,7 +364,8 @@ TEST(PatchPlan, TheCallerIsCalledBackWhileThePlanIsWorkedOut) {
             const patcher::PatchServices services = rig.services();
             const patcher::PatchServices slowServices{
                 services.preferences, services.launcher,      slow,          services.grantHelper,
-                services.genreList,   services.scratchFolder, services.user, callback};
+                services.genreList,   services.scratchFolder, services.user, services.asRoot,
+                callback};
             EXPECT_TRUE(patcher::ApplyPatch(rig.strings(), defaults(), rig.innerFontName, slowServices).ok());
         }
         EXPECT_GE(slow.callbacksSeen, 3);
