@@ -10,7 +10,8 @@ namespace plistdetail {
 using casefold::equalsFold;
 
 std::int64_t EntryTable::find(std::string_view key, std::uint32_t hash) const {
-    if (size_ >= FoldedIndex::kMinSize) return indexed().first(key, hash, [this](std::size_t i) { return data_[i].key(); });
+    if (size_ >= FoldedIndex::kMinSize)
+        return indexed().first(key, hash, [this](std::size_t i) { return data_[i].key(); });
     // Small nodes are scanned: the bit, then the hash and the length settle nearly every mismatch.
     if (!(keyBits_ & keyBit(hash))) return -1;
     for (std::size_t i = 0; i < size_; ++i) {
