@@ -535,6 +535,8 @@ int budget() {
         {"one array of 100 shared 3000 times", shared({3000, 100}, 1)},
         {"containers unfolding to 14^12 entries", shared(std::vector<std::uint64_t>(12, 14), 1)},
         {"8 million entries sharing one value", shared({8'000'000}, 1)},
+        // Few enough that each entry fits, too many once their keys are counted too.
+        {"2 million entries sharing one value", shared({2'000'000}, 1)},
     };
     std::printf("budget: 8 x the file + 64 MiB of tree; each read in a child of its own\n");
     for (const Case& c : cases) {

@@ -10,8 +10,8 @@ namespace plistdetail {
 using casefold::equalsFold;
 
 std::int64_t EntryTable::find(std::string_view key, std::uint32_t hash) const {
-    if (extra_ && extra_->index)
-        return extra_->index->first(key, hash, [this](std::size_t i) { return data_[i].key(); });
+    if (size_ >= FoldedIndex::kMinSize)
+        return indexed().first(key, hash, [this](std::size_t i) { return data_[i].key(); });
     // Small nodes are scanned: the bit, then the hash and the length settle nearly every mismatch.
     if (!(keyBits_ & keyBit(hash))) return -1;
     for (std::size_t i = 0; i < size_; ++i) {
@@ -28,11 +28,11 @@ void EntryTable::reserve(std::size_t n) {
     if (n > UINT32_MAX) throw std::bad_alloc();
     // A large table moves to the heap, where the room it grows out of is given back; the arena
     // keeps what it hands out until the tree goes.
-    std::unique_ptr<Entry[]> heap;
+    std::unique_ptr<unsigned char[]> heap;
     Entry* fresh;
     if (n >= kHeapFrom) {
-        heap = std::make_unique_for_overwrite<Entry[]>(n);
-        fresh = heap.get();
+        heap = std::make_unique_for_overwrite<unsigned char[]>(n * sizeof(Entry));
+        fresh = reinterpret_cast<Entry*>(heap.get());
     } else {
         fresh = static_cast<Entry*>(arena_->allocate(n * sizeof(Entry), alignof(Entry)));
     }
@@ -94,13 +94,18 @@ void EntryTable::setValue(Entry& e, std::string_view text) {
 void EntryTable::indexLast() {
     const Entry& e = data_[size_ - 1];
     keyBits_ |= keyBit(e.keyHash());
-    const auto keyAt = [this](std::size_t i) { return data_[i].key(); };
-    if (extra_ && extra_->index) {
-        extra_->index->add(size_ - 1, e.key(), e.keyHash(), keyAt);
-    } else if (size_ >= FoldedIndex::kMinSize) {
-        extra().index = std::make_unique<FoldedIndex>();
-        extra_->index->build(size_, keyAt);
+    // An index once built follows the appends; a node nobody has looked into yet has none.
+    if (extra_ && extra_->index)
+        extra_->index->add(size_ - 1, e.key(), e.keyHash(), [this](std::size_t i) { return data_[i].key(); });
+}
+
+const FoldedIndex& EntryTable::indexed() const {
+    if (!extra_) extra_ = std::make_unique<Extra>();
+    if (!extra_->index) {
+        extra_->index = std::make_unique<FoldedIndex>();
+        extra_->index->build(size_, [this](std::size_t i) { return data_[i].key(); });
     }
+    return *extra_->index;
 }
 
 // ---- The maps, asides included ----
@@ -182,12 +187,7 @@ void EntryTable::renameKey(std::size_t pos, std::string_view key, const KeyText*
 void EntryTable::reindex() {
     keyBits_ = 0;
     for (std::size_t i = 0; i < size_; ++i) keyBits_ |= keyBit(data_[i].keyHash());
-    if (size_ >= FoldedIndex::kMinSize) {
-        if (!extra().index) extra_->index = std::make_unique<FoldedIndex>();
-        extra_->index->build(size_, [this](std::size_t i) { return data_[i].key(); });
-    } else if (extra_) {
-        extra_->index.reset();
-    }
+    if (extra_) extra_->index.reset();  // built again by the next lookup
 }
 
 void EntryTable::clear() {

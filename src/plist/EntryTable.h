@@ -158,13 +158,18 @@ private:
     // From this many entries on, the table lives on the heap.
     static constexpr std::size_t kHeapFrom = 1024;
     struct Extra {
-        std::unique_ptr<FoldedIndex> index;  // large nodes only
+        // Large nodes only, built by the first lookup: a reader fills a node by appending, so a
+        // file that is refused part way has spent nothing on indexing it.
+        std::unique_ptr<FoldedIndex> index;
         std::vector<Aside> asides;
-        std::unique_ptr<Entry[]> heapEntries;  // the table of a large node
+        // The room of a large node's table, untouched until an entry is placed in it: a
+        // reader reserves what a container announces.
+        std::unique_ptr<unsigned char[]> heapEntries;
     };
     const KeyText* storeKey(std::string_view key, std::uint32_t hash);
     Entry& append(const KeyText* key);
     void indexLast();
+    const FoldedIndex& indexed() const;
     Extra& extra();
     const Aside* findAside(std::string_view key) const;
     Aside* findAside(std::string_view key);
@@ -179,7 +184,7 @@ private:
     std::uint32_t size_ = 0;
     std::uint32_t capacity_ = 0;
     std::uint64_t keyBits_ = 0;
-    std::unique_ptr<Extra> extra_;
+    mutable std::unique_ptr<Extra> extra_;
 };
 
 // Positions of a node's children by name, ignoring case. A short list is scanned; a long one

@@ -36,6 +36,13 @@ public:
         left_ -= bytes;
         return true;
     }
+    // False, and nothing spent, when what is certain to come already passes the budget: a
+    // container is refused before any of its members is built.
+    bool ahead(std::uint64_t bytes) {
+        if (bytes <= left_) return true;
+        exceeded_ = true;
+        return false;
+    }
     bool entry(std::uint64_t textBytes) { return spend(kEntryBytes + textBytes); }
     bool container(std::uint64_t textBytes) { return spend(kContainerBytes + textBytes); }
     // How many more scalar entries at most: room worth reserving for a container.

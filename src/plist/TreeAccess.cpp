@@ -64,4 +64,9 @@ bool IndexKeys::at(plistDict& node, std::uint64_t i, TreeAccess::Key& key) {
     return true;
 }
 
+std::uint64_t IndexKeys::costOf(std::uint64_t count) const {
+    // Each new key holds one digit at least.
+    return count <= keys_.size() ? 0 : (count - keys_.size()) * (sizeof(KeyText) + 1);
+}
+
 }  // namespace plistdetail

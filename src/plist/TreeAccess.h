@@ -50,6 +50,8 @@ public:
     explicit IndexKeys(ReadBudget& budget) : budget_(budget) {}
     // False when a new key would pass the budget.
     bool at(plistDict& node, std::uint64_t i, TreeAccess::Key& key);
+    // At least what the keys of an array of count members will still cost.
+    std::uint64_t costOf(std::uint64_t count) const;
 
 private:
     ReadBudget& budget_;

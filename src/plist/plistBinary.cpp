@@ -318,6 +318,10 @@ bool BinaryReader::emit(plistDict& node, TreeAccess::Key key, std::uint64_t inde
         if (onPath_[index]) return fail(Fault::Cycle, o.content);
         if (stack_.size() >= static_cast<std::size_t>(kMaxDepth)) return fail(Fault::TooDeep, o.content);
         if (!budget_.container(0)) return fail(Fault::TooLarge, o.content);
+        // Every member is an entry at least, and an array's members each need a key.
+        const std::uint64_t members = o.count * plistdetail::ReadBudget::kEntryBytes;
+        if (!budget_.ahead(members + (kind == 0xA ? indexKeys_.costOf(o.count) : 0)))
+            return fail(Fault::TooLarge, o.content);
         plistDict& child = TreeAccess::appendContainer(node, key, kind == 0xA);
         TreeAccess::reserve(child, std::min(o.count, budget_.entriesLeft()));
         onPath_[index] = 1;

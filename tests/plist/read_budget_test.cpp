@@ -139,6 +139,31 @@ TEST(ReadBudget, SharingThatUnfoldsPastTheBudgetIsRefused) {
     EXPECT_TRUE(plistcodec::readBinary(sharedEntries(1'000'000), wide));
 }
 
+// An array announcing more members than the budget could hold even as bare entries is refused
+// where it starts, before any member is built; one that fits as bare entries but not with its
+// keys is refused part way.
+TEST(ReadBudget, AnArrayTooLargeForItsMembersIsRefusedBeforeItIsFilled) {
+    struct Case {
+        std::uint64_t count;
+        bool filledPartWay;
+    };
+    for (const Case c : {Case{8'000'000, false}, Case{2'000'000, true}}) {
+        SCOPED_TRACE(c.count);
+        plistDict holder;
+        plistcodec::ReadError error;
+        EXPECT_FALSE(plistcodec::readBinary(sharedEntries(c.count), holder, &error));
+        EXPECT_EQ(error.fault, plistcodec::Fault::TooLarge);
+        const std::size_t built = holder.childCount() == 0 ? 0 : TreeAccess::entryCount(holder.childAt(0));
+        EXPECT_EQ(built > 0, c.filledPartWay);
+        EXPECT_LT(built, c.count);
+        if (!c.filledPartWay) {
+            EXPECT_EQ(holder.childCount(), 0u);
+            // The array's marker, then its count as an 8-byte integer.
+            EXPECT_EQ(error.offset, 8u + 1 + 9);
+        }
+    }
+}
+
 // XML shares nothing, but an empty container costs a node far larger than its tag: a file of
 // them is refused once it passes the budget, by both XML readers, while a file of ordinary
 // entries of the same size reads.
