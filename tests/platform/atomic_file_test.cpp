@@ -59,7 +59,12 @@ TEST(AtomicFile, FailuresLeaveTheOldFile) {
     // The writer gives up half-way.
     std::string error;
     EXPECT_FALSE(platform::replaceFileAtomically(
-        file, [](int fd) { return ::write(fd, "half", 4) == 4 && false; }, &error));
+        file,
+        [](int fd) {
+            [[maybe_unused]] const ssize_t written = ::write(fd, "half", 4);
+            return false;
+        },
+        &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(readFile(file), "old");
     EXPECT_EQ(entries(dir.path()), 1u);
