@@ -1175,13 +1175,13 @@ void MainWindowTest::linkedSettingsFileStaysALink() {
     std::filesystem::create_symlink(target, h.settings());
     MainWindow& w = h.w();
     w.Open();
-    QCOMPARE(w.LanguageMenu->currentIndex(), readable ? 2 : 0);
+    QCOMPARE(w.LanguageMenu()->currentIndex(), readable ? 2 : 0);
     if (!readable) {
         showActive(w);
         w.cautionUnreadableSettings();
         QVERIFY(QString::fromStdString(h.onlyAlert().explanation).contains("velarion.plist.unreadable"));
     }
-    w.LanguageMenu->setCurrentIndex(1);
+    w.LanguageMenu()->setCurrentIndex(1);
     QVERIFY(w.settings.save(w.choices()).ok());
     QVERIFY(std::filesystem::is_symlink(h.settings()));
     QCOMPARE(windowrig::stored(target, h.f).find("langageIndex=1\n") != std::string::npos, true);
@@ -1211,7 +1211,7 @@ void MainWindowTest::hugeSettingsFileIsUnreadable() {
     QVERIFY(QFile::resize(h.settingsPath(), size));
     MainWindow& w = h.w();
     w.Open();
-    QCOMPARE(w.LanguageMenu->currentIndex(), 0);
+    QCOMPARE(w.LanguageMenu()->currentIndex(), 0);
     showActive(w);
     w.cautionUnreadableSettings();
     QCOMPARE(h.f.messages.shown.size(), size_t(1));
