@@ -2,6 +2,7 @@
 
 #include "model/Bundle.h"
 #include "patcher/PreferenceCommands.h"
+#include "patcher/TextStyles.h"
 #include "patcher/XmlText.h"
 #include "platform/Decimal.h"
 #include "settings/WindowLayout.h"
@@ -258,6 +259,15 @@ std::string styleLabel(std::string_view styleKey) {
         }
     }
     return std::string(label);
+}
+
+std::string styleToolTip(std::string_view styleKey) {
+    if (model::kStyles.at(model::styleIndex(styleKey)).isChangeAll()) return {};
+    for (const patcher::StyleRow& row : patcher::kStyleRows) {
+        if (styleKey == row.styleKey)
+            return std::string("iTunes の") + row.shownIn + "に使われます（スタイル「" + patcher::styleName(row) + "」）。";
+    }
+    return "この設定を使う iTunes のスタイルはありません。設定とともに保存されるだけです。";
 }
 
 platform::Question facesWithoutLanguage(const std::vector<patcher::FaceWithoutLanguage>& faces,

@@ -35,6 +35,9 @@ platform::Question facesWithoutLanguage(const std::vector<patcher::FaceWithoutLa
                                         const std::string& language);
 // A style as the window labels it, without the label's closing "の設定：" or "：".
 std::string styleLabel(std::string_view styleKey);
+// Where iTunes shows the style whose label it is, for that label's tool tip; empty for the
+// change-all menu, which is no style of its own.
+std::string styleToolTip(std::string_view styleKey);
 // A needed object is missing (no located bundle).
 platform::Alert unknownError();
 
