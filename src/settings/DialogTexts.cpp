@@ -248,7 +248,16 @@ platform::Alert patchFailed(const platform::Failure& failure) {
     return {platform::AlertIcon::Stop, kFailedMessage, failureExplanation(failure), "OK"};
 }
 
-platform::Alert patchNotFound() { return {platform::AlertIcon::Stop, kFailedMessage, kNotFoundExplanation, "OK"}; }
+namespace {
+std::string notFoundExplanation(const std::filesystem::path& folder) {
+    return std::string(kNotFoundExplanation) + "\n「" + folder.string() + "」に " + model::kLocalizableFile +
+           " がありません。";
+}
+}  // namespace
+
+platform::Alert patchNotFound(const std::filesystem::path& folder) {
+    return {platform::AlertIcon::Stop, kFailedMessage, notFoundExplanation(folder), "OK"};
+}
 
 std::string styleLabel(std::string_view styleKey) {
     std::string_view label = layout::kStyleControls.at(model::styleIndex(styleKey)).labelText;
@@ -341,8 +350,8 @@ std::vector<std::string> genreLines(const patcher::PatchPreview& preview) {
     return lines;
 }
 
-platform::Alert previewNotFoundAlert() {
-    return {platform::AlertIcon::Stop, "適用のプレビューを表示できません。", kNotFoundExplanation, "OK"};
+platform::Alert previewNotFoundAlert(const std::filesystem::path& folder) {
+    return {platform::AlertIcon::Stop, "適用のプレビューを表示できません。", notFoundExplanation(folder), "OK"};
 }
 
 platform::Question restoreQuestion(const std::string& language) {
