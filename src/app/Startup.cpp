@@ -33,7 +33,7 @@ int runVelarion(App& app, platform::Platform& platform) {
     window.Open();
     window.show();
     if (!app.Open(platform)) return 0;
-    window.applFile = app.applFile;
+    window.bundleLocated(*app.applFile);
     // Files an earlier run could not remove (it ended half-way) go before anything else runs.
     patcher::removeLeftovers(*app.applFile, platform.folders.preferences());
     window.cautionUnreadableSettings();

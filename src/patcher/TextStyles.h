@@ -26,27 +26,29 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// An iTunes style (its name as a pattern) and the settings style whose menus feed it.
+// An iTunes style (its name as a pattern), the settings style whose menus feed it, and where
+// iTunes shows it, in words for the window's tool tips.
 struct StyleRow {
     const char* pattern;
     const char* styleKey;
+    const char* shownIn;
 };
 
 // In the order the step applies them. The pairing does not follow the window: the large album
 // display is Cover Flow in full screen, and the second album lists take the artist menus.
 inline constexpr std::array<StyleRow, 12> kStyleRows{{
-    {R"(List Contents \(Small\))", "SmallFont"},
-    {R"(List Contents \(Large\))", "LargeFont"},
-    {"LCDText", "lcdFont"},
-    {"LCDTextLarge", "lcdFontL"},
-    {"LCDTextBold", "lcdFontB"},
-    {"Track title display", "visualFont"},
-    {R"(Album Display \(Large\))", "coverFullFont"},
-    {R"(Album Display \(Small\))", "coverWinFont"},
-    {"Album List 1", "albumFont"},
-    {"Album List 2", "artistFont"},
-    {R"(Album List 1 \(Large\))", "albumFontL"},
-    {R"(Album List 2 \(Large\))", "artistFontL"},
+    {R"(List Contents \(Small\))", "SmallFont", "リスト表示（文字サイズ「小」）"},
+    {R"(List Contents \(Large\))", "LargeFont", "リスト表示（文字サイズ「大」）"},
+    {"LCDText", "lcdFont", "ステータス表示（ミニウィンドウ）"},
+    {"LCDTextLarge", "lcdFontL", "ステータス表示（通常のウィンドウ）"},
+    {"LCDTextBold", "lcdFontB", "ステータス表示の太字"},
+    {"Track title display", "visualFont", "ビジュアライザの曲情報"},
+    {R"(Album Display \(Large\))", "coverFullFont", "Cover Flow（フルスクリーン）"},
+    {R"(Album Display \(Small\))", "coverWinFont", "Cover Flow（ウィンドウ内）"},
+    {"Album List 1", "albumFont", "アルバム名（文字サイズ「小」）"},
+    {"Album List 2", "artistFont", "アーティスト名（文字サイズ「小」）"},
+    {R"(Album List 1 \(Large\))", "albumFontL", "アルバム名（文字サイズ「大」）"},
+    {R"(Album List 2 \(Large\))", "artistFontL", "アーティスト名（文字サイズ「大」）"},
 }};
 
 // `text` with the "font", "size", "xp-font" and "xp-size" entries of the first style named by

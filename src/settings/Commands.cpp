@@ -18,9 +18,11 @@ namespace commands {
 namespace {
 
 // The language folder's "Localizable.strings", or the dialog that says why there is none:
-// `notFound` when it is not there, the unknown error without a bundle or a settings document.
+// `notFound` (given the language folder) when it is not there, the unknown error without a
+// bundle or a settings document.
 std::optional<fs::path> locate(const Context& context, const Request& request,
-                               const std::function<platform::Alert()>& notFound, platform::Alert& refusal) {
+                               const std::function<platform::Alert(const fs::path&)>& notFound,
+                               platform::Alert& refusal) {
     if (!request.bundle || !context.settings.isOpen()) {
         refusal = dialogtexts::unknownError();
         return std::nullopt;
@@ -28,7 +30,7 @@ std::optional<fs::path> locate(const Context& context, const Request& request,
     const fs::path strings = localizableStrings(*request.bundle, request.choices);
     std::error_code ec;
     if (!fs::exists(strings, ec)) {
-        refusal = notFound();
+        refusal = notFound(strings.parent_path());
         return std::nullopt;
     }
     return strings;
@@ -96,7 +98,7 @@ RestoreResult restore(Context& context, const Request& request, const model::Cho
     const std::string& language = request.choices.languageText;
     platform::Alert refusal;
     const std::optional<fs::path> strings = locate(
-        context, request, [&] { return dialogtexts::restoreNotFoundAlert(language); }, refusal);
+        context, request, [&](const fs::path&) { return dialogtexts::restoreNotFoundAlert(language); }, refusal);
     if (!strings) {
         result.alert = refusal;
         return result;

@@ -2,6 +2,7 @@
 
 #include "model/Bundle.h"
 #include "patcher/PreferenceCommands.h"
+#include "patcher/TextStyles.h"
 #include "patcher/XmlText.h"
 #include "platform/Decimal.h"
 #include "settings/WindowLayout.h"
@@ -247,7 +248,16 @@ platform::Alert patchFailed(const platform::Failure& failure) {
     return {platform::AlertIcon::Stop, kFailedMessage, failureExplanation(failure), "OK"};
 }
 
-platform::Alert patchNotFound() { return {platform::AlertIcon::Stop, kFailedMessage, kNotFoundExplanation, "OK"}; }
+namespace {
+std::string notFoundExplanation(const std::filesystem::path& folder) {
+    return std::string(kNotFoundExplanation) + "\n「" + folder.string() + "」に " + model::kLocalizableFile +
+           " がありません。";
+}
+}  // namespace
+
+platform::Alert patchNotFound(const std::filesystem::path& folder) {
+    return {platform::AlertIcon::Stop, kFailedMessage, notFoundExplanation(folder), "OK"};
+}
 
 std::string styleLabel(std::string_view styleKey) {
     std::string_view label = layout::kStyleControls.at(model::styleIndex(styleKey)).labelText;
@@ -258,6 +268,15 @@ std::string styleLabel(std::string_view styleKey) {
         }
     }
     return std::string(label);
+}
+
+std::string styleToolTip(std::string_view styleKey) {
+    if (model::kStyles.at(model::styleIndex(styleKey)).isChangeAll()) return {};
+    for (const patcher::StyleRow& row : patcher::kStyleRows) {
+        if (styleKey == row.styleKey)
+            return std::string("iTunes の") + row.shownIn + "に使われます（スタイル「" + patcher::styleName(row) + "」）。";
+    }
+    return "この設定を使う iTunes のスタイルはありません。設定とともに保存されるだけです。";
 }
 
 platform::Question facesWithoutLanguage(const std::vector<patcher::FaceWithoutLanguage>& faces,
@@ -332,8 +351,8 @@ std::vector<std::string> genreLines(const patcher::PatchPreview& preview) {
     return lines;
 }
 
-platform::Alert previewNotFoundAlert() {
-    return {platform::AlertIcon::Stop, "適用のプレビューを表示できません。", kNotFoundExplanation, "OK"};
+platform::Alert previewNotFoundAlert(const std::filesystem::path& folder) {
+    return {platform::AlertIcon::Stop, "適用のプレビューを表示できません。", notFoundExplanation(folder), "OK"};
 }
 
 platform::Question restoreQuestion(const std::string& language) {

@@ -10,6 +10,7 @@
 #include "platform/Outcome.h"
 #include "platform/Platform.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,13 +29,18 @@ platform::Alert patched();
 // Patched, but the settings could not be stored: `why` says what failed.
 platform::Alert patchedButNotSaved(const platform::Failure& why);
 platform::Alert patchFailed(const platform::Failure& failure);
-platform::Alert patchNotFound();
+// The language folder, or its "Localizable.strings", is not there: the explanation names the
+// folder.
+platform::Alert patchNotFound(const std::filesystem::path& folder);
 // Asked before the apply writes anything when chosen faces lack the letters of `language` (the
 // language menu's row): each face with the styles that use it; "キャンセル" is the default.
 platform::Question facesWithoutLanguage(const std::vector<patcher::FaceWithoutLanguage>& faces,
                                         const std::string& language);
 // A style as the window labels it, without the label's closing "の設定：" or "：".
 std::string styleLabel(std::string_view styleKey);
+// Where iTunes shows the style whose label it is, for that label's tool tip; empty for the
+// change-all menu, which is no style of its own.
+std::string styleToolTip(std::string_view styleKey);
 // A needed object is missing (no located bundle).
 platform::Alert unknownError();
 
@@ -66,7 +72,7 @@ std::vector<StyleLine> styleLines(const patcher::PatchPreview& preview);
 // The genre names now and after in words, then one line for each name that changes.
 std::vector<std::string> genreLines(const patcher::PatchPreview& preview);
 // The preview when the language folder is not there.
-platform::Alert previewNotFoundAlert();
+platform::Alert previewNotFoundAlert(const std::filesystem::path& folder);
 
 // The question asked before anything of the language folder `language` (the menu's row) is put
 // back.

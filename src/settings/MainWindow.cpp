@@ -27,9 +27,11 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStandardItemModel>
 #include <QStyle>
 
 #include <algorithm>
+#include <system_error>
 
 namespace {
 
@@ -107,6 +109,14 @@ void MainWindow::Open() {
     // The stand-ins for the Mac's faces are asked for in the language the menu will show.
     std::array<std::string, model::kDefaultFaces.size()> defaultFaces;
     if (!fontRows_.empty()) {
+        plistDict& root = *settings.prefs->root;
+        for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
+            // Looked at without creating anything, so the document gains its entries in the
+            // order the opening adds them.
+            const char* key = model::kStyles[s].key;
+            nameStored_[s] = root.Exists(model::kFontSettingsKey) && root.child(model::kFontSettingsKey).Exists(key) &&
+                             root.child(model::kFontSettingsKey).child(key).Exists(model::kNameKey);
+        }
         const int languageRow = settingsfile::openingLanguageRow(*settings.prefs->root);
         defaultFaces = fontlist::defaultFaceNames(fontRows_, platform_.fonts, model::languageCode(languageRow));
     }
@@ -114,6 +124,40 @@ void MainWindow::Open() {
     const settingsfile::LoadedChoices loaded =
         settingsfile::loadChoices(*settings.prefs->root, fontRows_, defaultFaces, [this] { yieldToEventLoop(); });
     showChoices(loaded.choices);
+    settled_ = choices();
+}
+
+void MainWindow::bundleLocated(const std::filesystem::path& bundle) {
+    applFile = bundle;
+    auto* rows = qobject_cast<QStandardItemModel*>(LanguageMenu()->model());
+    int firstPresent = -1;
+    for (std::size_t i = 0; i < model::kLanguages.size(); ++i) {
+        std::error_code ec;
+        const bool present = std::filesystem::exists(
+            model::languageFolder(bundle, model::kLanguages[i].folder) / model::kLocalizableFile, ec);
+        rows->item(static_cast<int>(i))->setEnabled(present);
+        if (present && firstPresent < 0) firstPresent = static_cast<int>(i);
+    }
+    const int shown = LanguageMenu()->currentIndex();
+    // With no folder at all every row stays as it is; the apply then says what is missing.
+    if (firstPresent < 0 || (shown >= 0 && rows->item(shown)->isEnabled())) return;
+    reopenInLanguage(firstPresent);
+}
+
+void MainWindow::reopenInLanguage(int row) {
+    plistDict& root = *settings.prefs->root;
+    std::array<std::string, model::kDefaultFaces.size()> defaultFaces;
+    if (!fontRows_.empty()) {
+        // The names the opening filled in go, so that the loading fills them in again.
+        plistDict& fonts = root.child(model::kFontSettingsKey);
+        for (std::size_t s = 0; s < model::kStyles.size(); ++s)
+            if (!nameStored_[s]) fonts.child(model::kStyles[s].key).Remove(model::kNameKey);
+        defaultFaces = fontlist::defaultFaceNames(fontRows_, platform_.fonts, model::languageCode(row));
+    }
+    model::Choices c = settingsfile::loadChoices(root, fontRows_, defaultFaces, [this] { yieldToEventLoop(); }).choices;
+    c.languageRow = row;
+    c.languageText = model::kLanguages[static_cast<std::size_t>(row)].menuText;
+    showChoices(c);
     settled_ = choices();
 }
 

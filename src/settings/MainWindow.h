@@ -164,6 +164,10 @@ public:
 
     // The located "iTunes.app", handed over by the start-up once it is known.
     std::optional<std::filesystem::path> applFile;
+    // Takes the located bundle after Open: language rows whose folder holds no
+    // "Localizable.strings" are disabled, and a row shown that is one of them gives way to the
+    // first present row, with the stand-ins for the Mac's faces asked again in its language.
+    void bundleLocated(const std::filesystem::path& bundle);
 
     // The settings file; its document is `settings.prefs`.
     settingsfile::SettingsStore settings;
@@ -209,6 +213,9 @@ private:
 
     void changeAll();
     void restoreDefaults();
+    // Shows language `row` as if the opening had read it: the names not stored take the
+    // stand-ins of its language.
+    void reopenInLanguage(int row);
     // The choices shown with the typefaces and sizes of the program's defaults.
     enum class Pairs { AsShown, AsShipped };
     model::Choices defaultChoices(Pairs pairs) const;
@@ -230,6 +237,8 @@ private:
     QWidget* content_ = nullptr;
     FontNameModel* fontNames_ = nullptr;
     fontlist::FontRows fontRows_;
+    // Which styles had a name in the settings file before the opening filled in the rest.
+    std::array<bool, model::kStyles.size()> nameStored_{};
     struct RadioPairControls {
         QRadioButton* driving;
         QRadioButton* partner;

@@ -1,5 +1,6 @@
 // The settings window's widgets, made from the layout tables: the window's own controls, the
 // radio pairs, the text styles' labels and menus, and the tab chain through all of them.
+#include "settings/DialogTexts.h"
 #include "settings/FontNameModel.h"
 #include "settings/MainWindow.h"
 #include "settings/WindowLayout.h"
@@ -153,7 +154,9 @@ void MainWindow::buildStyleMenus(std::vector<TabEntry>& tabs) {
     for (std::size_t i = 0; i < model::kStyles.size(); ++i) {
         const model::TextStyle& s = model::kStyles[i];
         const layout::StyleControls& at = layout::kStyleControls[i];
-        place(new QLabel(text(at.labelText), fonts.box), at.labelName, at.label, at.labelTab);
+        auto* label = new QLabel(text(at.labelText), fonts.box);
+        label->setToolTip(QString::fromStdString(dialogtexts::styleToolTip(s.key)));
+        place(label, at.labelName, at.label, at.labelTab);
         if (!s.isChangeAll()) {
             sizeMenus_[i] = new QComboBox(fonts.box);
             place(sizeMenus_[i], s.sizeMenu, at.size, at.sizeTab);

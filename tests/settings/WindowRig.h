@@ -30,6 +30,7 @@ struct RigOptions {
     bool standIns = true;
     // A sample bundle with a Japanese and an English folder, and conversions for real.
     bool bundle = true;
+    std::vector<std::string> folders = {"Japanese", "English"};
 };
 
 // The real window over fakes of the platform, as the start-up makes it: with a menu bar.
@@ -50,7 +51,7 @@ struct Rig {
         fs::copy_file(fs::path(VELARION_GENRE_LIST), f.folders.resourcesFolder / "genre.txt");
         samplebundle::Options sample;
         sample.strings = 300;
-        sample.folders = {"Japanese", "English"};
+        sample.folders = options.folders;
         sample.genreList = f.folders.resourcesFolder / "genre.txt";
         std::string error;
         if (!samplebundle::makeSampleBundle(f.folders.applicationsFolder, sample, &error))
@@ -69,7 +70,7 @@ struct Rig {
     // The window opened, with the bundle handed over as the start-up does.
     MainWindow& open() {
         w().Open();
-        if (!bundle.empty()) window->applFile = bundle;
+        if (!bundle.empty()) window->bundleLocated(bundle);
         return *window;
     }
     fs::path settings() const { return f.folders.preferencesFolder / "Velarion.plist"; }

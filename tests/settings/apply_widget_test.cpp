@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <functional>
@@ -15,6 +16,19 @@
 using namespace windowrig;
 using testutil::readFile;
 using testutil::writeFile;
+
+namespace {
+
+// A settings file with these entries, one element to a line as the program writes them.
+QByteArray settingsText(const QByteArray& entries) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n<dict>\n" +
+           entries + "</dict>\n</plist>\n";
+}
+
+}  // namespace
 
 class ApplyTest : public QObject {
     Q_OBJECT
@@ -129,18 +143,76 @@ private Q_SLOTS:
         QVERIFY(rig.f.preferences.written.empty());  // all or nothing: not even the preferences
     }
 
+    // The folder that is not there, or that holds no strings file, is named.
     void missingLanguageFolderRunsNothing() {
+        const std::pair<int, const char*> cases[] = {{9, "ko"}, {1, "English"}};
+        for (const auto& [row, folder] : cases) {
+            Rig rig;
+            MainWindow& w = rig.open();
+            // Gone after the start: the row was offered, the apply still finds nothing.
+            fs::remove(samplebundle::languageFolder(rig.f.folders.applicationsFolder, "English") /
+                       "Localizable.strings");
+            w.LanguageMenu()->setCurrentIndex(row);
+            w.ApplyButton()->click();
+            const platform::Alert& alert = rig.onlyAlert();
+            QCOMPARE(int(alert.icon), int(platform::AlertIcon::Stop));
+            QCOMPARE(QString::fromStdString(alert.message), QString("iTunes 言語リソースのパッチあてに失敗しました。"));
+            const QString explanation = QString::fromStdString(alert.explanation);
+            QVERIFY2(explanation.startsWith("iTunes あるいは 言語リソースが見つかりません。\n"),
+                     qPrintable(explanation));
+            const fs::path named = rig.bundle / "Contents" / "Resources" / (std::string(folder) + ".lproj");
+            QVERIFY2(explanation.contains(QString::fromStdString("「" + named.string() + "」")),
+                     qPrintable(explanation));
+            QVERIFY(rig.f.preferences.written.empty());
+            QVERIFY(rig.f.launcher.calls.empty());
+            QVERIFY(!fs::exists(rig.settings()));
+        }
+    }
+
+    // Every row stays; those whose folder holds no strings file cannot be chosen.
+    void languageRowsWithoutStringsAreDisabled() {
         Rig rig;
+        // A folder without "Localizable.strings" counts as missing.
+        fs::create_directories(rig.bundle / "Contents" / "Resources" / "French.lproj");
         MainWindow& w = rig.open();
-        w.LanguageMenu()->setCurrentIndex(9);  // "韓国語": the sample has no "ko.lproj"
-        w.ApplyButton()->click();
-        const platform::Alert& alert = rig.onlyAlert();
-        QCOMPARE(int(alert.icon), int(platform::AlertIcon::Stop));
-        QCOMPARE(QString::fromStdString(alert.message), QString("iTunes 言語リソースのパッチあてに失敗しました。"));
-        QCOMPARE(QString::fromStdString(alert.explanation), QString("iTunes あるいは 言語リソースが見つかりません。"));
-        QVERIFY(rig.f.preferences.written.empty());
-        QVERIFY(rig.f.launcher.calls.empty());
-        QVERIFY(!fs::exists(rig.settings()));
+        auto* rows = qobject_cast<QStandardItemModel*>(w.LanguageMenu()->model());
+        QVERIFY(rows);
+        QCOMPARE(rows->rowCount(), 17);
+        for (int row = 0; row < rows->rowCount(); ++row)
+            QVERIFY2(rows->item(row)->isEnabled() == (row <= 1), qPrintable(rows->item(row)->text()));
+        QCOMPARE(w.LanguageMenu()->currentIndex(), 0);
+    }
+
+    // The stored language has no folder: the first present row is shown, and the faces the
+    // opening put in for the Mac's (nothing stored for them) are asked again in its language.
+    void storedLanguageMissingTakesTheFirstPresentRow() {
+        Rig rig({.folders = {"German", "English"}});
+        // In English text the system draws Lucida Grande with Other Face.
+        rig.f.fonts.substitutesIn["en"] = {{{"Lucida Grande", false}, windowrig::kFaces[2]}};
+        rig.writeSettings(
+            settingsText("<key>langageIndex</key>\n<integer>0</integer>\n"
+                         "<key>fontSettings</key>\n<dict>\n<key>LargeFont</key>\n<dict>\n"
+                         "<key>name</key>\n<string>Sample Sans</string>\n</dict>\n</dict>\n"));
+        MainWindow& w = rig.open();
+        QCOMPARE(w.LanguageMenu()->currentText(), QString("英語"));  // before German in the menu
+        QCOMPARE(rig.f.fonts.languagesAsked.back(), std::string("en"));
+        QCOMPARE(w.allFontName()->currentText(), QString("Other Face"));
+        QCOMPARE(w.SmallFontName()->currentText(), QString("Other Face"));
+        QCOMPARE(w.LargeFontName()->currentText(), QString("Sample Sans"));  // stored: kept
+        QCOMPARE(w.lcdFontBName()->currentText(), QString("Sample Sans Bold"));
+        // This is what the window opened with: closing asks nothing.
+        w.closeCommand();
+        QVERIFY(rig.f.messages.askedThreeWay.empty());
+    }
+
+    void storedLanguagePresentStays() {
+        Rig rig({.folders = {"German", "English"}});
+        rig.f.fonts.substitutesIn["en"] = {{{"Lucida Grande", false}, windowrig::kFaces[2]}};
+        rig.writeSettings(settingsText("<key>langageIndex</key>\n<integer>3</integer>\n"));
+        MainWindow& w = rig.open();
+        QCOMPARE(w.LanguageMenu()->currentText(), QString("ドイツ語"));
+        QCOMPARE(w.SmallFontName()->currentText(), QString("Sample Sans"));
+        QCOMPARE(rig.f.fonts.languagesAsked, std::vector<std::string>(model::kDefaultFaces.size(), "de"));
     }
 
     void noBundleIsTheUnknownError() {

@@ -126,6 +126,7 @@ private Q_SLOTS:
     void builtControlsPlacesAndTexts();
     void builtFontsBoldOnlyWhereDesigned();
     void builtMenusRowsAndSelections();
+    void styleLabelsSayWhereITunesShowsThem();
     void radioPairsAreExclusiveEachOnItsOwn();
     void tabOrderFollowsTabIndexesAndSkipsHiddenGroup();
     void returnPressesTheFocusedButtonElseApply();
@@ -291,6 +292,49 @@ void MainWindowTest::builtFontsBoldOnlyWhereDesigned() {
     }
     // 18 top-level controls, 20 radio buttons, 15 labels, 29 menus and the restore button.
     QCOMPARE(named, 18 + 20 + 15 + 29 + 1);
+}
+
+void MainWindowTest::styleLabelsSayWhereITunesShowsThem() {
+    Harness h;
+    MainWindow& w = h.w();
+    // Written out here rather than read from the tables, so a wrong pairing shows: the large
+    // album display is Cover Flow in full screen, the second album lists are the artist names.
+    struct Case {
+        const char* label;
+        const char* place;  // where iTunes shows it
+        const char* style;  // the iTunes style, as the tip names it
+    };
+    const Case cases[] = {
+        {"StaticText1", "リスト表示", "「List Contents (Small)」"},
+        {"StaticText2", "リスト表示", "「List Contents (Large)」"},
+        {"StaticText4", "ステータス表示（ミニウィンドウ）", "「LCDText」"},
+        {"StaticText11", "ステータス表示（通常のウィンドウ）", "「LCDTextLarge」"},
+        {"StaticText13", "ステータス表示の太字", "「LCDTextBold」"},
+        {"StaticText5", "ビジュアライザ", "「Track title display」"},
+        {"StaticText6", "アルバム名", "「Album List 1」"},
+        {"StaticText14", "アルバム名", "「Album List 1 (Large)」"},
+        {"StaticText16", "アーティスト名", "「Album List 2」"},
+        {"StaticText15", "アーティスト名", "「Album List 2 (Large)」"},
+        {"StaticText7", "Cover Flow（ウィンドウ内）", "「Album Display (Small)」"},
+        {"StaticText8", "Cover Flow（フルスクリーン）", "「Album Display (Large)」"},
+    };
+    for (const Case& c : cases) {
+        auto* label = w.findChild<QLabel*>(c.label);
+        QVERIFY2(label, c.label);
+        const QString tip = label->toolTip();
+        QVERIFY2(tip.startsWith(QStringLiteral("iTunes の") + QString::fromUtf8(c.place)), qPrintable(tip));
+        QVERIFY2(tip.contains(QString::fromUtf8(c.style)), qPrintable(tip));
+        QVERIFY2(tip.endsWith(QStringLiteral("。")), qPrintable(tip));
+    }
+    // The two bold list styles feed no iTunes style, and their tips say so.
+    for (const char* name : {"StaticText17", "StaticText21"}) {
+        auto* label = w.findChild<QLabel*>(name);
+        QVERIFY2(label, name);
+        QCOMPARE(label->toolTip(),
+                 QStringLiteral("この設定を使う iTunes のスタイルはありません。設定とともに保存されるだけです。"));
+    }
+    // The change-all menu is no style; its label has no tip.
+    QVERIFY(w.findChild<QLabel*>("StaticText12")->toolTip().isEmpty());
 }
 
 void MainWindowTest::builtMenusRowsAndSelections() {

@@ -132,8 +132,9 @@ private Q_SLOTS:
         w.LanguageMenu()->setCurrentIndex(9);  // "韓国語": the sample has no "ko.lproj"
         w.previewCommand();
         QCOMPARE(int(rig.onlyAlert().icon), int(platform::AlertIcon::Stop));
-        QCOMPARE(QString::fromStdString(rig.onlyAlert().explanation),
-                 QString("iTunes あるいは 言語リソースが見つかりません。"));
+        const QString explanation = QString::fromStdString(rig.onlyAlert().explanation);
+        QVERIFY2(explanation.startsWith("iTunes あるいは 言語リソースが見つかりません。"), qPrintable(explanation));
+        QVERIFY2(explanation.contains("/ko.lproj」"), qPrintable(explanation));
     }
 
     void restoreAfterApplyShowsAndSavesTheDefaults() {

@@ -73,12 +73,17 @@ public:
     // What the system would draw for a name that is not installed, by name and boldness, in any
     // language.
     std::map<std::pair<std::string, bool>, platform::FontFace> substitutes;
+    // Substitutes for text of one language (by code), before those of any language.
+    std::map<std::string, std::map<std::pair<std::string, bool>, platform::FontFace>> substitutesIn;
     // The language of every substitute asked for, in order.
     std::vector<std::string> languagesAsked;
     std::vector<platform::FontFace> installedFaces() override { return faces; }
     std::optional<platform::FontFace> substitute(const std::string& name, bool bold,
                                                  const std::string& language) override {
         languagesAsked.push_back(language);
+        if (const auto in = substitutesIn.find(language); in != substitutesIn.end()) {
+            if (const auto found = in->second.find({name, bold}); found != in->second.end()) return found->second;
+        }
         const auto found = substitutes.find({name, bold});
         if (found == substitutes.end()) return std::nullopt;
         return found->second;
