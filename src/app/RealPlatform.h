@@ -29,8 +29,8 @@ private:
     QtClipboard clipboard_;
     PkexecLauncher launcher_;
     patcher::PreferenceDomain preferences_{folders_};  // after folders_, which it asks
-    Platform platform_{messages_,  folderChooser_, fonts_,   plistConverter_, folders_,
-                       clipboard_, launcher_,      preferences_};
+    Platform platform_{messages_, folderChooser_, fonts_,    plistConverter_,
+                       folders_,  clipboard_,     launcher_, preferences_};
 };
 
 }  // namespace platform

@@ -1,9 +1,9 @@
 #include "app/App.h"
+#include "app/RealPlatform.h"
 #include "app/Startup.h"
 #include "platform/AccountHome.h"
 #include "platform/Allocator.h"
 #include "platform/qt/QtSystem.h"
-#include "app/RealPlatform.h"
 
 int main(int argc, char** argv) {
     // Before Qt starts: Qt reads HOME for its own files and, without it, writes them under "/".

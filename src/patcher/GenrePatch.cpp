@@ -144,8 +144,9 @@ platform::Outcome<GenrePlan> planGenreStep(const platform::Folder& languageFolde
     // the XML form and a failed conversion leaves it untouched.
     const platform::Outcome<std::string> xml = xmlForm(*original, strings, scratchFolder, converter);
     if (!xml) return xml.failure();
-    platform::Outcome<std::string> patched = converted(replaceGenres(*xml, parseGenreList(*list)), strings,
-                                                       scratchFolder, converter, platform::PlistConverter::Form::Binary);
+    platform::Outcome<std::string> patched =
+        converted(replaceGenres(*xml, parseGenreList(*list)), strings, scratchFolder, converter,
+                  platform::PlistConverter::Form::Binary);
     if (!patched) return patched.failure();
     plan.action = GenrePlan::Action::Replace;
     plan.original = std::move(*original);
@@ -170,8 +171,9 @@ platform::Outcome<> writeGenres(const platform::Folder& languageFolder, const Ge
     case GenrePlan::Action::PutBackBackup:
         return platform::Outcome<>(putBackupBack(languageFolder, model::kLocalizableBackup, model::kLocalizableFile));
     case GenrePlan::Action::Replace:
-        if (auto backedUp = backupOnce(languageFolder, model::kLocalizableBackup, model::kLocalizableFile, plan.original,
-                                            plan.mode); !backedUp)
+        if (auto backedUp = backupOnce(languageFolder, model::kLocalizableBackup, model::kLocalizableFile,
+                                       plan.original, plan.mode);
+            !backedUp)
             return backedUp;
         return platform::replaceFileIn(languageFolder, model::kLocalizableFile, plan.patched);
     }

@@ -53,8 +53,8 @@ struct GenrePlan {
     std::string patched;   // Replace: the binary file the step writes
 };
 
-// Reads "Localizable.strings" in the language folder and, for localize false, the genre list, and edits a converted copy made in
-// `scratchFolder`. The failure names what could not be read or converted.
+// Reads "Localizable.strings" in the language folder and, for localize false, the genre list, and edits a converted
+// copy made in `scratchFolder`. The failure names what could not be read or converted.
 platform::Outcome<GenrePlan> planGenreStep(const platform::Folder& languageFolder, bool localize,
                                            const std::filesystem::path& genreList, platform::PlistConverter& converter,
                                            const std::filesystem::path& scratchFolder);

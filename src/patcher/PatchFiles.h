@@ -42,8 +42,7 @@ bool somethingAt(const platform::Folder& folder, std::string_view name);
 platform::Outcome<> backupOnce(const std::filesystem::path& backup, std::string_view original, mode_t mode);
 // In a folder, the backup of the file `of` also takes its owner and group.
 platform::Outcome<> backupOnce(const platform::Folder& folder, std::string_view backup, std::string_view of,
-                               std::string_view original,
-                               mode_t mode);
+                               std::string_view original, mode_t mode);
 
 enum class PutBack { Done, NoBackup };
 

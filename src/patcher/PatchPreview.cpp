@@ -31,8 +31,8 @@ platform::Outcome<std::string> readIn(const platform::Outcome<OpenedFolder>& fol
 void previewStyles(const platform::Outcome<OpenedFolder>& folder, const PatchPlan& plan, PatchPreview& out) {
     out.stylesStep = plan.styles;
     // The file as it is, also when the step would fail on it.
-    const platform::Outcome<std::string> text = plan.styles ? platform::Outcome<std::string>(plan.styles->original)
-                                                            : readIn(folder, model::kTextStylesFile);
+    const platform::Outcome<std::string> text =
+        plan.styles ? platform::Outcome<std::string>(plan.styles->original) : readIn(folder, model::kTextStylesFile);
     for (const StyleRow& row : kStyleRows) {
         StylePreview& s = out.styles.emplace_back();
         s.style = styleName(row);

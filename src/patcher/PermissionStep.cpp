@@ -87,7 +87,8 @@ std::optional<Failure> refusedItem(std::string_view output, const fs::path& fold
 std::string statusWords(const platform::ExitStatus& status) {
     using End = platform::ExitStatus::End;
     switch (status.end) {
-    case End::Exited: return "exit status " + platform::decimal(status.code) + ": " + std::string(grant::exitMeaning(status.code));
+    case End::Exited:
+        return "exit status " + platform::decimal(status.code) + ": " + std::string(grant::exitMeaning(status.code));
     case End::Signalled: return "ended by signal " + platform::decimal(status.code);
     case End::TimedOut: return "did not finish";
     case End::NotStarted: break;
@@ -105,7 +106,8 @@ platform::Outcome<> handedOver(const fs::path& folder, uid_t user) {
         }
         if (S_ISLNK(st.st_mode)) return platform::systemFailure(FailureKind::HelperFailed, item, ELOOP);
         if (st.st_uid != user)
-            return platform::failure(FailureKind::HelperFailed, item, "still belongs to user " + platform::decimal(st.st_uid));
+            return platform::failure(FailureKind::HelperFailed, item,
+                                     "still belongs to user " + platform::decimal(st.st_uid));
     }
     return {};
 }

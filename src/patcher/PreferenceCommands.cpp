@@ -1,7 +1,7 @@
 #include "patcher/PreferenceCommands.h"
 
-#include "platform/Decimal.h"
 #include "model/Bundle.h"
+#include "platform/Decimal.h"
 
 namespace patcher {
 

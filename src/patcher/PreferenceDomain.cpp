@@ -162,7 +162,8 @@ Outcome<> PreferenceDomain::keepBackup() {
     const Outcome<mode_t> mode = fileMode(target);
     if (!mode && mode.failure().kind == FailureKind::NotFound) {
         std::string empty;
-        if (!plistcodec::writeBinary(emptyDomain()->holder, empty)) return platform::failure(FailureKind::Internal, kept);
+        if (!plistcodec::writeBinary(emptyDomain()->holder, empty))
+            return platform::failure(FailureKind::Internal, kept);
         return platform::replaceFile(kept, empty, {.mode = 0600});
     }
     // Through a link the user keeps the file elsewhere: the backup is a copy of what it names.

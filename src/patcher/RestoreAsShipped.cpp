@@ -48,8 +48,7 @@ void restoreResources(const fs::path& strings, const PatchServices& services, Re
     if (anyBackup) report.permission = openPermissions(strings, services);
     if (!report.permission) return;
     // Each part on its own: one that fails leaves its file as it was and the others still go back.
-    for (const BackedUpFile& f : kBackedUp)
-        report.*f.outcome = partOutcome(putBackupBack(folder, f.backup, f.file));
+    for (const BackedUpFile& f : kBackedUp) report.*f.outcome = partOutcome(putBackupBack(folder, f.backup, f.file));
 }
 
 void restore(const fs::path& strings, const PatchServices& services, RestoreReport& report) {

@@ -225,7 +225,9 @@ platform::Outcome<StylesPlan> planTextStyles(const platform::Folder& languageFol
 }
 
 platform::Outcome<> writeTextStyles(const platform::Folder& languageFolder, const StylesPlan& plan) {
-    if (auto backedUp = backupOnce(languageFolder, model::kTextStylesBackup, model::kTextStylesFile, plan.original, plan.mode); !backedUp)
+    if (auto backedUp =
+            backupOnce(languageFolder, model::kTextStylesBackup, model::kTextStylesFile, plan.original, plan.mode);
+        !backedUp)
         return backedUp;
     return platform::replaceFileIn(languageFolder, model::kTextStylesFile, plan.after);
 }

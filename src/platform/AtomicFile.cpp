@@ -121,10 +121,10 @@ Outcome<> replaceIn(const Folder& folder, std::string_view name, const ContentWr
     std::optional<mode_t> mode = options.mode;
     if (!mode && hasOld) mode = old.st_mode & 07777;
     struct stat owner = old;
-    const bool hasOwner = hasOld || (!options.ownerOf.empty() &&
-                                     ::fstatat(folder.fd, std::string(options.ownerOf).c_str(), &owner,
-                                               AT_SYMLINK_NOFOLLOW) == 0 &&
-                                     S_ISREG(owner.st_mode));
+    const bool hasOwner =
+        hasOld || (!options.ownerOf.empty() &&
+                   ::fstatat(folder.fd, std::string(options.ownerOf).c_str(), &owner, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   S_ISREG(owner.st_mode));
 
     // Without a mode to keep, the kernel gives a new file what the umask leaves of 0666.
     TemporaryFile temp(folder, name, mode ? 0600 : 0666);

@@ -127,16 +127,16 @@ bool ChildProcess::kill() {
     return ::kill(pid_, SIGKILL) == 0;
 }
 
-ChildProcess startProcess(const std::string& program, const std::vector<std::string>& args,
-                          const StartOptions& options, char* const* envp);
+ChildProcess startProcess(const std::string& program, const std::vector<std::string>& args, const StartOptions& options,
+                          char* const* envp);
 
 ChildProcess startProcess(const std::string& program, const std::vector<std::string>& args,
                           const StartOptions& options) {
     return startProcess(program, args, options, environ);
 }
 
-ChildProcess startProcess(const std::string& program, const std::vector<std::string>& args,
-                          const StartOptions& options, const std::vector<std::string>& environment) {
+ChildProcess startProcess(const std::string& program, const std::vector<std::string>& args, const StartOptions& options,
+                          const std::vector<std::string>& environment) {
     std::vector<std::string> strings = environment;
     std::vector<char*> envp;
     for (std::string& s : strings) envp.push_back(s.data());
@@ -144,8 +144,8 @@ ChildProcess startProcess(const std::string& program, const std::vector<std::str
     return startProcess(program, args, options, envp.data());
 }
 
-ChildProcess startProcess(const std::string& program, const std::vector<std::string>& args,
-                          const StartOptions& options, char* const* envp) {
+ChildProcess startProcess(const std::string& program, const std::vector<std::string>& args, const StartOptions& options,
+                          char* const* envp) {
     ChildProcess child;
     const std::array<Stream, 3> streams{options.input, options.output, options.errors};
     int pipes[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};

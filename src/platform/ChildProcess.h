@@ -89,8 +89,8 @@ ChildProcess startProcess(const std::string& program, const std::vector<std::str
                           const StartOptions& options = {});
 // The same with `environment` ("NAME=value" entries) as the child's whole environment instead of
 // this process's.
-ChildProcess startProcess(const std::string& program, const std::vector<std::string>& args,
-                          const StartOptions& options, const std::vector<std::string>& environment);
+ChildProcess startProcess(const std::string& program, const std::vector<std::string>& args, const StartOptions& options,
+                          const std::vector<std::string>& environment);
 
 struct RunOptions {
     std::optional<std::string> input;  // bytes for standard input, then end of file

@@ -167,7 +167,6 @@ enum class LaunchOutcome {
     Failed,         // the service failed otherwise (its words say how)
 };
 
-
 struct LaunchResult {
     LaunchOutcome outcome = LaunchOutcome::Failed;
     // The service's status (pkexec's exit status; 127 when it could not be started, 128 + the

@@ -12,5 +12,6 @@ public:
     bool toXml(const std::filesystem::path& file) override;
     bool toBinary(const std::filesystem::path& file) override;
     // In memory, no scratch file: the same conversions on bytes.
-    platform::Outcome<std::string> convert(std::string_view bytes, Form to, const std::filesystem::path& scratch) override;
+    platform::Outcome<std::string> convert(std::string_view bytes, Form to,
+                                           const std::filesystem::path& scratch) override;
 };

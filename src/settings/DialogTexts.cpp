@@ -120,13 +120,16 @@ std::string whatHappened(const platform::Failure& f) {
         return "スタイル" + quoted(f.item) +
                "のフォントまたはサイズが選ばれていません。選んでからもう一度適用してください。";
     case FailureKind::Cancelled:
-        return "管理者パスワードの入力がキャンセルされました。何も変更していません。パッチをあてるには管理者パスワードの入力が必要です。";
+        return "管理者パスワードの入力がキャンセルされました。何も変更していません。パッチをあてるには管理者パスワード"
+               "の入力が必要です。";
     case FailureKind::NotAuthorized:
-        return "管理者の認証が拒否されました。このアカウントには iTunes の言語フォルダを変更する権限がありません。何も変更していません。";
+        return "管理者の認証が拒否されました。このアカウントには iTunes "
+               "の言語フォルダを変更する権限がありません。何も変更していません。";
     case FailureKind::NoAgent:
         return "管理者パスワードを尋ねる認証エージェントが動いていません。デスクトップの認証エージェント"
                "（polkit のエージェント）を起動してから、もう一度お試しください。何も変更していません。";
-    case FailureKind::TimedOut: return "管理者パスワードの入力が 5 分以内になかったため、要求を取り消しました。何も変更していません。";
+    case FailureKind::TimedOut:
+        return "管理者パスワードの入力が 5 分以内になかったため、要求を取り消しました。何も変更していません。";
     case FailureKind::HelperFailed: return withReason("管理者権限での処理が" + quoted(f.item) + "で失敗しました。", f);
     case FailureKind::Internal: return withReason("予期しないエラーが起きました。", f);
     }
@@ -274,7 +277,8 @@ std::string styleToolTip(std::string_view styleKey) {
     if (model::kStyles.at(model::styleIndex(styleKey)).isChangeAll()) return {};
     for (const patcher::StyleRow& row : patcher::kStyleRows) {
         if (styleKey == row.styleKey)
-            return std::string("iTunes の") + row.shownIn + "に使われます（スタイル「" + patcher::styleName(row) + "」）。";
+            return std::string("iTunes の") + row.shownIn + "に使われます（スタイル「" + patcher::styleName(row) +
+                   "」）。";
     }
     return "この設定を使う iTunes のスタイルはありません。設定とともに保存されるだけです。";
 }

@@ -1,7 +1,7 @@
 #include "settings/SettingsFile.h"
 
-#include "plist/plistDocument.h"
 #include "platform/AtomicFile.h"
+#include "plist/plistDocument.h"
 #include "settings/FontList.h"
 
 #include <string>

@@ -43,8 +43,8 @@ struct LoadedChoices {
 // the ten pairs, then (only when there are rows) the name of "allFont" and of every other style,
 // the language row, and the size row of every style. The change-all name selects its row in
 // every style menu first; a style's own name then selects its last matching row. A size row
-// outside its menu selects the style's default row; a language row outside the menu, none. `defaultNames` are the names missing names default to,
-// by model::DefaultFace. `eachRow` is called once per typeface row looked at.
+// outside its menu selects the style's default row; a language row outside the menu, none. `defaultNames` are the names
+// missing names default to, by model::DefaultFace. `eachRow` is called once per typeface row looked at.
 LoadedChoices loadChoices(plistDict& root, const fontlist::FontRows& rows,
                           const std::array<std::string, model::kDefaultFaces.size()>& defaultNames,
                           const std::function<void()>& eachRow = {});

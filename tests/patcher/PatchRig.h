@@ -115,7 +115,8 @@ struct Rig {
     fs::path folder() const { return samplebundle::languageFolder(applications, "Japanese"); }
     fs::path strings() const { return folder() / "Localizable.strings"; }
     patcher::PatchServices services() {
-        return {preferences, launcher, converter, grantHelper, genreList, scratch, ::getuid(), launcher.alreadyElevated(),
+        return {preferences,        launcher, converter,  grantHelper,
+                genreList,          scratch,  ::getuid(), launcher.alreadyElevated(),
                 [this] { ++waits; }};
     }
     platform::Outcome<> apply(const model::Choices& c) {

@@ -362,10 +362,9 @@ TEST(PatchPlan, TheCallerIsCalledBackWhileThePlanIsWorkedOut) {
             EXPECT_FALSE(p.genres.empty());
         } else {
             const patcher::PatchServices services = rig.services();
-            const patcher::PatchServices slowServices{
-                services.preferences, services.launcher,      slow,          services.grantHelper,
-                services.genreList,   services.scratchFolder, services.user, services.asRoot,
-                callback};
+            const patcher::PatchServices slowServices{services.preferences, services.launcher,  slow,
+                                                      services.grantHelper, services.genreList, services.scratchFolder,
+                                                      services.user,        services.asRoot,    callback};
             EXPECT_TRUE(patcher::ApplyPatch(rig.strings(), defaults(), rig.innerFontName, slowServices).ok());
         }
         EXPECT_GE(slow.callbacksSeen, 3);

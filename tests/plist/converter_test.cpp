@@ -142,7 +142,12 @@ TEST(Converter, InMemoryAsOnFiles) {
     ASSERT_TRUE(plistcodec::readXml(kLayout, holder) && plistcodec::writeBinary(holder, binary));
     std::string oneLine = kLayout;
     std::erase(oneLine, '\t');
-    const std::string inputs[] = {kLayout, binary, "<!-- hand-written -->" + oneLine, ourBinaryCut(), "hello\n", "",
+    const std::string inputs[] = {kLayout,
+                                  binary,
+                                  "<!-- hand-written -->" + oneLine,
+                                  ourBinaryCut(),
+                                  "hello\n",
+                                  "",
                                   kHeaders + "<dict><key>a</key><color>red</color></dict></plist>"};
     using Form = platform::PlistConverter::Form;
     for (const std::string& bytes : inputs) {

@@ -2,7 +2,8 @@
 // is no language folder refused before anything is opened; the walk that refuses a link at any
 // component and anything that is not a folder; the checks on the two files; and the handover,
 // which changes the owner of exactly three items to PKEXEC_UID's user and nothing else, and only
-// when pkexec started it and the bundle is root's alone. Every refusal leaves the tree owner for owner and mode for mode as it was.
+// when pkexec started it and the bundle is root's alone. Every refusal leaves the tree owner for owner and mode for
+// mode as it was.
 #include "platform/ChildProcess.h"
 #include "privileged/GrantProtocol.h"
 

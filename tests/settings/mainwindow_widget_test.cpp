@@ -763,8 +763,8 @@ void MainWindowTest::openingOddValues_data() {
                                                               {"albumFont", "", integer(999)},
                                                               {"albumFontL", "", integer(-5)}})
         << QStringList{} << QStringList{"LanguageMenu"}
-        << QStringList{"SmallFontSize=11",     "LargeFontSize=13",    "lcdFontSize=11",    "coverFullFontSize=72",
-                       "coverWinFontSize=24", "albumFontSize=11",    "albumFontLSize=13"};
+        << QStringList{"SmallFontSize=11",    "LargeFontSize=13", "lcdFontSize=11",   "coverFullFontSize=72",
+                       "coverWinFontSize=24", "albumFontSize=11", "albumFontLSize=13"};
     QTest::newRow("full-screen size row 12 is past its last")
         << entry("langageIndex", integer(-1)) + fontSettings({{"coverFullFont", "", integer(12)}}) << QStringList{}
         << QStringList{"LanguageMenu"} << QStringList{"coverFullFontSize=36"};
@@ -1133,8 +1133,8 @@ void MainWindowTest::standInsAskedInTheLanguageShown() {
 void MainWindowTest::japaneseFirstRunGetsJapaneseFaces() {
     Harness h;
     platform::FontconfigReport fontconfig;
-    platform::Platform real{h.f.messages,  h.f.chooser,  fontconfig,     h.f.converter,
-                            h.f.folders,   h.f.clipboard, h.f.launcher, h.f.preferences};
+    platform::Platform real{h.f.messages, h.f.chooser,   fontconfig,   h.f.converter,
+                            h.f.folders,  h.f.clipboard, h.f.launcher, h.f.preferences};
     MainWindow w(real);
     w.Open();
     QCOMPARE(w.LanguageMenu()->currentText(), QStringLiteral("日本語"));

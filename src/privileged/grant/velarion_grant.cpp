@@ -11,8 +11,8 @@
 #include "privileged/GrantProtocol.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
