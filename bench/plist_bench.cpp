@@ -15,6 +15,7 @@
 // is a child process of its own, so that its peak resident size is its own. The compared saves
 // write a file without fsync; the document's own atomic Save (temporary file, fsync, rename) is
 // timed on a line of its own.
+#include "BinaryPlistBuilder.h"
 #include "TextStream.h"
 #include "platform/AtomicFile.h"
 #include "platform/ChildProcess.h"
@@ -492,28 +493,9 @@ int toBinaryForm(const fs::path& in, const fs::path& out) {
 
 // ---- budget ----------------------------------------------------------------------------------
 
-std::string bigEndian(std::uint64_t v, unsigned n) {
-    std::string s;
-    for (unsigned i = n; i-- > 0;) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    return s;
-}
-
-std::string bplist(const std::vector<std::string>& objects, unsigned refSize, unsigned offsetSize) {
-    std::string out = "bplist00";
-    std::vector<std::uint64_t> offsets;
-    for (const std::string& o : objects) {
-        offsets.push_back(out.size());
-        out += o;
-    }
-    const std::uint64_t table = out.size();
-    for (const std::uint64_t off : offsets) out += bigEndian(off, offsetSize);
-    out += std::string(6, '\0');
-    out.push_back(static_cast<char>(offsetSize));
-    out.push_back(static_cast<char>(refSize));
-    return out + bigEndian(objects.size(), 8) + bigEndian(0, 8) + bigEndian(table, 8);
-}
-
-std::string arrayOf(std::uint64_t count) { return std::string("\xAF\x13", 2) + bigEndian(count, 8); }
+using testutil::arrayOf;
+using testutil::bigEndian;
+using testutil::bplist;
 
 // Arrays, each holding the next as many times as its width says, around one string of `text`
 // bytes.
@@ -522,7 +504,7 @@ std::string shared(const std::vector<std::uint64_t>& widths, std::size_t text) {
     for (std::size_t i = 0; i < widths.size(); ++i)
         objects.push_back(arrayOf(widths[i]) + std::string(widths[i], static_cast<char>(i + 1)));
     objects.push_back("\x5F\x13" + bigEndian(text, 8) + std::string(text, 'x'));
-    return bplist(objects, 1, 4);
+    return bplist(objects, {.offsetSize = 4});
 }
 
 int budget() {

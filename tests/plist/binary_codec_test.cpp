@@ -1,6 +1,7 @@
 // The binary form and the strict XML form: values both ways, every root, the sizes Apple's
 // writer uses, sharing, and a table of damaged files that must each be refused cleanly (by the
 // codec, and by the document, which then leaves the file as it was).
+#include "BinaryPlistBuilder.h"
 #include "TextStream.h"
 #include "plistCodec.h"
 #include "plistDict.h"
@@ -36,38 +37,9 @@ std::string xmlOf(const plistDict& holder) {
 
 // ---- Hand-made binary files ----
 
-std::string bigEndian(std::uint64_t v, unsigned n) {
-    std::string s;
-    for (unsigned i = n; i-- > 0;) s.push_back(i >= 8 ? 0 : static_cast<char>((v >> (8 * i)) & 0xFF));
-    return s;
-}
-
-struct Trailer {
-    unsigned offsetSize = 1;
-    unsigned refSize = 1;
-    std::int64_t objects = -1;  // -1: as many as given
-    std::uint64_t top = 0;
-    std::int64_t table = -1;  // -1: where it is
-};
-
-// A file of the given objects (each its bytes, references of one byte unless said), in order.
-std::string bplist(const std::vector<std::string>& objects, Trailer t = {}) {
-    std::string out = "bplist00";
-    std::vector<std::uint64_t> offsets;
-    for (const std::string& o : objects) {
-        offsets.push_back(out.size());
-        out += o;
-    }
-    const std::uint64_t table = out.size();
-    for (const std::uint64_t off : offsets) out += bigEndian(off, t.offsetSize);
-    out += std::string(6, '\0');
-    out.push_back(static_cast<char>(t.offsetSize));
-    out.push_back(static_cast<char>(t.refSize));
-    out += bigEndian(t.objects < 0 ? objects.size() : static_cast<std::uint64_t>(t.objects), 8);
-    out += bigEndian(t.top, 8);
-    out += bigEndian(t.table < 0 ? table : static_cast<std::uint64_t>(t.table), 8);
-    return out;
-}
+using testutil::bigEndian;
+using testutil::bplist;
+using testutil::Trailer;
 
 std::string bytes(std::initializer_list<int> b) {
     std::string s;

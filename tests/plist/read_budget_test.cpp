@@ -1,6 +1,7 @@
 // One budget for every read: the bytes the tree will hold, at most 8 times the file plus
 // 64 MiB. Files that share values or containers the way real writers do read; files whose
 // sharing unfolds past it are refused, by the codec and by the document.
+#include "BinaryPlistBuilder.h"
 #include "ReadBudget.h"
 #include "TreeAccess.h"
 #include "platform/ChildProcess.h"
@@ -30,43 +31,21 @@ std::string plistlibBinary(const std::string& expression) {
     return testutil::readFile(out);
 }
 
-std::string bigEndian(std::uint64_t v, unsigned n) {
-    std::string s;
-    for (unsigned i = n; i-- > 0;) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    return s;
-}
-
-// A binary file of the given objects, references and offsets of the sizes given.
-std::string bplist(const std::vector<std::string>& objects, unsigned refSize, unsigned offsetSize) {
-    std::string out = "bplist00";
-    std::vector<std::uint64_t> offsets;
-    for (const std::string& o : objects) {
-        offsets.push_back(out.size());
-        out += o;
-    }
-    const std::uint64_t table = out.size();
-    for (const std::uint64_t off : offsets) out += bigEndian(off, offsetSize);
-    out += std::string(6, '\0');
-    out.push_back(static_cast<char>(offsetSize));
-    out.push_back(static_cast<char>(refSize));
-    out += bigEndian(objects.size(), 8) + bigEndian(0, 8) + bigEndian(table, 8);
-    return out;
-}
-
-// An array marker with its count, as the format writes one of 15 or more.
-std::string arrayOf(std::uint64_t count) { return std::string(1, '\xAF') + "\x13" + bigEndian(count, 8); }
+using testutil::arrayOf;
+using testutil::bigEndian;
+using testutil::bplist;
 
 // levels arrays, each holding the next one `width` times; the last holds the string "x".
 std::string sharedLevels(int levels, int width) {
     std::vector<std::string> objects;
     for (int i = 0; i < levels; ++i) objects.push_back(arrayOf(width) + std::string(width, static_cast<char>(i + 1)));
     objects.push_back("\x51x");
-    return bplist(objects, 1, 1);
+    return bplist(objects);
 }
 
 // One array of `count` entries, every one the same string.
 std::string sharedEntries(std::uint64_t count) {
-    return bplist({arrayOf(count) + std::string(count, '\x01'), "\x51x"}, 1, 4);
+    return bplist({arrayOf(count) + std::string(count, '\x01'), "\x51x"}, {.offsetSize = 4});
 }
 
 std::size_t entriesBelow(const plistDict& node) {
