@@ -7,7 +7,9 @@
 //   plist_bench compare-binary FILE      load and save the binary form with both (our codec;
 //                                        libplist's plist_from_bin / plist_to_bin)
 //   plist_bench roundtrip IN OUT         load IN with the document and save it to OUT (a binary
-//                                        IN goes through the XML copy and comes back binary)
+//                                        IN straight into the tree and back), beside CPython's
+//                                        plistlib loading IN and dumping it to OUT in binary; the
+//                                        last line is "ratio roundtrip R" (ours / plistlib)
 //   plist_bench budget                   binary files whose shared objects unfold: each read in
 //                                        a child of its own, with its outcome, time and peak size
 //
@@ -50,34 +52,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The document's seam: the program's own converter, and nowhere to show failures (debug stays
-// off). The conversions are timed, so a round trip can say where its time goes.
+// Nowhere to show the document's failures (debug stays off).
 class NoMessages : public platform::MessageBoxes {
 public:
     void show(const platform::Alert&) override {}
 };
-class TimedConverter : public platform::PlistConverter {
-public:
-    bool toXml(const fs::path& file) override {
-        return timed(toXmlSeconds, [&] { return real.toXml(file); });
-    }
-    bool toBinary(const fs::path& file) override {
-        return timed(toBinarySeconds, [&] { return real.toBinary(file); });
-    }
-    double toXmlSeconds = 0;
-    double toBinarySeconds = 0;
-
-private:
-    template <class F>
-    static bool timed(double& total, F f) {
-        const auto start = std::chrono::steady_clock::now();
-        const bool ok = f();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        return ok;
-    }
-    plistConverter real;
-};
-TimedConverter converter;
 NoMessages messages;
 constexpr int kRuns = 5;
 
@@ -223,7 +202,7 @@ Result measureOurs(const fs::path& file) {
     Result r;
     const long before = residentKB();
     const auto t0 = Clock::now();
-    plist doc(file, converter, messages);
+    plist doc(file, messages);
     const auto t1 = Clock::now();
     r.peakMB = (peakKB() - before) / 1024.0;
     if (doc.error) return r;
@@ -411,71 +390,126 @@ int compareSides(const fs::path& file, Result (*ours)(const fs::path&), Result (
     return 0;
 }
 
-// The document on IN, saved to OUT: where the time goes, kRuns times.
+// The document on IN, saved to OUT, against CPython's plistlib loading IN and dumping it to OUT
+// in the binary form, side by side, kRuns times each, taking turns. Both write a durable file:
+// the document's Save replaces OUT atomically (fsync, rename), plistlib's side fsyncs it.
 struct Trip {
-    double load = 0, save = 0, toXml = 0, toBinary = 0;
+    double load = 0, save = 0;
     bool ok = false;
 };
 fs::path tripIn, tripOut;
 
 Trip roundtripOnce() {
     Trip t;
-    converter.toXmlSeconds = converter.toBinarySeconds = 0;
     const auto t0 = Clock::now();
-    plist doc(tripIn, converter, messages);
+    plist doc(tripIn, messages);
     const auto t1 = Clock::now();
     if (doc.error) {
         std::fprintf(stderr, "%s\n", doc.errorMessage.c_str());
         return t;
     }
-    const fs::path temp = doc.savePath;
-    if (doc.isBinary) {
-        // The binary document saves through its XML copy into its own file (org).
-        doc.org = tripOut;
-    } else {
-        doc.savePath = tripOut;
-    }
-    t.toXml = converter.toXmlSeconds;
+    // A binary document saves into its own file (org).
+    (doc.isBinary ? doc.org : doc.savePath) = tripOut;
     doc.Save(true);
     const auto t2 = Clock::now();
     t.load = seconds(t0, t1);
     t.save = seconds(t1, t2);
-    t.toBinary = converter.toBinarySeconds;
     t.ok = !doc.error;
     if (doc.error) std::fprintf(stderr, "%s\n", doc.errorMessage.c_str());
     return t;
 }
 
+bool oursOnce(Trip& t) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const platform::ExitStatus status = platform::runInChild(
+        [&] {
+            const Trip mine = roundtripOnce();
+            return write(fds[1], &mine, sizeof mine) == static_cast<ssize_t>(sizeof mine) && mine.ok ? 0 : 1;
+        },
+        std::chrono::minutes(10));
+    close(fds[1]);
+    const bool got = read(fds[0], &t, sizeof t) == static_cast<ssize_t>(sizeof t);
+    close(fds[0]);
+    return status.succeeded() && got;
+}
+
+const char* const kPlistlibTrip = R"PY(
+import os, plistlib, sys, time
+src, out = sys.argv[1], sys.argv[2]
+t0 = time.perf_counter()
+with open(src, 'rb') as f:
+    value = plistlib.load(f)
+t1 = time.perf_counter()
+with open(out, 'wb') as f:
+    plistlib.dump(value, f, fmt=plistlib.FMT_BINARY, sort_keys=False)
+    f.flush()
+    os.fsync(f.fileno())
+t2 = time.perf_counter()
+print(t1 - t0, t2 - t1)
+)PY";
+
+bool plistlibOnce(Trip& t) {
+    platform::RunOptions options;
+    options.timeLimit = std::chrono::minutes(10);
+    const platform::RunResult r =
+        platform::runProcess("python3", {"-c", kPlistlibTrip, tripIn.string(), tripOut.string()}, options);
+    if (!r.status.succeeded()) {
+        std::fprintf(stderr, "plistlib: %s\n", r.errors.c_str());
+        return false;
+    }
+    const char* p = r.output.data();
+    const char* end = p + r.output.size();
+    const auto first = std::from_chars(p, end, t.load);
+    if (first.ec != std::errc() || first.ptr == end) return false;
+    return std::from_chars(first.ptr + 1, end, t.save).ec == std::errc();
+}
+
+// The object count a binary file's trailer gives; 0 for any other file.
+std::uint64_t binaryObjects(const fs::path& file) {
+    std::string bytes;
+    if (!platform::readRegularFile(file, bytes) || !plistcodec::isBinary(bytes) || bytes.size() < 40) return 0;
+    std::uint64_t n = 0;
+    for (std::size_t i = bytes.size() - 24; i < bytes.size() - 16; ++i)
+        n = (n << 8) | static_cast<unsigned char>(bytes[i]);
+    return n;
+}
+
 int roundtrip(const fs::path& in, const fs::path& out) {
     tripIn = in;
     tripOut = out;
-    std::vector<double> total, load, save, toXml, toBinary;
-    for (int run = 0; run < kRuns; ++run) {
-        int fds[2];
-        if (pipe(fds) != 0) return 1;
-        const platform::ExitStatus status = platform::runInChild(
-            [&] {
-                const Trip t = roundtripOnce();
-                return write(fds[1], &t, sizeof t) == static_cast<ssize_t>(sizeof t) && t.ok ? 0 : 1;
-            },
-            std::chrono::minutes(10));
-        close(fds[1]);
-        Trip t;
-        const bool got = read(fds[0], &t, sizeof t) == static_cast<ssize_t>(sizeof t);
-        close(fds[0]);
-        if (!status.succeeded() || !got) return 1;
-        total.push_back(t.load + t.save);
-        load.push_back(t.load);
-        save.push_back(t.save);
-        toXml.push_back(t.toXml);
-        toBinary.push_back(t.toBinary);
+    std::error_code ec;
+    const double mb = static_cast<double>(fs::file_size(in, ec)) / 1e6;
+    if (ec) {
+        std::fprintf(stderr, "cannot read %s\n", in.c_str());
+        return 1;
     }
-    std::printf("roundtrip %s -> %s, %d runs: medians (fastest-slowest)\n", in.c_str(), out.c_str(), kRuns);
-    std::printf("load %s, of which the conversion to XML %s\n", shown(spread(load)).c_str(),
-                shown(spread(toXml)).c_str());
-    std::printf("save %s, of which the conversion to binary %s\n", shown(spread(save)).c_str(),
-                shown(spread(toBinary)).c_str());
-    std::printf("roundtrip total %s\n", shown(spread(total)).c_str());
+    const std::uint64_t objects = binaryObjects(in);
+    std::vector<double> load[2], save[2], total[2];
+    for (int run = 0; run < kRuns; ++run) {
+        for (int side = 0; side < 2; ++side) {
+            Trip t;
+            if (!(side == 0 ? oursOnce(t) : plistlibOnce(t))) {
+                std::fprintf(stderr, "%s failed on %s\n", side == 0 ? "ours" : "plistlib", in.c_str());
+                return 1;
+            }
+            load[side].push_back(t.load);
+            save[side].push_back(t.save);
+            total[side].push_back(t.load + t.save);
+        }
+    }
+    std::printf("roundtrip %s (%.1f MB, %llu objects) -> %s, %d runs per side: medians (fastest-slowest)\n", in.c_str(),
+                mb, static_cast<unsigned long long>(objects), out.c_str(), kRuns);
+    Spread totals[2];
+    for (int side = 0; side < 2; ++side) {
+        const Spread l = spread(load[side]);
+        totals[side] = spread(total[side]);
+        std::printf("%-8s load %s  save %s  total %s  (load %.1f MB/s", side == 0 ? "ours" : "plistlib",
+                    shown(l).c_str(), shown(spread(save[side])).c_str(), shown(totals[side]).c_str(), mb / l.median);
+        if (objects > 0) std::printf(", %.0f objects/s", static_cast<double>(objects) / l.median);
+        std::printf(")\n");
+    }
+    std::printf("ratio roundtrip %.2f (ours / plistlib)\n", totals[0].median / totals[1].median);
     return 0;
 }
 

@@ -3,8 +3,8 @@
 // (from a file), writes what they made, and then runs a program of node operations taken from the same bytes on the
 // loaded document: typed reads and writes, appends, the key walk, the search, the tree edits,
 // the path and the dump. The codec reads the bytes as the binary or the XML form, and what it
-// reads must write and read back to the same bytes; the document converts binary inputs with
-// the program's own converter.
+// reads must write and read back to the same bytes; the document reads and saves binary inputs
+// through the codec, straight into its tree.
 //
 // Layout of an input: the first byte n, then n bytes of operations, then the file's text. An
 // operation is one byte choosing it and the bytes of its arguments after it.
@@ -303,16 +303,15 @@ inline void runInput(const std::uint8_t* data, std::size_t size) {
         std::ofstream f(file, std::ios::binary | std::ios::trunc);
         f.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
-    plistConverter conv;
     NoMessages messages;
     {
-        plist doc(file, conv, messages);
+        plist doc(file, messages);
         doc.debug = true;  // failures go to the message boxes as well
         runOperations(doc, ops);
         doc.root->SetString("fuzz", "x");
         doc.Save(true);
     }
-    plist reread(file, conv, messages);
+    plist reread(file, messages);
 }
 
 }  // namespace plistfuzz

@@ -64,6 +64,8 @@ public:
     explicit BinaryReader(std::string_view bytes)
         : p_(reinterpret_cast<const unsigned char*>(bytes.data())), size_(bytes.size()), budget_(bytes.size()) {}
     bool read(plistDict& holder);
+    // The root's members straight into node, which is begun and empty.
+    bool readDict(plistDict& node);
     const ReadError& error() const { return error_; }
 
 private:
@@ -72,6 +74,7 @@ private:
         unsigned char marker = 0;
         std::uint64_t count = 0;
         std::uint64_t content = 0;
+        std::uint64_t at = 0;  // the marker's offset
     };
     // The node text of an object, kept in the tree once converted.
     struct Text {
@@ -95,7 +98,12 @@ private:
     bool objectAt(std::uint64_t offset, Object& o) const;
     bool countAt(std::uint64_t& pos, std::uint64_t& count) const;
     std::uint64_t refAt(std::uint64_t pos) const { return readBigEndian(p_ + pos, refSize_); }
+    bool start();
     bool emit(plistDict& node, TreeAccess::Key key, std::uint64_t index);
+    // Whether container object index may be entered here, paying for its members ahead.
+    bool mayEnter(std::uint64_t index, const Object& o);
+    void enter(plistDict& node, std::uint64_t index, const Object& o);
+    bool members();
     bool scalarText(plistDict& node, std::uint64_t index, const Object& o, Text& out);
     bool plainString(const Object& o, std::string& out) const;
     bool keyOf(plistDict& node, std::uint64_t index, TreeAccess::Key& key);
@@ -162,6 +170,7 @@ bool BinaryReader::countAt(std::uint64_t& pos, std::uint64_t& count) const {
 bool BinaryReader::objectAt(std::uint64_t offset, Object& o) const {
     if (offset < kMagic.size() || offset >= table_) return fail(Fault::OutsideFile, offset);
     o.marker = p_[offset];
+    o.at = offset;
     std::uint64_t pos = offset + 1;
     const unsigned kind = o.marker >> 4;
     const unsigned low = o.marker & 0xF;
@@ -309,23 +318,30 @@ bool BinaryReader::keyOf(plistDict& node, std::uint64_t index, TreeAccess::Key& 
     return true;
 }
 
+bool BinaryReader::mayEnter(std::uint64_t index, const Object& o) {
+    if (onPath_[index]) return fail(Fault::Cycle, o.content);
+    if (stack_.size() >= static_cast<std::size_t>(kMaxDepth)) return fail(Fault::TooDeep, o.content);
+    if (!budget_.container(0)) return fail(Fault::TooLarge, o.content);
+    // Every member is an entry at least, and an array's members each need a key.
+    const bool array = (o.marker >> 4) == 0xA;
+    const std::uint64_t members = o.count * plistdetail::ReadBudget::kEntryBytes;
+    return budget_.ahead(members + (array ? indexKeys_.costOf(o.count) : 0)) || fail(Fault::TooLarge, o.content);
+}
+
+void BinaryReader::enter(plistDict& node, std::uint64_t index, const Object& o) {
+    TreeAccess::reserve(node, std::min(o.count, budget_.entriesLeft()));
+    onPath_[index] = 1;
+    stack_.push_back(Frame{&node, index, o.content, o.count, 0, (o.marker >> 4) == 0xD});
+}
+
 // One member: a scalar entry, or a container entry whose members wait on the stack.
 bool BinaryReader::emit(plistDict& node, TreeAccess::Key key, std::uint64_t index) {
     Object o;
     if (!object(index, o)) return false;
     const unsigned kind = o.marker >> 4;
     if (kind == 0xA || kind == 0xD) {
-        if (onPath_[index]) return fail(Fault::Cycle, o.content);
-        if (stack_.size() >= static_cast<std::size_t>(kMaxDepth)) return fail(Fault::TooDeep, o.content);
-        if (!budget_.container(0)) return fail(Fault::TooLarge, o.content);
-        // Every member is an entry at least, and an array's members each need a key.
-        const std::uint64_t members = o.count * plistdetail::ReadBudget::kEntryBytes;
-        if (!budget_.ahead(members + (kind == 0xA ? indexKeys_.costOf(o.count) : 0)))
-            return fail(Fault::TooLarge, o.content);
-        plistDict& child = TreeAccess::appendContainer(node, key, kind == 0xA);
-        TreeAccess::reserve(child, std::min(o.count, budget_.entriesLeft()));
-        onPath_[index] = 1;
-        stack_.push_back(Frame{&child, index, o.content, o.count, 0, kind == 0xD});
+        if (!mayEnter(index, o)) return false;
+        enter(TreeAccess::appendContainer(node, key, kind == 0xA), index, o);
         return true;
     }
     Text text;
@@ -335,15 +351,33 @@ bool BinaryReader::emit(plistDict& node, TreeAccess::Key key, std::uint64_t inde
     return true;
 }
 
-bool BinaryReader::read(plistDict& holder) {
+bool BinaryReader::start() {
     if (!readTrailer()) return false;
-    holder.isArray = true;
     values_.assign(objects_, Text{});
     keys_.assign(objects_, Text{});
     onPath_.assign(objects_, 0);
+    return true;
+}
+
+bool BinaryReader::read(plistDict& holder) {
+    if (!start()) return false;
+    holder.isArray = true;
     TreeAccess::Key rootKey;
     if (!indexKeys_.at(holder, 0, rootKey)) return fail(Fault::TooLarge, 0);
-    if (!emit(holder, rootKey, top_)) return false;
+    return emit(holder, rootKey, top_) && members();
+}
+
+bool BinaryReader::readDict(plistDict& node) {
+    Object o;
+    if (!start() || !object(top_, o)) return false;
+    if ((o.marker >> 4) != 0xD) return fail(Fault::NotADictionary, o.at);
+    if (!mayEnter(top_, o)) return false;
+    enter(node, top_, o);
+    return members();
+}
+
+// The members of the containers on the stack, each container's in order.
+bool BinaryReader::members() {
     while (!stack_.empty()) {
         Frame& f = stack_.back();
         if (f.next == f.count) {
@@ -373,6 +407,8 @@ bool BinaryReader::read(plistDict& holder) {
 class BinaryWriter {
 public:
     bool write(const plistDict& holder, std::string& out);
+    // node's entries as the root dictionary.
+    bool writeDict(const plistDict& node, std::string& out);
     Fault fault() const { return fault_; }
 
 private:
@@ -399,6 +435,8 @@ private:
     bool scalar(std::uint32_t typeId, std::string_view value, std::uint32_t& index);
     bool string(std::string_view text, std::uint32_t& index);
     std::uint32_t container(const plistDict* child, bool dict, int depth);
+    // The containers queued so far and all below them, then the whole file.
+    bool finish(std::string& out);
     void appendInteger(Integer v);
 
     std::string pool_;
@@ -578,6 +616,15 @@ bool BinaryWriter::write(const plistDict& holder, std::string& out) {
             return false;
         }
     }
+    return finish(out);
+}
+
+bool BinaryWriter::writeDict(const plistDict& node, std::string& out) {
+    container(&node, true, 1);
+    return finish(out);
+}
+
+bool BinaryWriter::finish(std::string& out) {
     for (std::size_t q = 0; q < queue_.size(); ++q) {
         const Pending pending = queue_[q];
         if (pending.depth > kMaxDepth) return fail(Fault::TooDeep);
@@ -655,6 +702,20 @@ bool readEither(std::string_view bytes, plistDict& holder, ReadError* error) {
 bool writeBinary(const plistDict& holder, std::string& out, Fault* fault) {
     BinaryWriter writer;
     const bool ok = writer.write(holder, out);
+    if (!ok && fault) *fault = writer.fault();
+    return ok;
+}
+
+bool readBinaryDict(std::string_view bytes, plistDict& node, ReadError* error) {
+    BinaryReader reader(bytes);
+    const bool ok = reader.readDict(node);
+    if (!ok && error) *error = reader.error();
+    return ok;
+}
+
+bool writeBinaryDict(const plistDict& node, std::string& out, Fault* fault) {
+    BinaryWriter writer;
+    const bool ok = writer.writeDict(node, out);
     if (!ok && fault) *fault = writer.fault();
     return ok;
 }

@@ -35,13 +35,14 @@ bool isBinary(std::string_view bytes);
 // Why a read refused its bytes.
 enum class Fault : std::uint8_t {
     None,
-    Truncated,      // the bytes end inside what they announce
-    OutsideFile,    // an offset, reference or count points outside the bytes
-    Cycle,          // a container holds itself
-    TooDeep,        // nested deeper than kMaxDepth
-    TooLarge,       // the tree would pass what a read may build, once shared objects unfold
-    BadText,        // a string, number, date or data that is not valid, or XML that is not well formed
-    UnknownMarker,  // an object kind or element a property list does not have
+    Truncated,       // the bytes end inside what they announce
+    OutsideFile,     // an offset, reference or count points outside the bytes
+    Cycle,           // a container holds itself
+    TooDeep,         // nested deeper than kMaxDepth
+    TooLarge,        // the tree would pass what a read may build, once shared objects unfold
+    BadText,         // a string, number, date or data that is not valid, or XML that is not well formed
+    UnknownMarker,   // an object kind or element a property list does not have
+    NotADictionary,  // the root is not the dictionary asked for
 };
 // The reason as words: "truncated", "offset outside the file"...
 std::string_view faultText(Fault fault);
@@ -55,6 +56,9 @@ struct ReadError {
 // when given, says why.
 bool readBinary(std::string_view bytes, plistDict& holder, ReadError* error = nullptr);
 bool readXml(std::string_view text, plistDict& holder, ReadError* error = nullptr);
+// A binary list whose root is a dictionary: its members straight into node (begun and empty,
+// the top of its tree), no holder between. On false node may hold part of them.
+bool readBinaryDict(std::string_view bytes, plistDict& node, ReadError* error = nullptr);
 // Either of the two, as the bytes' magic says.
 bool readEither(std::string_view bytes, plistDict& holder, ReadError* error = nullptr);
 
@@ -62,6 +66,8 @@ bool readEither(std::string_view bytes, plistDict& holder, ReadError* error = nu
 // the format cannot hold (a string that is not UTF-8, an integer beyond 64 bits, a type the
 // format does not have, a "&" that starts no entity...); `out` is then of no use.
 bool writeBinary(const plistDict& holder, std::string& out, Fault* fault = nullptr);
+// node's entries as the root dictionary of a binary list.
+bool writeBinaryDict(const plistDict& node, std::string& out, Fault* fault = nullptr);
 // The writer's layout under the four default header lines (a dictionary root) or the first
 // three (any other root), then "</plist>". Keys that differ only in letter case are written
 // apart. False when one dictionary holds two dictionaries or arrays under the same key.

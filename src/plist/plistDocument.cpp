@@ -1,22 +1,22 @@
 // A property-list document: header lines kept as read, the root's entries through the reader
-// and the writer, binary files through an XML copy beside them.
+// and the writer. A binary file is read by the codec straight into the tree and saved from it in
+// binary form, with the four default header lines and no copy beside it: `savePath` still names
+// "<file> temp", but nothing is ever made or removed there.
 //
-// Saving replaces the file atomically (temporary file, flushed, renamed over it). A failed
-// conversion is detected: a binary file the converter refuses fails the load with "Not a plist
-// file" (as a copy left unconverted would), a copy that cannot be made with "Could not convert
-// <path> to XML", and a failed conversion back records "Could not convert <path> to
-// binary" and leaves the binary file as it was. A file the load refused (that binary file, or one
-// nested deeper than the reader takes, "Not a plist file") had nothing of it read: Save then
-// refuses with "Could not save <path>: it could not be read" rather than write over it.
+// Saving replaces the file atomically (temporary file, flushed, renamed over it; through a link,
+// its target). A binary file the codec refuses, or whose root is not a dictionary, fails the load
+// with "Not a plist file"; a tree the binary form cannot hold records "Could not convert <path>
+// to binary" and leaves the file as it was. A file the load refused (that binary file, one that
+// could not be read whole, or one nested deeper than the reader takes) had nothing of it read:
+// Save then refuses with "Could not save <path>: it could not be read" rather than write over it.
 //
-// A missing file with a binary fallback gets its XML copy beside the file, and Save writes the
-// file in binary form; the fallback is never written. A file whose first line is "<dict>" (no XML
-// declaration) has that line open the root, so it is written back as it was read. A root written
-// "<dict/>" (libplist writes an empty dictionary so) is an empty root, saved as "<dict>" with the
-// entries, "</dict>" and "</plist>"; the lines after it are dropped. A source that exists but
-// cannot be read (a folder) records "Could not read <path>" and starts from the default header
-// lines, like a missing file. Every failed load still leaves a root named "root" that belongs to
-// this document.
+// A missing file with a binary fallback is saved to the file in binary form; the fallback is never
+// written. A file whose first line is "<dict>" (no XML declaration) has that line open the root,
+// so it is written back as it was read. A root written "<dict/>" (libplist writes an empty
+// dictionary so) is an empty root, saved as "<dict>" with the entries, "</dict>" and "</plist>";
+// the lines after it are dropped. A text file that exists but cannot be read (a folder) records
+// "Could not read <path>" and starts from the default header lines, like a missing file. Every
+// failed load still leaves a root named "root" that belongs to this document.
 #include "plistDocument.h"
 
 #include "CaseFold.h"
@@ -57,14 +57,11 @@ bool startsWithBplist(std::string_view line) { return casefold::startsWithFold(l
 
 }  // namespace
 
-plist::plist(const fs::path& file, const fs::path& fallback, platform::PlistConverter& converter,
-             platform::MessageBoxes& messages)
-    : converter_(converter), messages_(messages) {
+plist::plist(const fs::path& file, const fs::path& fallback, platform::MessageBoxes& messages) : messages_(messages) {
     Load(file, fallback);
 }
 
-plist::plist(const fs::path& file, platform::PlistConverter& converter, platform::MessageBoxes& messages)
-    : plist(file, file, converter, messages) {}
+plist::plist(const fs::path& file, platform::MessageBoxes& messages) : plist(file, file, messages) {}
 
 plist::~plist() = default;
 
@@ -104,32 +101,13 @@ void plist::Load(const fs::path& file, const fs::path& fallback) {
     std::string last(in.atEnd() ? std::string_view() : in.readLine());
     if (in.failed()) return unreadable(source);
 
-    if (startsWithBplist(last)) {
-        isBinary = true;
-        in = LineReader::fromMemory({});
-        // The copy lies beside the file the document is saved to, which is the source itself
-        // unless the source is the fallback.
-        const fs::path temp = file.parent_path() / (file.filename().string() + " temp");
-        org = file;
-        savePath = temp;
-        std::error_code ec;
-        fs::remove(temp, ec);
-        const bool copied = fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
-        if (!copied || !converter_.toXml(temp)) {
-            fs::remove(temp, ec);
-            refuse(copied ? "Not a plist file" : "Could not convert " + fullPath(source) + " to XML");
-            emptyRoot();
-            return;
-        }
-        in = LineReader::fromFile(temp, platform::kReadLimit);
-        if (!in.ok()) return unreadable(temp);
-    } else {
-        // Start over, so that the first line is read again as the first header line.
-        in = LineReader::fromFile(source, platform::kReadLimit);
-        if (!in.ok()) return unreadable(source);
-        if (opensRoot(last)) headers.emplace_back(in.readLine());
-    }
+    in = LineReader::fromMemory({});
+    if (startsWithBplist(last)) return loadBinary(file, source);
 
+    // Start over, so that the first line is read again as the first header line.
+    in = LineReader::fromFile(source, platform::kReadLimit);
+    if (!in.ok()) return unreadable(source);
+    if (opensRoot(last)) headers.emplace_back(in.readLine());
     while (!opensRoot(last) && !in.atEnd()) {
         last = in.readLine();
         headers.push_back(last);
@@ -145,7 +123,27 @@ void plist::Load(const fs::path& file, const fs::path& fallback) {
         emptyRoot();
         if (!in.failed()) recordError("Not a plist file");
     }
-    if (in.failed()) recordError("Could not read " + fullPath(isBinary ? savePath : source));
+    if (in.failed()) recordError("Could not read " + fullPath(source));
+}
+
+void plist::loadBinary(const fs::path& file, const fs::path& source) {
+    isBinary = true;
+    org = file;
+    // The name the XML copy had; nothing is made there, so nothing there is ever touched.
+    savePath = file.parent_path() / (file.filename().string() + " temp");
+    const platform::Outcome<std::string> bytes = platform::readFile(source);
+    if (!bytes) {
+        refuse("Could not read " + fullPath(source));
+        return emptyRoot();
+    }
+    root->beginLoad("root", false, nullptr, this);
+    if (!plistcodec::readBinaryDict(*bytes, *root)) {
+        // Nothing of a refused file stays, whatever part of it was read.
+        root = std::make_unique<plistDict>();
+        emptyRoot();
+        return refuse("Not a plist file");
+    }
+    headers.assign(std::begin(kDefaultHeaders), std::end(kDefaultHeaders));
 }
 
 void plist::refuse(std::string message) {
@@ -156,7 +154,9 @@ void plist::refuse(std::string message) {
 void plist::Save(bool cleanup) {
     if (unread_) {
         recordError("Could not save " + fullPath(isBinary ? org : savePath) + ": it could not be read");
-    } else if (!isBinary && !plistcodec::xmlCanHoldTree(*root)) {
+    } else if (isBinary) {
+        saveBinary();
+    } else if (!plistcodec::xmlCanHoldTree(*root)) {
         // Written, the file would be refused by every other reader; the binary form holds them.
         recordError("Could not save " + fullPath(savePath) + ": a text holds a character XML cannot hold");
     } else {
@@ -167,24 +167,22 @@ void plist::Save(bool cleanup) {
             for (const std::string_view line : plistdetail::kClosingLines) w.writeLine(line);
             return w.flush();
         });
-        if (!written) {
-            recordError("Could not open file for saving");
-        } else if (isBinary) {
-            std::string bytes;
-            if (!converter_.toBinary(savePath)) {
-                recordError("Could not convert " + fullPath(savePath) + " to binary");
-            } else if (!platform::readRegularFile(savePath, bytes) || !platform::replaceFileAtomically(org, bytes)) {
-                recordError("Could not replace " + fullPath(org));
-            }
-        }
+        if (!written) recordError("Could not open file for saving");
     }
     if (cleanup) Cleanup();
 }
 
+void plist::saveBinary() {
+    std::string bytes;
+    if (!plistcodec::writeBinaryDict(*root, bytes)) {
+        recordError("Could not convert " + fullPath(org) + " to binary");
+    } else if (!platform::replaceFileAtomically(org, bytes)) {
+        recordError("Could not open file for saving");
+    }
+}
+
 void plist::Save() { Save(false); }
 
-void plist::Cleanup() {
-    if (!isBinary) return;
-    std::error_code ec;
-    fs::remove(savePath, ec);
-}
+// A binary document is read and saved without a copy beside it: there is nothing to remove, and
+// a file of that name is someone else's.
+void plist::Cleanup() {}

@@ -14,17 +14,14 @@
 namespace platform {
 class Clipboard;
 class MessageBoxes;
-class PlistConverter;
 }  // namespace platform
 
 class plist {
 public:
-    // Loads `file`, or `fallback` when `file` does not exist; saves to `file`. Binary files go
-    // through `converter`; failures are shown in `messages` while `debug` is on. Neither is
-    // owned: both must outlive the document.
-    plist(const std::filesystem::path& file, const std::filesystem::path& fallback, platform::PlistConverter& converter,
-          platform::MessageBoxes& messages);
-    plist(const std::filesystem::path& file, platform::PlistConverter& converter, platform::MessageBoxes& messages);
+    // Loads `file`, or `fallback` when `file` does not exist; saves to `file`. Failures are
+    // shown in `messages` while `debug` is on; not owned, it must outlive the document.
+    plist(const std::filesystem::path& file, const std::filesystem::path& fallback, platform::MessageBoxes& messages);
+    plist(const std::filesystem::path& file, platform::MessageBoxes& messages);
     ~plist();
     plist(const plist&) = delete;
     plist& operator=(const plist&) = delete;
@@ -59,7 +56,7 @@ public:
     std::string errorMessage;
     std::filesystem::path savePath;
     bool isBinary = false;
-    std::filesystem::path org;  // the binary file itself; empty otherwise
+    std::filesystem::path org;  // the binary file itself, which Save replaces; empty otherwise
     bool debug = false;
 
     const std::vector<std::string>& headerLines() const { return headers; }
@@ -75,11 +72,13 @@ private:
     // The root, named and attached to this document, without content.
     void emptyRoot();
 
-    // The load refused the file (a binary file that could not be converted, a file nested too
-    // deep): nothing of it was read, so Save refuses to write over it.
+    // The load refused the file (a binary file the codec refuses or whose root is no
+    // dictionary, a file nested too deep): nothing of it was read, so Save refuses to write over it.
     void refuse(std::string message);
+    // A binary file straight into the tree, and back.
+    void loadBinary(const std::filesystem::path& file, const std::filesystem::path& source);
+    void saveBinary();
 
-    platform::PlistConverter& converter_;
     platform::MessageBoxes& messages_;
     bool unread_ = false;
     std::string lastSearch;

@@ -314,9 +314,9 @@ bool readXml(std::string_view text, plistDict& holder, ReadError* error) {
 }
 
 std::string_view faultText(Fault fault) {
-    static constexpr std::string_view kTexts[] = {"no fault", "truncated",     "offset outside the file",
-                                                  "cycle",    "too deep",      "too large after expansion",
-                                                  "bad text", "unknown marker"};
+    static constexpr std::string_view kTexts[] = {"no fault", "truncated",      "offset outside the file",
+                                                  "cycle",    "too deep",       "too large after expansion",
+                                                  "bad text", "unknown marker", "root not a dictionary"};
     return kTexts[static_cast<std::size_t>(fault)];
 }
 

@@ -128,7 +128,7 @@ SettingsStore::SettingsStore(platform::PlistConverter& converter, platform::Mess
 SettingsStore::~SettingsStore() = default;
 
 std::unique_ptr<plist> SettingsStore::openDocument(const fs::path& file) const {
-    return std::make_unique<plist>(file, converter_, messages_);
+    return std::make_unique<plist>(file, messages_);
 }
 
 void SettingsStore::open(const fs::path& file) {

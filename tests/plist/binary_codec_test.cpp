@@ -312,7 +312,7 @@ TEST(BinaryCodec, DamagedFilesAreRefusedEverywhere) {
         const fs::path file = dir / "damaged.plist";
         testutil::writeFile(file, c.file);
         {
-            plist doc(file, testutil::converter(), testutil::messages());
+            plist doc(file, testutil::messages());
             EXPECT_EQ(doc.errorMessage, "Not a plist file");
             doc.root->SetString("k", "v");
             doc.Save(true);
@@ -363,7 +363,7 @@ TEST(BinaryCodec, DatesKeepTheirFractionInBinaryAndAreWholeSecondsInXml) {
         // The document's own writer too.
         const fs::path path = dir / "dates.plist";
         testutil::writeFile(path, xml);
-        plist doc(path, testutil::converter(), testutil::messages());
+        plist doc(path, testutil::messages());
         doc.root->values.set("when", c.node);
         doc.Save();
         EXPECT_NE(testutil::readFile(path).find(std::string("\t<date>") + c.xml + "</date>\n"), std::string::npos);

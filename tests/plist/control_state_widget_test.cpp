@@ -70,7 +70,6 @@ class ControlStateTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
-    FakePlistConverter converter;
     FakeMessageBoxes messages;
     std::unique_ptr<plist> doc;
     plistDict& root() { return *doc->root; }
@@ -82,7 +81,7 @@ class ControlStateTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        doc = std::make_unique<plist>((dir.path() + "/missing/Velarion.plist").toStdString(), converter, messages);
+        doc = std::make_unique<plist>((dir.path() + "/missing/Velarion.plist").toStdString(), messages);
         doc->error = false;
         doc->errorMessage.clear();
     }

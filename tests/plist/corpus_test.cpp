@@ -1,7 +1,7 @@
 // Property lists nobody here wrote (libplist's test data and inputs that once crashed its
 // parsers): each is copied into a temporary folder, loaded and saved there. No crash, hang or
 // sanitizer report; what the reader understands reads back into the same entries; what it does
-// not is written back as its lines and the two closing lines; a binary file the converter
+// not is written back as its lines and the two closing lines; a binary file the codec
 // refuses is left exactly as it was.
 #include "CaseFold.h"
 #include "plistDocument.h"
@@ -105,7 +105,7 @@ TEST(Corpus, LoadAndSaveEveryFile) {
         std::string firstSave;
         bool exempt = false;
         {
-            plist doc(copy, testutil::converter(), testutil::messages());
+            plist doc(copy, testutil::messages());
             const std::string message = doc.errorMessage;
             dump = testutil::dumpTree(*doc.root);
             exempt = roundTripExempt(*doc.root);
@@ -141,7 +141,7 @@ TEST(Corpus, LoadAndSaveEveryFile) {
             firstSave = readFile(copy);
         }
         // Read back what was saved: the same entries, and a second save like the first.
-        plist again(copy, testutil::converter(), testutil::messages());
+        plist again(copy, testutil::messages());
         EXPECT_FALSE(again.error) << again.errorMessage;
         if (!exempt) {
             EXPECT_TRUE(testutil::dumpTree(*again.root) == dump) << "entries differ after the save";
@@ -151,7 +151,7 @@ TEST(Corpus, LoadAndSaveEveryFile) {
         if (!exempt) {
             EXPECT_TRUE(secondSave == firstSave) << "second save differs";
         } else {
-            plist third(copy, testutil::converter(), testutil::messages());
+            plist third(copy, testutil::messages());
             third.Save(true);
             EXPECT_TRUE(readFile(copy) == secondSave) << "third save differs";
         }

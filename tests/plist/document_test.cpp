@@ -1,7 +1,8 @@
-// Documents: header lines, missing files and fallbacks, saving atomically, binary files through
-// their XML copy (with the program's converter, libplist making and reading the binary files as
-// the reference, and with failing converters), deep nesting.
+// Documents: header lines, missing files and fallbacks, saving atomically, binary files straight
+// into the tree and back (libplist making and reading the binary files as the reference, CPython's
+// plistlib reading the tree), deep nesting.
 #include "LibplistConverter.h"
+#include "XmlFrame.h"
 #include "plistDocument.h"
 #include "plist_test_util.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,24 +27,6 @@ using testutil::writeFile;
 namespace {
 
 const std::string kHeaders = testutil::kPlistOpening + "<dict>\n";
-
-// Counts calls; each conversion succeeds or fails as told, leaving the file alone on failure.
-class ScriptedConverter : public platform::PlistConverter {
-public:
-    bool toXml(const fs::path& file) override {
-        ++toXmlCalls;
-        return toXmlWorks && real.toXml(file);
-    }
-    bool toBinary(const fs::path& file) override {
-        ++toBinaryCalls;
-        return toBinaryWorks && real.toBinary(file);
-    }
-    plistConverter real;
-    bool toXmlWorks = true;
-    bool toBinaryWorks = true;
-    int toXmlCalls = 0;
-    int toBinaryCalls = 0;
-};
 
 // The string under key in a binary property list, read with libplist.
 std::string binaryString(const fs::path& file, const char* key) {
@@ -68,6 +52,12 @@ void makeBinary(const fs::path& file, const std::string& xml) {
     ASSERT_EQ(readFile(file).substr(0, 6), "bplist");
 }
 
+struct stat statOf(const fs::path& file) {
+    struct stat st {};
+    EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+    return st;
+}
+
 const std::string kSample = kHeaders +
                             "\t<key>name</key>\n\t<string>before</string>\n"
                             "\t<key>list</key>\n\t<array>\n\t\t<integer>1</integer>\n\t</array>\n"
@@ -77,7 +67,7 @@ const std::string kSample = kHeaders +
 
 TEST(Document, MissingFileStartsEmptyAndSavesCompleteFile) {
     TempDir dir;
-    plist doc(dir / "new.plist", testutil::converter(), testutil::messages());
+    plist doc(dir / "new.plist", testutil::messages());
     EXPECT_TRUE(doc.error);
     EXPECT_EQ(doc.errorMessage, (dir / "new.plist").string() + " does not exist");
     EXPECT_EQ(doc.root->name, "root");
@@ -96,7 +86,7 @@ TEST(Document, FallbackIsReadAndNeverWritten) {
     TempDir dir;
     writeFile(dir / "fallback.plist", kSample);
     {
-        plist doc(dir / "file.plist", dir / "fallback.plist", testutil::converter(), testutil::messages());
+        plist doc(dir / "file.plist", dir / "fallback.plist", testutil::messages());
         EXPECT_FALSE(doc.error);
         EXPECT_EQ(doc.root->GetString("name"), "before");
         doc.root->SetString("name", "after");
@@ -104,10 +94,10 @@ TEST(Document, FallbackIsReadAndNeverWritten) {
         EXPECT_EQ(doc.savePath, dir / "file.plist");
     }
     EXPECT_EQ(readFile(dir / "fallback.plist"), kSample);
-    plist again(dir / "file.plist", dir / "fallback.plist", testutil::converter(), testutil::messages());
+    plist again(dir / "file.plist", dir / "fallback.plist", testutil::messages());
     EXPECT_EQ(again.root->GetString("name"), "after");
 
-    plist neither(dir / "a.plist", dir / "b.plist", testutil::converter(), testutil::messages());
+    plist neither(dir / "a.plist", dir / "b.plist", testutil::messages());
     EXPECT_EQ(neither.errorMessage, (dir / "b.plist").string() + " does not exist");
 }
 
@@ -151,7 +141,7 @@ TEST(Document, HeaderLinesAndNotAPlistFile) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         writeFile(dir / "f.plist", c.text);
-        plist doc(dir / "f.plist", testutil::converter(), testutil::messages());
+        plist doc(dir / "f.plist", testutil::messages());
         EXPECT_EQ(doc.headerLines(), c.headers);
         EXPECT_EQ(doc.error, *c.error != '\0');
         EXPECT_EQ(doc.errorMessage, c.error);
@@ -173,11 +163,11 @@ TEST(Document, ReadSaveReadSaveIsStable) {
                                    "</dict>\n</plist>\n");
     std::string first;
     {
-        plist doc(dir / "f.plist", testutil::converter(), testutil::messages());
+        plist doc(dir / "f.plist", testutil::messages());
         doc.Save();
         first = readFile(dir / "f.plist");
     }
-    plist doc(dir / "f.plist", testutil::converter(), testutil::messages());
+    plist doc(dir / "f.plist", testutil::messages());
     EXPECT_EQ(doc.root->GetString("s"), "a&amp;b <c>");
     doc.Save();
     EXPECT_EQ(readFile(dir / "f.plist"), first);
@@ -186,7 +176,7 @@ TEST(Document, ReadSaveReadSaveIsStable) {
 TEST(Document, UnreadableSourceEndsWithAnError) {
     TempDir dir;
     fs::create_directories(dir / "folder.plist");
-    plist doc(dir / "folder.plist", testutil::converter(), testutil::messages());
+    plist doc(dir / "folder.plist", testutil::messages());
     EXPECT_TRUE(doc.error);
     EXPECT_EQ(doc.errorMessage, "Could not read " + (dir / "folder.plist").string());
     EXPECT_EQ(doc.root->count(), 0);
@@ -198,7 +188,7 @@ TEST(Document, UnreadableSourceEndsWithAnError) {
 TEST(Document, SaveFailureLeavesNothingBehind) {
     TempDir dir;
     writeFile(dir / "plain", "not a folder");
-    plist doc(dir / "plain" / "f.plist", testutil::converter(), testutil::messages());
+    plist doc(dir / "plain" / "f.plist", testutil::messages());
     doc.root->SetString("k", "v");
     doc.error = false;
     doc.Save();
@@ -213,7 +203,7 @@ TEST(Document, SaveKeepsPermissionBitsAndReplacesAtomically) {
     ASSERT_EQ(::chmod((dir / "f.plist").c_str(), 0644), 0);
     struct stat before {};
     ASSERT_EQ(::stat((dir / "f.plist").c_str(), &before), 0);
-    plist doc(dir / "f.plist", testutil::converter(), testutil::messages());
+    plist doc(dir / "f.plist", testutil::messages());
     doc.Save();
     struct stat after {};
     ASSERT_EQ(::stat((dir / "f.plist").c_str(), &after), 0);
@@ -224,36 +214,96 @@ TEST(Document, SaveKeepsPermissionBitsAndReplacesAtomically) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-TEST(Document, BinaryFileThroughItsXmlCopy) {
+TEST(Document, BinaryFileStraightIntoTheTreeAndBack) {
+    TempDir dir;
+    const fs::path file = dir / "prefs.plist";
+    makeBinary(file, kSample);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    plist doc(file, testutil::messages());
+    EXPECT_FALSE(doc.error) << doc.errorMessage;
+    EXPECT_TRUE(doc.isBinary);
+    EXPECT_EQ(doc.org, file);
+    EXPECT_EQ(doc.savePath, dir / "prefs.plist temp");
+    EXPECT_EQ(doc.headerLines(), std::vector<std::string>(std::begin(plistdetail::kDefaultHeaders),
+                                                          std::end(plistdetail::kDefaultHeaders)));
+    EXPECT_EQ(doc.root->GetString("name"), "before");
+    EXPECT_EQ(doc.root->child("list").GetType("0"), "integer");
+    EXPECT_EQ(doc.root->child("list").document(), &doc);
+    const struct stat before = statOf(file);
+    doc.root->SetString("name", "changed");
+    doc.Save();
+    EXPECT_FALSE(doc.error) << doc.errorMessage;
+    EXPECT_EQ(binaryString(file, "name"), "changed");
+    EXPECT_NE(statOf(file).st_ino, before.st_ino);  // a new file renamed over the old one
+    EXPECT_EQ(statOf(file).st_mode & 07777, 0640u);
+    doc.root->SetString("name", "again");
+    doc.Save(true);
+    EXPECT_FALSE(doc.error) << doc.errorMessage;
+    EXPECT_EQ(binaryString(file, "name"), "again");
+    // Nothing was made beside it, then or now.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(Document, NothingNamedTempIsEverMadeOrRemoved) {
+    // "<file> temp" is a name the document still reports, but it never acts on it: a user's
+    // own file of that name, or a link there, survives load, save and clean-up.
     TempDir dir;
     const fs::path file = dir / "prefs.plist";
     const fs::path temp = dir / "prefs.plist temp";
-    makeBinary(file, kSample);
-    {
-        plist doc(file, testutil::converter(), testutil::messages());
-        EXPECT_FALSE(doc.error) << doc.errorMessage;
-        EXPECT_TRUE(doc.isBinary);
-        EXPECT_EQ(doc.org, file);
-        EXPECT_EQ(doc.savePath, temp);
-        EXPECT_TRUE(fs::exists(temp));
-        EXPECT_EQ(doc.root->GetString("name"), "before");
-        EXPECT_EQ(doc.root->child("list").GetType("0"), "integer");
-        doc.root->SetString("name", "changed");
-        doc.Save();
-        EXPECT_FALSE(doc.error) << doc.errorMessage;
-        EXPECT_TRUE(fs::exists(temp));  // kept by Save without clean-up
+    const fs::path elsewhere = dir / "elsewhere.txt";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a user's file", [&] { writeFile(temp, "mine"); }},
+        {"a link to a user's file", [&] { fs::create_symlink(elsewhere, temp); }},
+        {"a dangling link", [&] { fs::create_symlink(dir / "nowhere", temp); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeBinary(file, kSample);
+        writeFile(elsewhere, "keep me");
+        c.make();
+        const bool link = fs::is_symlink(temp);
+        const std::string inside = link ? "" : readFile(temp);
+        {
+            plist doc(file, testutil::messages());
+            ASSERT_FALSE(doc.error) << doc.errorMessage;
+            EXPECT_EQ(doc.savePath, temp);
+            doc.root->SetString("name", "changed");
+            doc.Save();
+            doc.Save(true);
+            doc.Cleanup();
+            EXPECT_FALSE(doc.error) << doc.errorMessage;
+        }
         EXPECT_EQ(binaryString(file, "name"), "changed");
-        doc.Cleanup();
-        EXPECT_FALSE(fs::exists(temp));
-        doc.root->SetString("name", "again");
-        doc.Save(true);
-        EXPECT_FALSE(fs::exists(temp));
-        EXPECT_EQ(binaryString(file, "name"), "again");
+        EXPECT_EQ(fs::is_symlink(temp), link);
+        if (!link) {
+            EXPECT_EQ(readFile(temp), inside);
+        }
+        EXPECT_EQ(readFile(elsewhere), "keep me");
+        fs::remove(temp);
     }
-    // A stale copy is replaced by the next load.
-    writeFile(temp, "stale");
-    plist doc(file, testutil::converter(), testutil::messages());
-    EXPECT_EQ(doc.root->GetString("name"), "again");
+}
+
+TEST(Document, BinarySaveGoesThroughTheUsersLink) {
+    TempDir dir;
+    fs::create_directories(dir / "dotfiles");
+    const fs::path target = dir / "dotfiles" / "prefs.plist";
+    const fs::path link = dir / "prefs.plist";
+    makeBinary(target, kSample);
+    fs::create_symlink(target, link);
+    plist doc(link, testutil::messages());
+    ASSERT_FALSE(doc.error) << doc.errorMessage;
+    ASSERT_TRUE(doc.isBinary);
+    doc.root->SetString("name", "through");
+    doc.Save(true);
+    EXPECT_FALSE(doc.error) << doc.errorMessage;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), target);
+    EXPECT_EQ(binaryString(target, "name"), "through");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "dotfiles"), fs::directory_iterator()), 1);
 }
 
 TEST(Document, SelfClosingRootIsAnEmptyRootThatSavesAgain) {
@@ -274,7 +324,7 @@ TEST(Document, SelfClosingRootIsAnEmptyRootThatSavesAgain) {
         const fs::path file = dir / "empty.plist";
         writeFile(file, c.text);
         {
-            plist doc(file, testutil::converter(), testutil::messages());
+            plist doc(file, testutil::messages());
             EXPECT_FALSE(doc.error) << doc.errorMessage;
             EXPECT_EQ(doc.root->count(), 0);
             doc.root->SetInteger("n", 3);
@@ -282,14 +332,14 @@ TEST(Document, SelfClosingRootIsAnEmptyRootThatSavesAgain) {
             EXPECT_FALSE(doc.error) << doc.errorMessage;
         }
         EXPECT_EQ(readFile(file), c.savedHeaders + "\t<key>n</key>\n\t<integer>3</integer>\n</dict>\n</plist>\n");
-        plist again(file, testutil::converter(), testutil::messages());
+        plist again(file, testutil::messages());
         EXPECT_FALSE(again.error) << again.errorMessage;
         EXPECT_EQ(again.root->GetInteger("n", 0), 3);
     }
     // A "<dict/>" below the root is an empty child, not a root.
     writeFile(dir / "nested.plist",
               kHeaders + "\t<key>d</key>\n\t<dict/>\n\t<key>s</key>\n\t<string>x</string>\n</dict>\n</plist>\n");
-    plist nested(dir / "nested.plist", testutil::converter(), testutil::messages());
+    plist nested(dir / "nested.plist", testutil::messages());
     EXPECT_FALSE(nested.error);
     EXPECT_EQ(nested.root->GetType("d"), "dict");
     EXPECT_EQ(nested.root->GetString("s"), "x");
@@ -297,8 +347,7 @@ TEST(Document, SelfClosingRootIsAnEmptyRootThatSavesAgain) {
 
 TEST(Document, EmptyBinaryDictionaryConvertsLoadsAndSaves) {
     // The settings file as the preference writer leaves it when it holds nothing: a binary
-    // empty dictionary (made here by libplist), which the converter writes in the document's
-    // own frame.
+    // empty dictionary (made here by libplist).
     TempDir dir;
     const fs::path file = dir / "Velarion.plist";
     {
@@ -312,9 +361,8 @@ TEST(Document, EmptyBinaryDictionaryConvertsLoadsAndSaves) {
         plist_free(empty);
     }
     {
-        plist doc(file, testutil::converter(), testutil::messages());
+        plist doc(file, testutil::messages());
         ASSERT_TRUE(doc.isBinary);
-        EXPECT_EQ(readFile(doc.savePath), kHeaders + "</dict>\n</plist>\n");
         EXPECT_FALSE(doc.error) << doc.errorMessage;
         EXPECT_EQ(doc.root->count(), 0);
         doc.root->SetString("name", "saved");
@@ -322,7 +370,7 @@ TEST(Document, EmptyBinaryDictionaryConvertsLoadsAndSaves) {
         EXPECT_FALSE(doc.error) << doc.errorMessage;
     }
     EXPECT_EQ(binaryString(file, "name"), "saved");
-    plist again(file, testutil::converter(), testutil::messages());
+    plist again(file, testutil::messages());
     EXPECT_FALSE(again.error) << again.errorMessage;
     EXPECT_EQ(again.root->GetString("name"), "saved");
     again.Cleanup();
@@ -330,17 +378,43 @@ TEST(Document, EmptyBinaryDictionaryConvertsLoadsAndSaves) {
 
 TEST(Document, BinaryDetectionIgnoresCase) {
     TempDir dir;
-    ScriptedConverter conv;
-    conv.toXmlWorks = false;
-    writeFile(dir / "f", "BPList00 whatever\n<dict>\n");
-    plist doc(dir / "f", conv, testutil::messages());
-    EXPECT_EQ(conv.toXmlCalls, 1);
+    const std::string bytes = "BPList00 whatever\n<dict>\n";
+    writeFile(dir / "f", bytes);
+    plist doc(dir / "f", testutil::messages());
     EXPECT_TRUE(doc.isBinary);
+    EXPECT_EQ(doc.errorMessage, "Not a plist file");
+    doc.Save(true);
+    EXPECT_EQ(readFile(dir / "f"), bytes);
     writeFile(dir / "g", " bplist\n<dict>\n</dict>\n");
-    plist other(dir / "g", conv, testutil::messages());
-    EXPECT_EQ(conv.toXmlCalls, 1);
+    plist other(dir / "g", testutil::messages());
     EXPECT_FALSE(other.isBinary);
     EXPECT_FALSE(other.error);
+}
+
+TEST(Document, BinaryRootThatIsNoDictionaryIsNeverOverwritten) {
+    // Valid binary property lists whose root is an array or a single value.
+    TempDir dir;
+    const std::string opening = testutil::kPlistOpening;
+    const std::string roots[] = {
+        opening + "<array>\n\t<dict>\n\t</dict>\n</array>\n</plist>\n",
+        opening + "<string>dict</string>\n</plist>\n",
+    };
+    for (const std::string& xml : roots) {
+        SCOPED_TRACE(xml);
+        const fs::path file = dir / "other.plist";
+        makeBinary(file, xml);
+        const std::string bytes = readFile(file);
+        plist doc(file, testutil::messages());
+        EXPECT_TRUE(doc.isBinary);
+        EXPECT_TRUE(doc.error);
+        EXPECT_EQ(doc.errorMessage, "Not a plist file");
+        EXPECT_EQ(doc.root->count(), 0);
+        EXPECT_EQ(doc.root->document(), &doc);
+        doc.root->SetString("k", "v");
+        doc.Save(true);
+        EXPECT_EQ(doc.errorMessage, "Could not save " + file.string() + ": it could not be read");
+        EXPECT_EQ(readFile(file), bytes);
+    }
 }
 
 TEST(Document, UnconvertibleBinaryIsNeverOverwritten) {
@@ -348,7 +422,7 @@ TEST(Document, UnconvertibleBinaryIsNeverOverwritten) {
     const fs::path file = dir / "bad.plist";
     const std::string bytes = std::string("bplist00\x01\x02\0\xff garbage\n<dict>\n", 27);
     writeFile(file, bytes);
-    plist doc(file, testutil::converter(), testutil::messages());
+    plist doc(file, testutil::messages());
     EXPECT_TRUE(doc.error);
     EXPECT_EQ(doc.errorMessage, "Not a plist file");
     EXPECT_EQ(doc.root->count(), 0);
@@ -360,29 +434,29 @@ TEST(Document, UnconvertibleBinaryIsNeverOverwritten) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-TEST(Document, FailedBackConversionLeavesTheBinaryFile) {
+TEST(Document, FailedBinarySaveLeavesTheBinaryFile) {
     TempDir dir;
     const fs::path file = dir / "prefs.plist";
     makeBinary(file, kSample);
     const std::string before = readFile(file);
-    plist doc(file, testutil::converter(), testutil::messages());
-    ASSERT_FALSE(doc.error);
-    // A raw "&", which the writer leaves as it is, is no XML: the conversion refuses it, as
-    // libplist's does.
-    doc.root->SetString("name", "a & b");
-    doc.Save();
-    EXPECT_TRUE(doc.error);
-    EXPECT_EQ(doc.errorMessage, "Could not convert " + (dir / "prefs.plist temp").string() + " to binary");
-    EXPECT_EQ(readFile(file), before);
-
-    // An unwritable copy: no conversion, no replacement.
-    ScriptedConverter conv;
-    plist other(file, conv, testutil::messages());
-    other.savePath = dir / "prefs.plist" / "below a file";
+    {
+        plist doc(file, testutil::messages());
+        ASSERT_FALSE(doc.error);
+        // A raw "&" that starts no entity is no text of the node model: the binary form cannot
+        // hold it.
+        doc.root->SetString("name", "a & b");
+        doc.Save(true);
+        EXPECT_TRUE(doc.error);
+        EXPECT_EQ(doc.errorMessage, "Could not convert " + file.string() + " to binary");
+        EXPECT_EQ(readFile(file), before);
+    }
+    // A file that cannot be written: no replacement.
+    plist other(file, testutil::messages());
+    other.org = dir / "prefs.plist" / "below a file";
     other.Save();
     EXPECT_EQ(other.errorMessage, "Could not open file for saving");
-    EXPECT_EQ(conv.toBinaryCalls, 0);
     EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(Document, MissingFileWithBinaryFallback) {
@@ -392,7 +466,7 @@ TEST(Document, MissingFileWithBinaryFallback) {
     fs::create_directories(file);
     makeBinary(fallback, kSample);
     const std::string fallbackBytes = readFile(fallback);
-    plist doc(file / "prefs.plist", fallback, testutil::converter(), testutil::messages());
+    plist doc(file / "prefs.plist", fallback, testutil::messages());
     ASSERT_FALSE(doc.error) << doc.errorMessage;
     EXPECT_TRUE(doc.isBinary);
     EXPECT_EQ(doc.org, file / "prefs.plist");
@@ -468,7 +542,7 @@ TEST(Document, NestingLimit) {
         const fs::path file = dir / "nested.plist";
         const std::string text = nestedFile(c.containers, c.emptyInnermost);
         writeFile(file, text);
-        plist doc(file, testutil::converter(), testutil::messages());
+        plist doc(file, testutil::messages());
         if (c.loads) {
             EXPECT_FALSE(doc.error) << doc.errorMessage;
             EXPECT_EQ(depthOf(doc), c.containers);
@@ -491,13 +565,13 @@ TEST(Document, NestingLimit) {
 }
 
 TEST(Document, BinaryFileNestedTooDeepIsNeverOverwritten) {
-    // 600 levels in binary (made by libplist): the converter refuses them, and the binary file
+    // 600 levels in binary (made by libplist): the codec refuses them, and the binary file
     // stays as it was.
     TempDir dir;
     const fs::path bin = dir / "nested.plist";
     makeBinary(bin, nestedFile(600));
     const std::string binBytes = readFile(bin);
-    plist doc(bin, testutil::converter(), testutil::messages());
+    plist doc(bin, testutil::messages());
     EXPECT_TRUE(doc.isBinary);
     EXPECT_EQ(doc.errorMessage, "Not a plist file");
     EXPECT_EQ(doc.root->count(), 0);
@@ -507,15 +581,15 @@ TEST(Document, BinaryFileNestedTooDeepIsNeverOverwritten) {
     EXPECT_FALSE(fs::exists(dir / "nested.plist temp"));
 }
 
-TEST(Document, BinaryFileTooDeepForTheConverterIsNeverOverwritten) {
-    // 100,000 levels, on which libplist's own parser overflows its stack: the program's
-    // converter refuses them on a small stack, and the document leaves the file as it was.
+TEST(Document, BinaryFileTooDeepForLibplistIsNeverOverwritten) {
+    // 100,000 levels, on which libplist's own parser overflows its stack: the codec refuses
+    // them on a small stack, and the document leaves the file as it was.
     TempDir dir;
     const fs::path bin = dir / "deep.bplist";
     makeBinary(bin, nestedFile(100000));
     const std::string binBytes = readFile(bin);
     testutil::onSmallStack([&] {
-        plist doc(bin, testutil::converter(), testutil::messages());
+        plist doc(bin, testutil::messages());
         EXPECT_TRUE(doc.error);
         EXPECT_EQ(doc.errorMessage, "Not a plist file");
         doc.Save(true);

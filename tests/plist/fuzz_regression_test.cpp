@@ -15,12 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class NoConversion : public platform::PlistConverter {
-public:
-    bool toXml(const fs::path&) override { return false; }
-    bool toBinary(const fs::path&) override { return false; }
-};
-
 // tests/plist/data -> tests/data/fuzz
 const fs::path kFindings = fs::path(VELARION_TEST_DATA_DIR).parent_path().parent_path() / "data" / "fuzz";
 
@@ -48,13 +42,12 @@ TEST(FuzzFindings, ReplayEveryInput) {
         testutil::TempDir dir;
         const fs::path file = dir / "input.plist";
         fs::copy_file(item.path(), file);
-        NoConversion conv;
         {
-            plist doc(file, conv, testutil::messages());
+            plist doc(file, testutil::messages());
             doc.root->SetString("fuzz", "x");
             doc.Save(true);
         }
-        plist reread(file, conv, testutil::messages());
+        plist reread(file, testutil::messages());
         EXPECT_TRUE(reread.root->Exists("fuzz") || reread.error);
         plistfuzz::runInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
         ++replayed;

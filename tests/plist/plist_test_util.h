@@ -84,7 +84,7 @@ inline std::unique_ptr<plist> emptyDocument(platform::MessageBoxes& boxes = mess
     static int serial = 0;
     const auto dir = std::filesystem::temp_directory_path() /
                      ("velarion-doc-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-    auto doc = std::make_unique<plist>(dir / "missing" / "Velarion.plist", converter(), boxes);
+    auto doc = std::make_unique<plist>(dir / "missing" / "Velarion.plist", boxes);
     doc->error = false;
     doc->errorMessage.clear();
     return doc;

@@ -1,11 +1,13 @@
 // Differential test against CPython's plistlib: values of every kind, generated with a fixed
 // seed, written by plistlib in both forms; each read by us and written again in both forms,
 // which plistlib must read back to the value it wrote (the XML form in whole seconds, a UID as
-// the dictionary that form shows).
+// the dictionary that form shows). The binary files, whose roots are dictionaries, also go
+// through a document's load and save, which must keep every value as plistlib reads it.
 #include "TextStream.h"
 #include "platform/ChildProcess.h"
 #include "plistCodec.h"
 #include "plistDict.h"
+#include "plistDocument.h"
 #include "plist_test_util.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +74,15 @@ if mode == 'make':
         open(f'{folder}/{i}.bin', 'wb').write(plistlib.dumps(v, fmt=plistlib.FMT_BINARY, sort_keys=False))
         if holds_xml(v):
             open(f'{folder}/{i}.xml', 'wb').write(plistlib.dumps(v, fmt=plistlib.FMT_XML, sort_keys=False))
+elif mode == 'document':
+    # The document's binary save of each file against plistlib's reading of the file itself.
+    bad = 0
+    for i in range(count):
+        expected = plistlib.loads(open(f'{folder}/{i}.bin', 'rb').read())
+        got = plistlib.loads(open(f'{folder}/{i}.doc.bin', 'rb').read())
+        if not same(got, expected):
+            bad += 1; print(f'{i}.doc.bin: {expected!r} came back as {got!r}')
+    print(f'{bad} differ in {count}')
 else:
     bad = compared = 0
     for i in range(count):
@@ -134,4 +145,24 @@ TEST(PlistlibDifferential, EveryKindBothFormsBothWays) {
     int compared = 0;
     std::from_chars(checked.output.data() + 12, checked.output.data() + checked.output.size(), compared);
     EXPECT_GT(compared, 2 * read - kCount) << checked.output;
+}
+
+TEST(PlistlibDifferential, BinaryDocumentSavesWhatPlistlibReads) {
+    constexpr int kCount = 200;
+    testutil::TempDir dir;
+    const platform::RunResult made = python("make", dir.path(), kCount);
+    ASSERT_TRUE(made.status.succeeded()) << made.errors;
+    for (int i = 0; i < kCount; ++i) {
+        const fs::path file = dir / (std::to_string(i) + ".doc.bin");
+        SCOPED_TRACE(file.string());
+        fs::copy_file(dir / (std::to_string(i) + ".bin"), file);
+        plist doc(file, testutil::messages());
+        ASSERT_FALSE(doc.error) << doc.errorMessage;
+        ASSERT_TRUE(doc.isBinary);
+        doc.Save(true);
+        ASSERT_FALSE(doc.error) << doc.errorMessage;
+    }
+    const platform::RunResult checked = python("document", dir.path(), kCount);
+    ASSERT_TRUE(checked.status.succeeded()) << checked.errors;
+    EXPECT_EQ(checked.output, "0 differ in " + std::to_string(kCount) + "\n");
 }

@@ -99,12 +99,12 @@ TEST(ReadBudget, SharingThatUnfoldsPastTheBudgetIsRefused) {
         SCOPED_TRACE(c.what);
         plistDict holder;
         EXPECT_FALSE(plistcodec::readBinary(c.file, holder));
-        // The document reads binary files through the converter: refused there too, and the
+        // The document reads binary files through the codec: refused there too, and the
         // file is kept as it was.
         const fs::path path = dir / "Localizable.strings";
         testutil::writeFile(path, c.file);
         {
-            plist doc(path, testutil::converter(), testutil::messages());
+            plist doc(path, testutil::messages());
             EXPECT_EQ(doc.errorMessage, "Not a plist file");
             doc.Save(true);
         }
@@ -169,7 +169,7 @@ TEST(ReadBudget, XmlOfEmptyContainersPastTheBudgetIsRefused) {
     const fs::path path = dir / "Velarion.plist";
     for (const auto& [text, readable] : {std::pair{&containers, false}, std::pair{&scalars, true}}) {
         testutil::writeFile(path, *text);
-        plist doc(path, testutil::converter(), testutil::messages());
+        plist doc(path, testutil::messages());
         EXPECT_EQ(doc.error, !readable);
         if (!readable) {
             EXPECT_EQ(doc.errorMessage, "Not a plist file");

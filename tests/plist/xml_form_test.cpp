@@ -90,7 +90,7 @@ TEST(XmlForm, CarriageReturnsAreWrittenAsReferencesAndReadBack) {
     EXPECT_EQ(plistlibRepr(file), "{'cr': 'one\\rtwo\\r\\nthree'}\n");
     // The document's reader takes the reference back as a carriage return, and its writer
     // writes it as it came.
-    plist doc(file, testutil::converter(), testutil::messages());
+    plist doc(file, testutil::messages());
     EXPECT_EQ(doc.root->values.value("cr").substr(0, 8), "one\rtwo\r");
     doc.root->SetString("typed", "a\rb");
     doc.Save();
@@ -117,7 +117,7 @@ TEST(XmlForm, TextXmlCannotHoldIsNeverSavedToAFileInXml) {
             const fs::path file = dir / "Velarion.plist";
             testutil::writeFile(file, testutil::kPlistOpening + "<dict>\n</dict>\n</plist>\n");
             const std::string before = testutil::readFile(file);
-            plist doc(file, testutil::converter(), testutil::messages());
+            plist doc(file, testutil::messages());
             doc.root->SetString(inKey ? "k" + c.text : "k", inKey ? "v" : c.text);
             doc.Save();
             EXPECT_TRUE(doc.error);

@@ -93,7 +93,7 @@ struct Rig {
 
 // The stored settings as text lines "key=value", for comparisons.
 inline std::string stored(const fs::path& file, FakePlatform& f) {
-    plist doc(file, f.platform.plistConverter, f.platform.messages);
+    plist doc(file, f.platform.messages);
     plistDict& root = *doc.root;
     std::string out;
     for (const model::RadioPair& p : model::kRadioPairs)
