@@ -1,9 +1,12 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/Allocator.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 
@@ -60,11 +63,16 @@ Outcome<std::string> readOpen(int fd, const fs::path& item, std::size_t limit) {
         ::close(fd);
         return failure(FailureKind::TooLarge, item);
     }
+    // Straight into the string: the size stat gives and one byte more, so that the end shows
+    // in the next read.
     std::string out;
-    out.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[1 << 16];
+    out.reserve(static_cast<std::size_t>(st.st_size) + 1);
+    preferHugePages(out.data(), out.capacity());  // before the first write to it
+    out.resize(static_cast<std::size_t>(st.st_size) + 1);
+    std::size_t used = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (used == out.size()) out.resize(used + std::max(used, std::size_t{1} << 16));  // it grew
+        const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             const int err = errno;
@@ -72,13 +80,14 @@ Outcome<std::string> readOpen(int fd, const fs::path& item, std::size_t limit) {
             return systemFailure(FailureKind::ReadFailed, item, err);
         }
         if (n == 0) break;
+        used += static_cast<std::size_t>(n);
         // A file that grows while it is read is still held to the limit.
-        if (out.size() + static_cast<std::size_t>(n) > limit) {
+        if (used > limit) {
             ::close(fd);
             return failure(FailureKind::TooLarge, item);
         }
-        out.append(buf, static_cast<std::size_t>(n));
     }
+    out.resize(used);
     ::close(fd);
     return out;
 }

@@ -11,13 +11,17 @@
 #include "ReadBudget.h"
 #include "TreeAccess.h"
 #include "ValueText.h"
+#include "platform/Allocator.h"
 #include "platform/Decimal.h"
 #include "plistCodec.h"
 #include "plistDict.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 using plistdetail::TreeAccess;
@@ -76,12 +80,12 @@ private:
         std::uint64_t content = 0;
         std::uint64_t at = 0;  // the marker's offset
     };
-    // The node text of an object, kept in the tree once converted.
+    // The node text of an object, kept in the tree once converted. Small, as there is one
+    // for each object and each use: a value's or a key's.
     struct Text {
-        const char* data = nullptr;
-        std::size_t size = 0;
-        std::uint32_t typeId = 0;  // 0: not converted yet
-        std::uint32_t hash = 0;    // keys only
+        const char* data = nullptr;  // null: not converted yet
+        std::uint32_t size = 0;
+        std::uint32_t tag = 0;  // a value's type id, a key's hash
         std::string_view view() const { return {data, size}; }
     };
     struct Frame {
@@ -121,8 +125,15 @@ private:
     std::uint64_t objects_ = 0;
     std::uint64_t top_ = 0;
     std::uint64_t table_ = 0;  // offset table position; objects lie before it
-    std::vector<Text> values_;
-    std::vector<Text> keys_;
+    // One Text for each object in each use. Zeroed by calloc: a large table is the kernel's fresh
+    // pages, each first written where the walk uses it (the keys' table, a few objects, hardly at all).
+    struct FreeText {
+        void operator()(Text* p) const noexcept { std::free(p); }
+    };
+    using TextTable = std::unique_ptr<Text[], FreeText>;
+    static TextTable textTable(std::uint64_t count);
+    TextTable values_;
+    TextTable keys_;
     // Shared objects unfold into copies: each copy's entry is paid for, each text once.
     plistdetail::ReadBudget budget_;
     plistdetail::IndexKeys indexKeys_{budget_};
@@ -229,7 +240,7 @@ bool BinaryReader::plainString(const Object& o, std::string& out) const {
 
 bool BinaryReader::scalarText(plistDict& node, std::uint64_t index, const Object& o, Text& out) {
     Text& cached = values_[index];
-    if (cached.typeId != 0) {
+    if (cached.data) {
         out = cached;
         return true;
     }
@@ -289,9 +300,9 @@ bool BinaryReader::scalarText(plistDict& node, std::uint64_t index, const Object
             scratch_.swap(plain_);
         break;
     }
-    if (!budget_.spend(scratch_.size())) return fail(Fault::TooLarge, o.content);
+    if (scratch_.size() > UINT32_MAX || !budget_.spend(scratch_.size())) return fail(Fault::TooLarge, o.content);
     const std::string_view kept = TreeAccess::keep(node, scratch_);
-    cached = Text{kept.data(), kept.size(), type, 0};
+    cached = Text{kept.data(), static_cast<std::uint32_t>(kept.size()), type};
     out = cached;
     return true;
 }
@@ -299,7 +310,7 @@ bool BinaryReader::scalarText(plistDict& node, std::uint64_t index, const Object
 bool BinaryReader::keyOf(plistDict& node, std::uint64_t index, TreeAccess::Key& key) {
     if (index >= objects_) return fail(Fault::OutsideFile, table_);
     Text& cached = keys_[index];
-    if (cached.typeId == 0) {
+    if (!cached.data) {
         Object o;
         if (!object(index, o)) return false;
         const unsigned kind = o.marker >> 4;
@@ -310,11 +321,12 @@ bool BinaryReader::keyOf(plistDict& node, std::uint64_t index, TreeAccess::Key& 
             appendKeyText(scratch_, plain_);
         else
             scratch_.swap(plain_);
-        if (!budget_.spend(sizeof(plistdetail::KeyText) + scratch_.size())) return fail(Fault::TooLarge, o.content);
+        if (scratch_.size() > UINT32_MAX || !budget_.spend(sizeof(plistdetail::KeyText) + scratch_.size()))
+            return fail(Fault::TooLarge, o.content);
         const TreeAccess::Key kept = TreeAccess::keepKey(node, scratch_);
-        cached = Text{kept.text.data(), kept.text.size(), plistdetail::kStringType, kept.hash};
+        cached = Text{kept.text.data(), static_cast<std::uint32_t>(kept.text.size()), kept.hash};
     }
-    key = TreeAccess::Key{cached.view(), cached.hash};
+    key = TreeAccess::Key{cached.view(), cached.tag};
     return true;
 }
 
@@ -347,14 +359,22 @@ bool BinaryReader::emit(plistDict& node, TreeAccess::Key key, std::uint64_t inde
     Text text;
     if (!scalarText(node, index, o, text)) return false;
     if (!budget_.entry(0)) return fail(Fault::TooLarge, o.content);
-    TreeAccess::appendScalar(node, key, text.typeId, text.view());
+    TreeAccess::appendScalar(node, key, text.tag, text.view());
     return true;
+}
+
+BinaryReader::TextTable BinaryReader::textTable(std::uint64_t count) {
+    // Text is an aggregate: all-zero bytes are its unconverted state.
+    TextTable table(static_cast<Text*>(std::calloc(count, sizeof(Text))));
+    if (table) platform::preferHugePages(table.get(), count * sizeof(Text));
+    return table;
 }
 
 bool BinaryReader::start() {
     if (!readTrailer()) return false;
-    values_.assign(objects_, Text{});
-    keys_.assign(objects_, Text{});
+    values_ = textTable(objects_);
+    keys_ = textTable(objects_);
+    if (!values_ || !keys_) throw std::bad_alloc();
     onPath_.assign(objects_, 0);
     return true;
 }

@@ -192,6 +192,22 @@ TEST(ReadFile, SaysWhyItReadNothing) {
     EXPECT_EQ(platform::readFile(dir / "small", 2).failure().kind, platform::FailureKind::TooLarge);
 }
 
+TEST(ReadFile, TakesWhatComesPastTheSizeItWasGiven) {
+    // A file whose size says nothing of its content (the kernel's own report files say 0): read
+    // to its end, and still held to the limit.
+    const fs::path report = "/proc/self/maps";
+    ASSERT_EQ(fs::file_size(report), 0u);
+    const platform::Outcome<std::string> whole = platform::readFile(report);
+    ASSERT_TRUE(whole);
+    EXPECT_NE(whole->find("[stack]"), std::string::npos);  // one of the last lines
+    EXPECT_EQ(platform::readFile(report, 100).failure().kind, platform::FailureKind::TooLarge);
+    // Exactly the stat size, in more than one read.
+    TempDir dir;
+    const std::string bytes(3 * (std::size_t{1} << 20) + 7, 'x');
+    testutil::writeFile(dir / "exact", bytes);
+    EXPECT_TRUE(platform::readFile(dir / "exact").value() == bytes);
+}
+
 TEST(TemporaryFile, NamedAsTheProgramsLeftoversAndGoneAfterwards) {
     TempDir dir;
     fs::path made;
