@@ -109,7 +109,7 @@ private:
     void enter(plistDict& node, std::uint64_t index, const Object& o);
     bool members();
     bool scalarText(plistDict& node, std::uint64_t index, const Object& o, Text& out);
-    bool plainString(const Object& o, std::string& out) const;
+    bool plainString(const Object& o, std::string_view& out);
     bool keyOf(plistDict& node, std::uint64_t index, TreeAccess::Key& key);
     // Records the first reason a read stops for; always false.
     bool fail(Fault fault, std::uint64_t offset) const {
@@ -226,15 +226,20 @@ bool BinaryReader::objectAt(std::uint64_t offset, Object& o) const {
     return true;
 }
 
-// The plain text of a string object; false for a text that is not valid.
-bool BinaryReader::plainString(const Object& o, std::string& out) const {
-    out.clear();
+// The plain text of a string object: ASCII as it lies in the file, UTF-16 converted into plain_.
+// False for a text that is not valid.
+bool BinaryReader::plainString(const Object& o, std::string_view& out) {
     const unsigned char* s = p_ + o.content;
-    if ((o.marker >> 4) == 0x6) return appendUtf16AsUtf8(out, s, o.count) || fail(Fault::BadText, o.content);
+    if ((o.marker >> 4) == 0x6) {
+        plain_.clear();
+        if (!appendUtf16AsUtf8(plain_, s, o.count)) return fail(Fault::BadText, o.content);
+        out = plain_;
+        return true;
+    }
     for (std::uint64_t i = 0; i < o.count; ++i) {
         if (s[i] >= 0x80) return fail(Fault::BadText, o.content + i);  // not ASCII: such text is written as UTF-16
     }
-    out.assign(reinterpret_cast<const char*>(s), o.count);
+    out = std::string_view(reinterpret_cast<const char*>(s), o.count);
     return true;
 }
 
@@ -247,10 +252,11 @@ bool BinaryReader::scalarText(plistDict& node, std::uint64_t index, const Object
     const unsigned char* c = p_ + o.content;
     std::uint32_t type = 0;
     scratch_.clear();
+    std::string_view text;  // where the text is not made in scratch_: no copy of its own
     switch (o.marker >> 4) {
     case 0x0:
         type = plistdetail::kBooleanType;
-        scratch_ = o.marker == 0x09 ? "true" : "false";
+        text = o.marker == 0x09 ? "true" : "false";
         break;
     case 0x1: {
         type = plistdetail::kIntegerType;
@@ -293,15 +299,16 @@ bool BinaryReader::scalarText(plistDict& node, std::uint64_t index, const Object
     }
     default:  // 0x5, 0x6
         type = plistdetail::kStringType;
-        if (!plainString(o, plain_)) return false;
-        if (needsValueEscape(plain_))
-            appendValueText(scratch_, plain_);
-        else
-            scratch_.swap(plain_);
+        if (!plainString(o, text)) return false;
+        if (needsValueEscape(text)) {
+            appendValueText(scratch_, text);
+            text = scratch_;
+        }
         break;
     }
-    if (scratch_.size() > UINT32_MAX || !budget_.spend(scratch_.size())) return fail(Fault::TooLarge, o.content);
-    const std::string_view kept = TreeAccess::keep(node, scratch_);
+    if (!text.data()) text = scratch_;
+    if (text.size() > UINT32_MAX || !budget_.spend(text.size())) return fail(Fault::TooLarge, o.content);
+    const std::string_view kept = TreeAccess::keep(node, text);
     cached = Text{kept.data(), static_cast<std::uint32_t>(kept.size()), type};
     out = cached;
     return true;
@@ -315,15 +322,16 @@ bool BinaryReader::keyOf(plistDict& node, std::uint64_t index, TreeAccess::Key& 
         if (!object(index, o)) return false;
         const unsigned kind = o.marker >> 4;
         if (kind != 0x5 && kind != 0x6) return fail(Fault::UnknownMarker, o.content);  // keys are strings
-        if (!plainString(o, plain_)) return false;
-        scratch_.clear();
-        if (needsKeyEscape(plain_))
-            appendKeyText(scratch_, plain_);
-        else
-            scratch_.swap(plain_);
-        if (scratch_.size() > UINT32_MAX || !budget_.spend(sizeof(plistdetail::KeyText) + scratch_.size()))
+        std::string_view text;
+        if (!plainString(o, text)) return false;
+        if (needsKeyEscape(text)) {
+            scratch_.clear();
+            appendKeyText(scratch_, text);
+            text = scratch_;
+        }
+        if (text.size() > UINT32_MAX || !budget_.spend(sizeof(plistdetail::KeyText) + text.size()))
             return fail(Fault::TooLarge, o.content);
-        const TreeAccess::Key kept = TreeAccess::keepKey(node, scratch_);
+        const TreeAccess::Key kept = TreeAccess::keepKey(node, text);
         cached = Text{kept.text.data(), static_cast<std::uint32_t>(kept.text.size()), kept.hash};
     }
     key = TreeAccess::Key{cached.view(), cached.tag};
