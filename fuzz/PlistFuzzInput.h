@@ -304,14 +304,30 @@ inline void runInput(const std::uint8_t* data, std::size_t size) {
         f.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     NoMessages messages;
+    bool savedBinary = false;
+    std::string saved;
     {
         plist doc(file, messages);
         doc.debug = true;  // failures go to the message boxes as well
         runOperations(doc, ops);
         doc.root->SetString("fuzz", "x");
+        doc.error = false;
         doc.Save(true);
+        // Without operations the tree is the codec's reading plus one string: it must come back
+        // as it is. (Operations may leave texts the binary form holds in its own spelling.)
+        if (doc.isBinary && !doc.error && !ops.more()) {
+            savedBinary = true;
+            LineWriter w;
+            doc.root->Write(w, 1);
+            saved = w.str();
+        }
     }
     plist reread(file, messages);
+    if (!savedBinary) return;
+    // What a binary document saved reads back as the same tree.
+    LineWriter w;
+    reread.root->Write(w, 1);
+    if (reread.error || !reread.isBinary || w.str() != saved) __builtin_trap();
 }
 
 }  // namespace plistfuzz

@@ -1,6 +1,6 @@
 // Documents: header lines, missing files and fallbacks, saving atomically, binary files straight
-// into the tree and back (libplist making and reading the binary files as the reference, CPython's
-// plistlib reading the tree), deep nesting.
+// into the tree and back (libplist making and reading the binary files as the reference; the
+// plistlib differential test holds whole trees against CPython's reading), deep nesting.
 #include "LibplistConverter.h"
 #include "XmlFrame.h"
 #include "plistDocument.h"
