@@ -2,7 +2,7 @@
 // to the X server's MapNotify for a top-level window of that process (_NET_WM_PID), for the
 // settings program against a bare Qt window (bare_window). Runs alternate, seven of each, in the
 // one X server of $DISPLAY (run it under `xvfb-run -a`); prints every run, the medians and their
-// ratio.
+// ratio, for the wall time and for the processor time the program's threads took until then.
 //   start_bench VELARION_EXECUTABLE BARE_WINDOW_EXECUTABLE
 #include <xcb/xcb.h>
 
@@ -84,14 +84,34 @@ pid_t launch(const std::string& exe, const fs::path& log) {
     _exit(127);
 }
 
-// Milliseconds from the start of `exe` to its first top-level window mapped; nothing when it
-// ended or took longer than the limit.
-std::optional<double> startToMapped(Connection& x, const std::string& exe, const fs::path& log) {
+// The time the process's threads have run on a processor, in milliseconds (schedstat's first
+// field, in nanoseconds): unlike the wall time, it hardly changes with what else the machine runs.
+double cpuMs(pid_t pid) {
+    double ns = 0;
+    std::error_code ec;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        if (FILE* f = std::fopen((task.path() / "schedstat").c_str(), "r")) {
+            unsigned long long running = 0;
+            if (std::fscanf(f, "%llu", &running) == 1) ns += static_cast<double>(running);
+            std::fclose(f);
+        }
+    }
+    return ns / 1e6;
+}
+
+struct Start {
+    double wallMs;
+    double cpuMs;
+};
+
+// From the start of `exe` to its first top-level window mapped: the wall time and the processor
+// time it took; nothing when it ended or took longer than the limit.
+std::optional<Start> startToMapped(Connection& x, const std::string& exe, const fs::path& log) {
     drain(x);
     const Clock::time_point start = Clock::now();
     const pid_t child = launch(exe, log);
     if (child < 0) return std::nullopt;
-    std::optional<double> ms;
+    std::optional<Start> ms;
     while (!ms && Clock::now() - start < kTimeLimit) {
         if (waitpid(child, nullptr, WNOHANG) == child) return std::nullopt;
         pollfd fd{xcb_get_file_descriptor(x.c), POLLIN, 0};
@@ -101,7 +121,7 @@ std::optional<double> startToMapped(Connection& x, const std::string& exe, const
             if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
                 const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
                 if (!ms && !map->override_redirect && windowPid(x, map->window) == child)
-                    ms = std::chrono::duration<double, std::milli>(seen - start).count();
+                    ms = Start{std::chrono::duration<double, std::milli>(seen - start).count(), cpuMs(child)};
             }
             std::free(event);
         }
@@ -149,20 +169,23 @@ int main(int argc, char** argv) {
         const char* label;
         std::string exe;
         std::vector<double> runs;
+        std::vector<double> cpu;
     };
-    Program programs[] = {{"velarion", argv[1], {}}, {"bare Qt window", argv[2], {}}};
+    Program programs[] = {{"velarion", argv[1], {}, {}}, {"bare Qt window", argv[2], {}, {}}};
     int status = 0;
     for (int r = 0; r < kRuns && status == 0; ++r) {
         for (Program& p : programs) {
             const fs::path log = home / "output.txt";
-            const std::optional<double> t = startToMapped(x, p.exe, log);
+            const std::optional<Start> t = startToMapped(x, p.exe, log);
             if (!t) {
                 std::fprintf(stderr, "start_bench: %s mapped no window; its output is in %s\n", p.label, log.c_str());
                 status = 1;
                 break;
             }
-            p.runs.push_back(*t);
-            std::printf("run %d  %-15s %8s ms\n", r + 1, p.label, ms(*t).c_str());
+            p.runs.push_back(t->wallMs);
+            p.cpu.push_back(t->cpuMs);
+            std::printf("run %d  %-15s %8s ms, %8s ms on a processor\n", r + 1, p.label, ms(t->wallMs).c_str(),
+                        ms(t->cpuMs).c_str());
         }
     }
     if (status != 0) return status;
@@ -170,6 +193,10 @@ int main(int argc, char** argv) {
     const double bare = median(programs[1].runs);
     std::printf("start to window mapped, median of %d: velarion %s ms, bare Qt window %s ms, ratio %.2f\n", kRuns,
                 ms(real).c_str(), ms(bare).c_str(), real / bare);
+    const double realCpu = median(programs[0].cpu);
+    const double bareCpu = median(programs[1].cpu);
+    std::printf("processor time to window mapped, median of %d: velarion %s ms, bare Qt window %s ms, ratio %.2f\n",
+                kRuns, ms(realCpu).c_str(), ms(bareCpu).c_str(), realCpu / bareCpu);
     fs::remove_all(home);
     return 0;
 }
