@@ -31,18 +31,85 @@ bool isEnglish(std::string_view lang) {
            (lang.size() == 2 || lang[2] == '-' || lang[2] == '_');
 }
 
-// Every installed face named `postScriptName`, with what the queries about it need.
-std::unique_ptr<FcFontSet, FontSetDeleter> facesNamed(const std::string& postScriptName) {
+// Every installed face named `postScriptName`, with the properties in `objects` (FC_FILE and
+// FC_INDEX among them, so that no two faces are merged).
+std::unique_ptr<FcFontSet, FontSetDeleter> facesNamed(const std::string& postScriptName, FcObjectSet* built) {
+    std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(built);
     if (!FcInit()) return nullptr;
     std::unique_ptr<FcPattern, PatternDeleter> wanted(FcPatternCreate());
-    std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(
-        FcObjectSetBuild(FC_LANG, FC_FAMILY, FC_STYLE, FC_FILE, FC_INDEX, nullptr));
     if (!wanted || !objects) return nullptr;
     FcPatternAddString(wanted.get(), FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(postScriptName.c_str()));
     return std::unique_ptr<FcFontSet, FontSetDeleter>(FcFontList(nullptr, wanted.get(), objects.get()));
 }
 
+std::unique_ptr<FcFontSet, FontSetDeleter> facesNamed(const std::string& postScriptName) {
+    return facesNamed(postScriptName, FcObjectSetBuild(FC_LANG, FC_FAMILY, FC_STYLE, FC_FILE, FC_INDEX, nullptr));
+}
+
+// Whether `letters` has every character of the UTF-8 `text` but its spaces; text that is not
+// UTF-8 has characters no face can be said to draw.
+bool hasEveryLetter(const FcCharSet* letters, const std::string& text) {
+    const auto* at = reinterpret_cast<const FcChar8*>(text.data());
+    int left = static_cast<int>(text.size());
+    while (left > 0) {
+        FcChar32 c = 0;
+        const int used = FcUtf8ToUcs4(at, &c, left);
+        if (used <= 0) return false;
+        at += used;
+        left -= used;
+        if (c == ' ' || c == 0xA0 || c == 0x3000) continue;
+        if (!letters || !FcCharSetHasChar(letters, c)) return false;
+    }
+    return true;
+}
+
+bool isBlankOrFormat(FcChar32 c) {
+    return c <= 0x20 || (c >= 0x7F && c <= 0xA0) || (c >= 0x0300 && c <= 0x036F) ||  // combining marks
+           (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) ||
+           (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || (c >= 0xFFF0 && c <= 0xFFFF);
+}
+
+// Shows the face off: beyond Latin-1 and its punctuation, and no private-use code, whose meaning
+// no other face shares.
+bool isTelling(FcChar32 c) {
+    return c > 0xFF && !isBlankOrFormat(c) && !(c >= 0x2010 && c <= 0x205E) && !(c >= 0xE000 && c <= 0xF8FF) &&
+           c < 0xF0000;
+}
+
+void appendUtf8(std::string& out, FcChar32 c) {
+    FcChar8 bytes[FC_UTF8_MAX_LEN];
+    const int n = FcUcs4ToUtf8(c, bytes);
+    out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
+}
+
 }  // namespace
+
+std::string sampleLetters(const FcCharSet* letters, std::size_t count) {
+    std::string telling;
+    std::string printable;
+    std::size_t tellingCount = 0;
+    std::size_t printableCount = 0;
+    if (!letters || count == 0) return telling;
+    FcChar32 map[FC_CHARSET_MAP_SIZE];
+    FcChar32 next = 0;
+    for (FcChar32 page = FcCharSetFirstPage(letters, map, &next); page != FC_CHARSET_DONE;
+         page = FcCharSetNextPage(letters, map, &next)) {
+        for (FcChar32 word = 0; word < FC_CHARSET_MAP_SIZE; ++word) {
+            for (FcChar32 bit = 0; bit < 32; ++bit) {
+                if (!(map[word] & (FcChar32{1} << bit))) continue;
+                const FcChar32 c = page + word * 32 + bit;
+                if (isTelling(c)) {
+                    appendUtf8(telling, c);
+                    if (++tellingCount == count) return telling;
+                } else if (printableCount < count && !isBlankOrFormat(c)) {
+                    appendUtf8(printable, c);
+                    ++printableCount;
+                }
+            }
+        }
+    }
+    return tellingCount > 0 ? telling : printable;
+}
 
 // FC_FULLNAMELANG runs parallel to FC_FULLNAME, one language per name.
 std::string preferredFullName(FcPattern* p) {
@@ -116,6 +183,22 @@ std::optional<FaceFamily> FontconfigReport::familyOf(const std::string& postScri
     std::unique_ptr<FcFontSet, FontSetDeleter> set = facesNamed(postScriptName);
     if (!set || set->nfont == 0) return std::nullopt;
     return FaceFamily{stringAt(set->fonts[0], FC_FAMILY, 0), stringAt(set->fonts[0], FC_STYLE, 0)};
+}
+
+std::optional<FaceLetters> FontconfigReport::lettersOf(const std::string& postScriptName, const std::string& text) {
+    std::unique_ptr<FcFontSet, FontSetDeleter> set =
+        facesNamed(postScriptName, FcObjectSetBuild(FC_CHARSET, FC_SYMBOL, FC_FILE, FC_INDEX, nullptr));
+    if (!set || set->nfont == 0) return std::nullopt;
+    FcPattern* face = set->fonts[0];
+    FcCharSet* letters = nullptr;
+    if (FcPatternGetCharSet(face, FC_CHARSET, 0, &letters) != FcResultMatch) letters = nullptr;
+    FcBool symbol = FcFalse;
+    if (FcPatternGetBool(face, FC_SYMBOL, 0, &symbol) != FcResultMatch) symbol = FcFalse;
+    // A face in a symbol encoding maps the letters' codes to pictures of its own.
+    FaceLetters out;
+    out.drawsText = !symbol && hasEveryLetter(letters, text);
+    if (!out.drawsText) out.sample = sampleLetters(letters, 5);
+    return out;
 }
 
 }  // namespace platform

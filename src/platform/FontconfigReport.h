@@ -21,7 +21,13 @@ public:
     // Of several faces with that name, one with the language is enough.
     std::optional<bool> coversLanguage(const std::string& postScriptName, const std::string& language) override;
     std::optional<FaceFamily> familyOf(const std::string& postScriptName) override;
+    // From the face's character set; a face in a symbol encoding draws pictures for letters.
+    std::optional<FaceLetters> lettersOf(const std::string& postScriptName, const std::string& text) override;
 };
+
+// Up to `count` characters of `letters` that show what a face draws: symbols and letters beyond
+// Latin-1 first (no spaces, punctuation, formatting or private-use codes), else any printable one.
+std::string sampleLetters(const FcCharSet* letters, std::size_t count);
 
 // The name a face is listed under: of several full names the English one (language "en" or a
 // regional "en-..."), else the first; without any, family and style.

@@ -9,6 +9,7 @@
 #include "plist/plistDocument.h"
 #include "settings/Commands.h"
 #include "settings/DialogTexts.h"
+#include "settings/FaceRows.h"
 #include "settings/FontNameModel.h"
 #include "settings/PreviewWindow.h"
 #include "settings/WindowLayout.h"

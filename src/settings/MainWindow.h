@@ -13,6 +13,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class FontNameModel;
+class RowFaces;
 
 namespace commands {
 struct Context;
@@ -236,6 +238,8 @@ private:
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
     FontNameModel* fontNames_ = nullptr;
+    // The faces the name menus' open lists draw their rows in, looked up as rows are painted.
+    std::unique_ptr<RowFaces> rowFaces_;
     fontlist::FontRows fontRows_;
     // Which styles had a name in the settings file before the opening filled in the rest.
     std::array<bool, model::kStyles.size()> nameStored_{};

@@ -1,6 +1,7 @@
 // The settings window's widgets, made from the layout tables: the window's own controls, the
 // radio pairs, the text styles' labels and menus, and the tab chain through all of them.
 #include "settings/DialogTexts.h"
+#include "settings/FaceRows.h"
 #include "settings/FontNameModel.h"
 #include "settings/MainWindow.h"
 #include "settings/WindowLayout.h"
@@ -102,6 +103,7 @@ void MainWindow::build() {
     scroll_->setFixedSize(content_->size());
     setCentralWidget(scroll_);
     fontNames_ = new FontNameModel(this);
+    rowFaces_ = std::make_unique<RowFaces>(platform_.fonts, InnerFontName);
 
     std::vector<TabEntry> tabs;
     buildTopControls(tabs);
@@ -162,7 +164,7 @@ void MainWindow::buildStyleMenus(std::vector<TabEntry>& tabs) {
             place(sizeMenus_[i], s.sizeMenu, at.size, at.sizeTab);
             for (const char* row : s.sizeRows()) sizeMenus_[i]->addItem(text(row));
         }
-        auto* names = new QComboBox(fonts.box);
+        auto* names = new FaceNameMenu(*rowFaces_, fonts.box);
         place(names, s.nameMenu, at.name, at.nameTab);
         // Measuring thousands of rows for a size hint is wasted on a control of fixed size.
         names->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

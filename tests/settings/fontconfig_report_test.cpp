@@ -159,4 +159,68 @@ TEST(FontconfigReport, NamesTheFamilyAndStyleAFaceIsDrawnBy) {
     EXPECT_FALSE(report.familyOf("No-Such-Face"));
 }
 
+TEST(FontconfigReport, TellsWhetherAFaceDrawsATextAndSamplesOneThatDoesNot) {
+    platform::FontconfigReport report;
+    struct Case {
+        const char* face;
+        const char* text;
+        bool draws;
+    };
+    const Case cases[] = {
+        {"DejaVuSans", "DejaVu Sans", true},
+        {"IPAGothic", "IPAゴシック", true},
+        {"DejaVuSans", "DejaVu あ", false},
+        {"DejaVuSans", "\xff\xfe", false},  // not UTF-8
+        {"DejaVuSans", "", true},
+    };
+    for (const Case& c : cases) {
+        const std::optional<platform::FaceLetters> letters = report.lettersOf(c.face, c.text);
+        ASSERT_TRUE(letters) << c.face;
+        EXPECT_EQ(letters->drawsText, c.draws) << c.face << " " << c.text;
+        if (c.draws) {
+            EXPECT_EQ(letters->sample, "") << c.face;
+            continue;
+        }
+        // The sample is the face's own letters, so it shows what the face draws.
+        ASSERT_FALSE(letters->sample.empty());
+        int characters = 0;
+        const auto* at = reinterpret_cast<const FcChar8*>(letters->sample.data());
+        for (int left = static_cast<int>(letters->sample.size()); left > 0;) {
+            FcChar32 c32 = 0;
+            const int used = FcUtf8ToUcs4(at, &c32, left);
+            ASSERT_GT(used, 0);
+            EXPECT_TRUE(testutil::faceHasGlyph(c.face, c32)) << std::hex << c32;
+            at += used;
+            left -= used;
+            ++characters;
+        }
+        EXPECT_LE(characters, 5);
+    }
+    EXPECT_FALSE(report.lettersOf("No-Such-Face", "x"));
+}
+
+TEST(FontconfigReport, SamplesSymbolsBeforeLatinAndPunctuation) {
+    struct Case {
+        std::vector<FcChar32> letters;
+        std::size_t count;
+        std::string sample;
+    };
+    const Case cases[] = {
+        // Symbols and pictures beyond Latin-1 first; spaces, Latin, general punctuation (the
+        // bullet) and private-use codes are no sample while such symbols exist.
+        {{' ', '!', 'A', 0x2022, 0x2713, 0xE000, 0x1F600, 0x2714}, 5, "✓✔😀"},
+        {{0x2713, 0x2714, 0x2715}, 2, "✓✔"},
+        // A face of only Latin and private-use letters shows its printable ones.
+        {{' ', 'A', 'B', 0xA0, 0xF041}, 5, "AB\xef\x81\x81"},
+        {{' ', 0x200B}, 5, ""},
+        {{}, 5, ""},
+    };
+    for (const Case& c : cases) {
+        FcCharSet* set = FcCharSetCreate();
+        for (FcChar32 letter : c.letters) FcCharSetAddChar(set, letter);
+        EXPECT_EQ(platform::sampleLetters(set, c.count), c.sample) << c.sample;
+        FcCharSetDestroy(set);
+    }
+}
+
 }  // namespace

@@ -102,6 +102,13 @@ public:
         const auto found = families.find(postScriptName);
         if (found == families.end()) return std::nullopt;
         return found->second;
+    }  // How each face (by PostScript name) shows any text; a face in `families` and not here has
+    // every letter.
+    std::map<std::string, platform::FaceLetters> letters;
+    std::optional<platform::FaceLetters> lettersOf(const std::string& postScriptName, const std::string&) override {
+        if (const auto found = letters.find(postScriptName); found != letters.end()) return found->second;
+        if (families.count(postScriptName) == 0) return std::nullopt;
+        return platform::FaceLetters{};
     }
 };
 
