@@ -1,7 +1,7 @@
 #include "app/App.h"
 
+#include "app/BundleSearch.h"
 #include "model/Bundle.h"
-#include "platform/AtomicFile.h"
 #include "settings/DialogTexts.h"
 
 #include <QEventLoop>
@@ -10,31 +10,14 @@
 
 namespace {
 
-// Without type and creator codes, a bundle is a folder.
-bool isBundle(const std::filesystem::path& item) {
-    std::error_code error;
-    return std::filesystem::is_directory(item, error);
-}
-
 bool itemExists(const std::filesystem::path& item) {
     std::error_code error;
     return std::filesystem::exists(item, error);
 }
 
-bool isFolder(const std::filesystem::path& item) { return !item.empty() && isBundle(item); }
-
-// The folder kept from the last choice; empty when there is none. The file holds the path's
-// bytes and nothing else, so any name a folder may have comes back as it was.
-std::filesystem::path keptFolder(platform::SpecialFolders& folders) {
-    const platform::Outcome<std::string> kept =
-        platform::readFile(folders.preferences() / model::kBundleFolderFile, 64 * 1024);
-    if (!kept || kept.value().empty()) return {};
-    return std::filesystem::path(kept.value());
-}
-
-// Losing it costs a question at the next start, no more: a failure is not worth a dialog.
-void keepFolder(platform::SpecialFolders& folders, const std::filesystem::path& folder) {
-    (void)platform::replaceFile(folders.preferences() / model::kBundleFolderFile, folder.native());
+bool isFolder(const std::filesystem::path& item) {
+    std::error_code error;
+    return !item.empty() && std::filesystem::is_directory(item, error);
 }
 
 }  // namespace
@@ -44,22 +27,12 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {}
 App* App::current() { return qobject_cast<App*>(QCoreApplication::instance()); }
 
 bool App::Open(platform::Platform& platform) {
-    // An Applications folder that cannot be determined leaves only the chooser.
-    const std::filesystem::path applications = platform.folders.applications();
-    if (!applications.empty()) {
-        const std::filesystem::path candidate = applications / model::kBundleName;
-        if (isBundle(candidate)) {
-            applFile = candidate;
-            return true;
-        }
-    }
-
-    // A chosen folder only needs to hold something of that name.
-    const std::filesystem::path kept = keptFolder(platform.folders);
-    if (!kept.empty() && itemExists(kept / model::kBundleName)) {
-        applFile = kept / model::kBundleName;
+    if (std::optional<std::filesystem::path> known = bundlesearch::knownBundle(platform.folders)) {
+        applFile = std::move(*known);
         return true;
     }
+    const std::filesystem::path applications = platform.folders.applications();
+    const std::filesystem::path kept = bundlesearch::keptFolder(platform.folders);
 
     platform::FolderChooserTexts texts = dialogtexts::bundleChooser();
     texts.startIn = isFolder(kept) ? kept : isFolder(applications) ? applications : std::filesystem::path();
@@ -69,7 +42,7 @@ bool App::Open(platform::Platform& platform) {
         const std::filesystem::path candidate = *folder / model::kBundleName;
         if (itemExists(candidate)) {
             applFile = candidate;
-            keepFolder(platform.folders, *folder);
+            bundlesearch::keepFolder(platform.folders, *folder);
             return true;
         }
         // Asked again without a word, the user cannot tell a wrong folder from a lost click.

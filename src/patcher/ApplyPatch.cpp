@@ -21,30 +21,67 @@ platform::Outcome<> writePreferences(const std::vector<PreferenceWrite>& writes,
     return domain.write(writes);
 }
 
-platform::Outcome<> patch(const fs::path& strings, const model::Choices& choices,
-                          const std::vector<std::string>& innerFontName, const PatchServices& services) {
-    // Nothing is written, and no password asked, unless every step can be done.
-    // The folder is opened once: what the plan read is what the steps write.
-    const platform::Outcome<OpenedFolder> opened = openLanguageFolder(strings.parent_path());
-    const PatchPlan plan = whileWaitingFor(
-        [&] { return planPatch(opened, choices, innerFontName, planServices(services)); }, services.whileWaiting);
-    if (auto feasible = plan.feasible(); !feasible) return feasible;
-    if (auto granted = openPermissions(strings, services); !granted) return granted;
-    const platform::Folder folder = opened->folder();
-    if (auto styles = writeTextStyles(folder, *plan.styles); !styles) return styles;
-    if (auto genres = writeGenres(folder, *plan.genres); !genres) return genres;
-    return writePreferences(plan.preferences, services.preferences);
+// Nothing is written, and no password asked, unless every step of every folder can be done.
+// Each folder is opened once: what the plan read is what the steps write.
+FoldersPatched patch(const std::vector<FolderPatch>& folders, const std::vector<std::string>& innerFontName,
+                     const PatchServices& services, const std::function<bool()>& stopRequested) {
+    FoldersPatched result;
+    std::vector<platform::Outcome<OpenedFolder>> opened;
+    std::vector<PatchPlan> plans;
+    std::vector<fs::path> strings;
+    opened.reserve(folders.size());
+    for (const FolderPatch& folder : folders) {
+        // The helper is given the folder as an absolute path, whatever the current folder is.
+        strings.push_back(fs::absolute(folder.localizableStrings));
+        opened.push_back(openLanguageFolder(strings.back().parent_path()));
+        plans.push_back(whileWaitingFor(
+            [&] { return planPatch(opened.back(), folder.choices, innerFontName, planServices(services)); },
+            services.whileWaiting));
+        if (auto feasible = plans.back().feasible(); !feasible) {
+            result.outcome = feasible;
+            return result;
+        }
+    }
+    if (plans.empty()) return result;
+    if (auto granted = openPermissions(strings, services); !granted) {
+        result.outcome = granted;
+        return result;
+    }
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        result.stopped = stopRequested && stopRequested();
+        if (result.stopped) return result;
+        const platform::Folder folder = opened[i]->folder();
+        if (auto styles = writeTextStyles(folder, *plans[i].styles); !styles)
+            result.outcome = styles;
+        else if (auto genres = writeGenres(folder, *plans[i].genres); !genres)
+            result.outcome = genres;
+        if (!result.outcome) return result;
+        result.written.push_back(opened[i]->path);
+    }
+    result.stopped = stopRequested && stopRequested();
+    if (result.stopped) return result;
+    result.outcome = writePreferences(plans.back().preferences, services.preferences);
+    result.preferencesWritten = result.outcome.ok();
+    return result;
 }
 
 }  // namespace
 
 platform::Outcome<> ApplyPatch(const fs::path& localizableStrings, const model::Choices& choices,
                                const std::vector<std::string>& innerFontName, const PatchServices& services) {
+    return ApplyPatchToFolders({{localizableStrings, choices}}, innerFontName, services).outcome;
+}
+
+FoldersPatched ApplyPatchToFolders(const std::vector<FolderPatch>& folders,
+                                   const std::vector<std::string>& innerFontName, const PatchServices& services,
+                                   const std::function<bool()>& stopRequested) {
     try {
-        // The helper is given the folder as an absolute path, whatever the current folder is.
-        return patch(fs::absolute(localizableStrings), choices, innerFontName, services);
+        return patch(folders, innerFontName, services, stopRequested);
     } catch (const std::exception& e) {
-        return platform::failure(platform::FailureKind::Internal, localizableStrings, e.what());
+        FoldersPatched failed;
+        failed.outcome = platform::failure(platform::FailureKind::Internal,
+                                           folders.empty() ? fs::path() : folders.front().localizableStrings, e.what());
+        return failed;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "patcher/PatchServices.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,29 @@ namespace patcher {
 // that only the writing shows (a full disk) leaves each file whole, and is the one returned.
 platform::Outcome<> ApplyPatch(const std::filesystem::path& localizableStrings, const model::Choices& choices,
                                const std::vector<std::string>& innerFontName, const PatchServices& services);
+
+// One language folder of a patch of several: its "Localizable.strings" and the choices for it.
+struct FolderPatch {
+    std::filesystem::path localizableStrings;
+    model::Choices choices;
+};
+
+struct FoldersPatched {
+    // The first failure; when it came after some folders were written, `written` names them.
+    platform::Outcome<> outcome;
+    std::vector<std::filesystem::path> written;  // the language folders written, in order
+    bool preferencesWritten = false;
+    // Asked to stop: the folders before were written whole, the others not at all.
+    bool stopped = false;
+};
+
+// The patch of several language folders as one: every folder's plan first, and when one would
+// fail nothing is written anywhere and no password asked; then one administrator step for all
+// of them, each folder's text styles and genre names, and last the nine preferences, once (with
+// the last folder's choices). `stopRequested` is asked before each folder is written: when it
+// says yes nothing more is written. ApplyPatch is the patch of one folder.
+FoldersPatched ApplyPatchToFolders(const std::vector<FolderPatch>& folders,
+                                   const std::vector<std::string>& innerFontName, const PatchServices& services,
+                                   const std::function<bool()>& stopRequested = {});
 
 }  // namespace patcher

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fs = std::filesystem;
 using platform::Failure;
@@ -61,13 +62,18 @@ bool readToEnd(AuthorizationShell& shell, std::string& output, const std::functi
     }
 }
 
-// The first result line that is not "ok", as the failure of its item. A launcher that hands the
-// output over whole leaves the marker line in it; it is no result.
-std::optional<Failure> refusedItem(std::string_view output, const fs::path& folder, const fs::path& helper) {
+// The first result line that is not "ok", as the failure of its item in the folder the lines
+// before it named (the first, when none did). A launcher that hands the output over whole leaves
+// the marker line in it; it is no result.
+std::optional<Failure> refusedItem(std::string_view output, const std::vector<fs::path>& folders,
+                                   const fs::path& helper) {
+    fs::path folder = folders.front();
     while (!output.empty()) {
         const std::size_t end = output.find('\n');
         const std::string_view line = output.substr(0, end);
         output.remove_prefix(end == std::string_view::npos ? output.size() : end + 1);
+        if (const std::optional<std::size_t> index = grant::parseFolderLine(line); index && *index < folders.size())
+            folder = folders[*index];
         const std::optional<grant::Result> result = grant::parseResultLine(line);
         if (!result || result->error == 0) continue;
         fs::path item = helper;
@@ -115,13 +121,24 @@ platform::Outcome<> handedOver(const fs::path& folder, uid_t user) {
 }  // namespace
 
 platform::Outcome<> openPermissions(const fs::path& localizableStrings, const PatchServices& services) {
-    // Root writes the folder as it is; handing it to root would only take it from its owner.
-    if (services.asRoot) return {};
-    const platform::Outcome<fs::path> folder = helperArgument(localizableStrings.parent_path());
-    if (!folder) return folder;
+    return openPermissions(std::vector<fs::path>{localizableStrings}, services);
+}
+
+platform::Outcome<> openPermissions(const std::vector<fs::path>& localizableStrings, const PatchServices& services) {
+    // Root writes the folders as they are; handing them to root would only take them from their
+    // owner.
+    if (services.asRoot || localizableStrings.empty()) return {};
+    std::vector<fs::path> folders;
+    std::vector<std::string> arguments;
+    for (const fs::path& strings : localizableStrings) {
+        const platform::Outcome<fs::path> folder = helperArgument(strings.parent_path());
+        if (!folder) return folder;
+        folders.push_back(*folder);
+        arguments.push_back(folder->string());
+    }
     AuthorizationShell shell(services.launcher);
     shell.Waiting = services.whileWaiting;
-    if (!shell.AuthorizeAndExecute(services.grantHelper.string(), {folder->string()}))
+    if (!shell.AuthorizeAndExecute(services.grantHelper.string(), arguments))
         return launchFailure(shell, services.grantHelper);
 
     std::string output;
@@ -132,12 +149,14 @@ platform::Outcome<> openPermissions(const fs::path& localizableStrings, const Pa
     const platform::ExitStatus status = ended ? shell.ToolStatus(std::max(left, std::chrono::milliseconds(0)))
                                               : platform::ExitStatus{platform::ExitStatus::End::TimedOut, 0};
     if (!status.succeeded()) {
-        if (std::optional<Failure> refused = refusedItem(output, *folder, services.grantHelper)) return *refused;
+        if (std::optional<Failure> refused = refusedItem(output, folders, services.grantHelper)) return *refused;
         std::string reason = statusWords(status);
         if (!shell.ErrorOutput().empty()) reason += "\n" + shell.ErrorOutput();
         return platform::failure(FailureKind::HelperFailed, services.grantHelper, reason);
     }
-    return handedOver(*folder, services.user);
+    for (const fs::path& folder : folders)
+        if (platform::Outcome<> mine = handedOver(folder, services.user); !mine) return mine;
+    return {};
 }
 
 }  // namespace patcher

@@ -6,6 +6,7 @@
 #include "platform/Outcome.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace patcher {
 
@@ -19,5 +20,11 @@ namespace patcher {
 // with the item and the reason when the helper could not start, refused an item or could not
 // hand it over.
 platform::Outcome<> openPermissions(const std::filesystem::path& localizableStrings, const PatchServices& services);
+
+// The same for several language folders in one run of the helper, so one password covers them
+// all; the helper checks every folder before it hands anything over. A failure names the item of
+// the folder it concerns.
+platform::Outcome<> openPermissions(const std::vector<std::filesystem::path>& localizableStrings,
+                                    const PatchServices& services);
 
 }  // namespace patcher

@@ -128,8 +128,11 @@ constexpr StartOptions kPiped{Stream::Pipe, Stream::Pipe, Stream::Pipe};
 
 }  // namespace
 
-std::vector<std::string> pkexecArguments(const std::string& tool, const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"--disable-internal-agent", tool};
+std::vector<std::string> pkexecArguments(const std::string& tool, const std::vector<std::string>& args,
+                                         PkexecLauncher::Agent agent) {
+    std::vector<std::string> argv;
+    if (agent == PkexecLauncher::Agent::DesktopOnly) argv.push_back("--disable-internal-agent");
+    argv.push_back(tool);
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }
@@ -143,8 +146,12 @@ LaunchOutcome pkexecOutcome(const ExitStatus& status, std::string_view errors) {
     return LaunchOutcome::Failed;
 }
 
-PkexecLauncher::PkexecLauncher(std::string pkexec, bool directWhenRoot, std::chrono::milliseconds authorizationLimit)
-    : pkexec_(std::move(pkexec)), directWhenRoot_(directWhenRoot), authorizationLimit_(authorizationLimit) {}
+PkexecLauncher::PkexecLauncher(std::string pkexec, bool directWhenRoot, std::chrono::milliseconds authorizationLimit,
+                               Agent agent)
+    : pkexec_(std::move(pkexec)),
+      directWhenRoot_(directWhenRoot),
+      authorizationLimit_(authorizationLimit),
+      agent_(agent) {}
 
 bool PkexecLauncher::alreadyElevated() const { return ::geteuid() == 0; }
 
@@ -159,7 +166,7 @@ LaunchResult PkexecLauncher::launch(const std::string& tool, const std::vector<s
     // Root's tool gets nothing of this process's environment, which the user may have set.
     const bool direct = directWhenRoot_ && ::geteuid() == 0;
     ChildProcess child = direct ? startProcess(tool, args, kPiped, std::vector<std::string>{})
-                                : startProcess(pkexec_, pkexecArguments(tool, args), kPiped);
+                                : startProcess(pkexec_, pkexecArguments(tool, args, agent_), kPiped);
     if (!child.started()) return couldNotStart(child.tryWait()->code);
     std::string words;
     const Settled how = waitForMarker(child, words, Clock::now() + authorizationLimit_, whileWaiting);

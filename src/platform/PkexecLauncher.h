@@ -20,11 +20,16 @@ public:
     // How long a password request may stay open before it is ended.
     static constexpr std::chrono::milliseconds kAuthorizationLimit = std::chrono::minutes(5);
 
+    // Who asks for the password: the desktop's agent only (the window), or, where none runs,
+    // pkexec's own text agent on the terminal the program was started from.
+    enum class Agent { DesktopOnly, TextFallback };
+
     // `pkexec`: the program that asks for the rights. `directWhenRoot`: a process that already
     // runs as root starts the tool itself (which still prints the marker first; an end without
     // it is Failed). `authorizationLimit`: see kAuthorizationLimit.
     explicit PkexecLauncher(std::string pkexec = "/usr/bin/pkexec", bool directWhenRoot = true,
-                            std::chrono::milliseconds authorizationLimit = kAuthorizationLimit);
+                            std::chrono::milliseconds authorizationLimit = kAuthorizationLimit,
+                            Agent agent = Agent::DesktopOnly);
 
     LaunchResult launch(const std::string& tool, const std::vector<std::string>& args,
                         const std::function<void()>& whileWaiting = {}) override;
@@ -34,10 +39,13 @@ private:
     std::string pkexec_;
     bool directWhenRoot_;
     std::chrono::milliseconds authorizationLimit_;
+    Agent agent_;
 };
 
-// pkexec's arguments: its own option, then the tool and its arguments, each one argv entry.
-std::vector<std::string> pkexecArguments(const std::string& tool, const std::vector<std::string>& args);
+// pkexec's arguments: its own option (none with the text agent), then the tool and its
+// arguments, each one argv entry.
+std::vector<std::string> pkexecArguments(const std::string& tool, const std::vector<std::string>& args,
+                                         PkexecLauncher::Agent agent = PkexecLauncher::Agent::DesktopOnly);
 
 // What pkexec's end without the marker means, from its exit status and its standard error:
 // 126 is a dismissed request; 127 with "No authentication agent found" or "Not authorized" is

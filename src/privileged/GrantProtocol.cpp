@@ -91,6 +91,20 @@ std::optional<Result> parseResultLine(std::string_view line) {
     return result;
 }
 
+std::string folderLine(std::size_t index) {
+    return std::string(kFolderLine).append(" ").append(std::to_string(index)).append("\n");
+}
+
+std::optional<std::size_t> parseFolderLine(std::string_view line) {
+    if (!line.starts_with(kFolderLine) || line.size() < kFolderLine.size() + 2 || line[kFolderLine.size()] != ' ')
+        return std::nullopt;
+    const std::string_view number = line.substr(kFolderLine.size() + 1);
+    std::size_t index = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), index);
+    if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+    return index;
+}
+
 std::string_view exitMeaning(int status) {
     switch (static_cast<GrantExit>(status)) {
     case GrantExit::Done: return "all handed over";

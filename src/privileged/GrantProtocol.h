@@ -12,9 +12,14 @@
 // the system's (strerror). When a check fails nothing is handed over and only the failing item has
 // a line; when the checks pass, each of the three items gets its line.
 //
+// Several folders may be given (at most kMostFolders), each checked as one is: every folder is
+// opened and checked before anything of any of them is handed over. Then each folder's result
+// lines follow a line "velarion-folder <n>" (n: its place among the arguments, from 0); with one
+// folder there is no such line.
+//
 // Exit status (GrantExit):
 //   0  all three items handed over
-//   2  bad argument: not exactly one, or not "/.../<name>.app/Contents/Resources/<language>.lproj"
+//   2  bad argument: none or too many, or one not "/.../<name>.app/Contents/Resources/<language>.lproj"
 //      with one of the program's language folders, or with ".", ".." or empty components
 //   3  bad user: not started by pkexec (real user id 0 and PKEXEC_UID set), or PKEXEC_UID is
 //      not a user id
@@ -50,6 +55,13 @@ inline constexpr const char* kUserItem = "user";
 inline constexpr const char* kFolderItem = "folder";
 // The folders above the language folder, from the language folder up, as result lines name them.
 inline constexpr const char* kAboveFolderItems[] = {"Resources", "Contents", "bundle"};
+
+inline constexpr std::string_view kFolderLine = "velarion-folder";
+inline constexpr int kMostFolders = 17;  // every language folder of the program, once
+
+// "velarion-folder <n>\n", and what reads it back (without its LF); nothing for another line.
+std::string folderLine(std::size_t index);
+std::optional<std::size_t> parseFolderLine(std::string_view line);
 
 // The argument is a language folder of an application bundle, spelled plainly (see above).
 bool isLanguageFolderPath(std::string_view path);

@@ -72,8 +72,10 @@ ApplyResult apply(Context& context, const Request& request) {
             patcher::ApplyPatch(*strings, request.choices, request.innerFontName,
                                 patcher::patchServices(context.platform, context.whileWaiting));
         if (!patched) return dialogtexts::patchFailed(patched.failure());
-        const platform::Outcome<> saved = context.settings.save(request.choices);
-        if (!saved) return dialogtexts::patchedButNotSaved(saved.failure());
+        if (context.saveSettings) {
+            const platform::Outcome<> saved = context.settings.save(request.choices);
+            if (!saved) return dialogtexts::patchedButNotSaved(saved.failure());
+        }
         result.applied = true;
         return dialogtexts::patched();
     });
@@ -110,6 +112,7 @@ RestoreResult restore(Context& context, const Request& request, const model::Cho
         platform::Alert alert = dialogtexts::restoreAlert(report, language);
         if (!report.complete()) return alert;
         result.complete = true;
+        if (!context.saveSettings) return alert;
         if (const platform::Outcome<> saved = context.settings.save(afterwards); !saved) {
             alert.icon = platform::AlertIcon::Caution;
             // Appended piece by piece: GCC 12 takes "\n" + std::string for a copy onto itself

@@ -22,6 +22,9 @@ struct Context {
     platform::Platform& platform;
     settingsfile::SettingsStore& settings;
     std::function<void()> whileWaiting;
+    // The settings are saved after an apply or a restore that worked; false keeps the document
+    // read only (a file of the user's own, given to the terminal's commands).
+    bool saveSettings = true;
 };
 
 // What the window shows when a command starts.

@@ -49,6 +49,10 @@ platform::Alert unknownError();
 inline constexpr const char* kPreviewTitle = "適用のプレビュー";
 inline constexpr const char* kPreviewMessage = "「適用」を押すと、次のように変更されます。";
 std::string previewExplanation(const patcher::PatchPreview& preview);
+// The headings of its three parts.
+inline constexpr const char* kPreviewPreferencesHeading = "iTunes の環境設定";
+inline constexpr const char* kPreviewStylesHeading = "文字スタイル（TextStyles.plist）";
+inline constexpr const char* kPreviewGenresHeading = "ジャンル名（Localizable.strings）";
 
 // A preference as the window offers it: its group's caption, and the text of the button the
 // stored values stand for now and of the one chosen.

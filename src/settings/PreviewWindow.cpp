@@ -72,7 +72,7 @@ PreviewWindow::PreviewWindow(const patcher::PatchPreview& preview, const model::
 
 void PreviewWindow::addPreferences(QGridLayout& grid, const patcher::PatchPreview& preview,
                                    const model::Choices& choices) {
-    addHeading(grid, "iTunes の環境設定");
+    addHeading(grid, dialogtexts::kPreviewPreferencesHeading);
     for (const dialogtexts::PreferenceLine& line : dialogtexts::preferenceLines(preview, choices)) {
         const int row = grid.rowCount();
         grid.addWidget(label(line.caption, grid.parentWidget()), row, 0);
@@ -100,7 +100,7 @@ std::optional<QFont> PreviewWindow::sampleFont(const std::optional<patcher::Styl
 }
 
 void PreviewWindow::addStyles(QGridLayout& grid, const patcher::PatchPreview& preview, platform::FontReport& fonts) {
-    addHeading(grid, "文字スタイル（TextStyles.plist）");
+    addHeading(grid, dialogtexts::kPreviewStylesHeading);
     const std::vector<dialogtexts::StyleLine> lines = dialogtexts::styleLines(preview);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const patcher::StylePreview& style = preview.styles[i];
@@ -125,7 +125,7 @@ void PreviewWindow::addStyles(QGridLayout& grid, const patcher::PatchPreview& pr
 }
 
 void PreviewWindow::addGenres(QGridLayout& grid, const patcher::PatchPreview& preview) {
-    addHeading(grid, "ジャンル名（Localizable.strings）");
+    addHeading(grid, dialogtexts::kPreviewGenresHeading);
     for (const std::string& line : dialogtexts::genreLines(preview))
         grid.addWidget(label(line, grid.parentWidget()), grid.rowCount(), 0, 1, -1);
 }

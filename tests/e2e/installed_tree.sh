@@ -35,6 +35,7 @@ declare -A expected=(
   [share/icons/hicolor/128x128/apps/$id.png]=packaging/icons/128x128/$id.png
   [share/icons/hicolor/256x256/apps/$id.png]=packaging/icons/256x256/$id.png
   [share/doc/velarion/copyright]=packaging/copyright
+  [share/man/man1/velarion.1]=-
 )
 
 installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
@@ -88,6 +89,17 @@ written = {p.license.synopsis for p in copyright.all_license_paragraphs()}
 named = [p.license.synopsis for p in copyright.all_files_paragraphs()]
 sys.exit(0 if named and all(name in written for name in named) else 1)
 EOF
+
+# The man page is the help's text: a page of section 1, with every option the help names.
+page="$prefix/share/man/man1/velarion.1"
+[[ "$(head -n 1 "$page")" == '.TH VELARION 1 '* ]] || fail "velarion.1 is no man page of section 1"
+# Japanese has no spaces to break lines at: only those warnings are let through.
+groff -k -man -Tutf8 -ww -Wbreak -z "$page" 2>"$prefix/groff.log" && [[ ! -s "$prefix/groff.log" ]] ||
+  fail "groff reads velarion.1 with warnings: $(cat "$prefix/groff.log")"
+rm "$prefix/groff.log"
+for option in $("$prefix/bin/velarion" --help | grep -o '^  --[a-z-]*'); do
+  grep -qF ".B ${option//-/'\-'}" "$page" || fail "the man page does not describe $option"
+done
 
 # What the entries name must be what was installed.
 entry() { sed -n "s/^$1=//p" "$desktop"; }

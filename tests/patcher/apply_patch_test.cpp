@@ -212,3 +212,77 @@ TEST(DefaultsWriteCommand, TextOfEveryValueKind) {
     };
     for (const Case& c : cases) EXPECT_EQ(patcher::defaultsWriteCommand(c.key, c.value), c.text);
 }
+
+namespace {
+
+std::vector<patcher::FolderPatch> bothFolders(const Rig& rig) {
+    model::Choices english = defaults();
+    english.languageRow = 1;
+    english.languageText = "英語";
+    return {{rig.strings(), defaults()},
+            {samplebundle::languageFolder(rig.applications, "English") / "Localizable.strings", english}};
+}
+
+}  // namespace
+
+// Several folders as one patch: every plan first (a damaged second folder stops the first too),
+// one password for all, the preferences once and last; a stop or a failure between folders
+// leaves the folders written whole and names them.
+TEST(ApplyPatchToFolders, PlansAllFirstAsksOnceWritesThePreferencesLast) {
+    {
+        Rig rig;
+        const auto folders = bothFolders(rig);
+        const fs::path styles = folders[1].localizableStrings.parent_path() / "TextStyles.plist";
+        testutil::writeFile(styles, "junk\n" + readFile(styles));
+        const auto before = testutil::treeState({rig.applications, rig.prefsFolder});
+        const patcher::FoldersPatched done = patcher::ApplyPatchToFolders(folders, rig.innerFontName, rig.services());
+        ASSERT_FALSE(done.outcome);
+        EXPECT_EQ(done.outcome.failure().item, styles);
+        EXPECT_TRUE(done.written.empty());
+        EXPECT_TRUE(rig.launcher.calls.empty());
+        EXPECT_EQ(testutil::treeState({rig.applications, rig.prefsFolder}), before);
+    }
+    {
+        Rig rig;
+        const auto folders = bothFolders(rig);
+        const patcher::FoldersPatched done = patcher::ApplyPatchToFolders(folders, rig.innerFontName, rig.services());
+        ASSERT_TRUE(done.outcome) << done.outcome.failure().reason;
+        ASSERT_EQ(rig.launcher.calls.size(), 1u);
+        EXPECT_EQ(rig.launcher.calls[0].args.size(), 2u);
+        ASSERT_EQ(done.written.size(), 2u);
+        EXPECT_TRUE(done.preferencesWritten);
+        for (const auto& folder : folders)
+            EXPECT_TRUE(fs::exists(folder.localizableStrings.parent_path() / "backup_TextStyles1101.plist"));
+        EXPECT_FALSE(rig.prefs().empty());
+    }
+    struct Between {
+        const char* what;
+        bool stop;  // asked to stop before the second folder; otherwise its write fails
+    };
+    for (const Between b : {Between{"stopped", true}, Between{"a write that fails", false}}) {
+        SCOPED_TRACE(b.what);
+        Rig rig;
+        const auto folders = bothFolders(rig);
+        const fs::path second = folders[1].localizableStrings.parent_path();
+        const auto secondBefore = testutil::treeState({second});
+        int asked = 0;
+        const auto stopRequested = [&] {
+            if (++asked < 2) return false;
+            if (b.stop) return true;
+            // The file the plan read is a folder now: writing over it fails.
+            fs::rename(second / "TextStyles.plist", rig.dir / "moved");
+            fs::create_directory(second / "TextStyles.plist");
+            return false;
+        };
+        const patcher::FoldersPatched done =
+            patcher::ApplyPatchToFolders(folders, rig.innerFontName, rig.services(), stopRequested);
+        EXPECT_EQ(done.stopped, b.stop);
+        EXPECT_EQ(done.outcome.ok(), b.stop);
+        ASSERT_EQ(done.written, std::vector<fs::path>{fs::canonical(rig.folder())});
+        EXPECT_FALSE(done.preferencesWritten);
+        EXPECT_TRUE(rig.prefs().empty());
+        if (b.stop) {
+            EXPECT_EQ(testutil::treeState({second}), secondBefore);
+        }
+    }
+}

@@ -190,3 +190,24 @@ TEST(OpenPermissions, AHelperNotStartedByPkexecRefusesAndSaysWhy) {
     EXPECT_EQ(done.failure().reason, std::strerror(EPERM));
     EXPECT_EQ(testutil::treeState({rig.applications}), before);
 }
+
+// Several folders go to one run of the helper; a refusal names the item of the folder it concerns.
+TEST(OpenPermissions, SeveralFoldersInOneRequestAndTheRefusedOneNamed) {
+    Rig rig;
+    const fs::path english = samplebundle::languageFolder(rig.applications, "English");
+    const std::vector<fs::path> both{rig.strings(), english / "Localizable.strings"};
+    ASSERT_TRUE(patcher::openPermissions(both, rig.services()));
+    ASSERT_EQ(rig.launcher.calls.size(), 1u);
+    EXPECT_EQ(rig.launcher.calls[0].args,
+              (std::vector<std::string>{fs::canonical(rig.folder()).string(), fs::canonical(english).string()}));
+
+    const fs::path styles = english / "TextStyles.plist";
+    fs::rename(styles, rig.dir / "elsewhere");
+    fs::create_symlink(rig.dir / "elsewhere", styles);
+    const platform::Outcome<> done = patcher::openPermissions(both, rig.services());
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.failure().kind, FailureKind::HelperFailed);
+    EXPECT_EQ(done.failure().item, fs::canonical(english) / "TextStyles.plist");
+    EXPECT_EQ(done.failure().error, ELOOP);
+    EXPECT_EQ(rig.launcher.calls.size(), 2u);
+}

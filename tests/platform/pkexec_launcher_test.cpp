@@ -62,6 +62,11 @@ TEST(PkexecLauncher, ArgumentsAreTheOptionThenTheToolAndItsArguments) {
     EXPECT_EQ(platform::pkexecArguments("/usr/libexec/velarion/velarion-grant",
                                         {"/home/a b/iTunes.app/Contents/Resources/Japanese.lproj"}),
               expected);
+    // From a terminal pkexec may fall back on its own text agent: no option then.
+    EXPECT_EQ(platform::pkexecArguments("/usr/libexec/velarion/velarion-grant",
+                                        {"/home/a b/iTunes.app/Contents/Resources/Japanese.lproj"},
+                                        PkexecLauncher::Agent::TextFallback),
+              std::vector<std::string>(expected.begin() + 1, expected.end()));
 }
 
 TEST(PkexecLauncher, StartedToolGetsItsArgumentsAndPipes) {

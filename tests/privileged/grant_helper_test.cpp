@@ -123,11 +123,13 @@ TEST(GrantHelper, ArgumentsThatAreNoLanguageFolderAreRefusedFirst) {
     const char* const bad = "argument EINVAL 22 Invalid argument";
     const Refusal cases[] = {
         {"no argument", [](Bundle&) { return std::vector<std::string>{}; }, grant::GrantExit::BadArgument, bad},
-        {"two arguments",
-         [](Bundle& b) {
-             return std::vector<std::string>{b.folder.string(), b.folder.string()};
-         },
+        {"more folders than the seventeen", [](Bundle& b) { return std::vector<std::string>(18, b.folder.string()); },
          grant::GrantExit::BadArgument, bad},
+        {"a second folder that is no language folder",
+         [](Bundle& b) {
+             return std::vector<std::string>{b.folder.string(), b.folder.parent_path().string()};
+         },
+         grant::GrantExit::BadArgument, "velarion-folder 1\nargument EINVAL 22 Invalid argument"},
         {"a relative path", [](Bundle& b) { return one(b.folder.lexically_relative(b.root.parent_path())); },
          grant::GrantExit::BadArgument, bad},
         {"a .. component",
@@ -269,6 +271,40 @@ TEST(GrantHelper, HandsTheThreeItemsToPkexecsUserAndChangesNothingElse) {
     for (const auto& entry : fs::recursive_directory_iterator(b.root)) {
         EXPECT_EQ(entry.symlink_status().permissions() & fs::perms::others_write, fs::perms::none) << entry.path();
     }
+}
+
+// Several folders in one run: each is checked as one is, all before any is handed over, and each
+// folder's lines follow its number.
+TEST(GrantHelper, SeveralFoldersAreCheckedFirstThenHandedOverTogether) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can hand files to another user";
+    Bundle b;
+    const fs::path english = b.folder.parent_path() / "English.lproj";
+    fs::create_directories(english);
+    writeFile(english / "TextStyles.plist", "styles");
+    writeFile(english / "Localizable.strings", "strings");
+    const std::vector<std::string> both{b.folder.string(), english.string()};
+
+    // The second folder's strings file is a link: nothing of the first is handed over either.
+    fs::rename(english / "Localizable.strings", b.hidden / "Localizable.strings");
+    fs::create_symlink(b.hidden / "Localizable.strings", english / "Localizable.strings");
+    const auto before = states(b.root);
+    HelperRun r = runHelper(both, std::to_string(kUser));
+    EXPECT_TRUE(r.status.exited(static_cast<int>(grant::GrantExit::FileRefused))) << r.output;
+    EXPECT_EQ(r.output, std::string(kMarker) + "velarion-folder 0\nvelarion-folder 1\n" +
+                            "Localizable.strings ELOOP 40 Too many levels of symbolic links\n");
+    EXPECT_EQ(states(b.root), before);
+
+    fs::remove(english / "Localizable.strings");
+    fs::rename(b.hidden / "Localizable.strings", english / "Localizable.strings");
+    r = runHelper(both, std::to_string(kUser));
+    ASSERT_TRUE(r.status.succeeded()) << r.output;
+    const std::string items = "folder ok\nTextStyles.plist ok\nLocalizable.strings ok\n";
+    EXPECT_EQ(r.output, std::string(kMarker) + "velarion-folder 0\nvelarion-folder 1\n" + "velarion-folder 0\n" +
+                            items + "velarion-folder 1\n" + items);
+    for (const fs::path& folder : {b.folder, english})
+        for (const fs::path& item : {folder, folder / "TextStyles.plist", folder / "Localizable.strings"})
+            EXPECT_EQ(ownerOf(item), kUser) << item;
+    EXPECT_EQ(ownerOf(b.folder / "other.strings"), 0u);
 }
 
 TEST(GrantHelper, NotStartedByPkexecItDoesNothing) {

@@ -49,3 +49,18 @@ TEST(GrantProtocol, AnythingElseIsNoResultLine) {
         EXPECT_FALSE(grant::parseResultLine(line).has_value());
     }
 }
+
+// The line that says which folder's results follow: read back as written, and no result line.
+TEST(GrantProtocol, FolderLinesReadBackAndAreNoResults) {
+    for (const std::size_t index : {std::size_t{0}, std::size_t{16}}) {
+        std::string line = grant::folderLine(index);
+        ASSERT_EQ(line.back(), '\n');
+        line.pop_back();
+        EXPECT_EQ(grant::parseFolderLine(line), index);
+        EXPECT_FALSE(grant::parseResultLine(line).has_value()) << line;
+    }
+    for (const char* line : {"velarion-folder", "velarion-folder ", "velarion-folder x", "velarion-folder 1 ok",
+                             "velarion-folders 1", "folder ok", "velarion-folder -1"}) {
+        EXPECT_FALSE(grant::parseFolderLine(line).has_value()) << line;
+    }
+}

@@ -1,6 +1,6 @@
-// velarion-grant: run as root through pkexec (and refusing to run otherwise), it hands one iTunes
-// language folder and its two resource files to the user, so that the patch can then rewrite them
-// with the user's own rights. It takes the folder as its only argument and the user from pkexec
+// velarion-grant: run as root through pkexec (and refusing to run otherwise), it hands iTunes
+// language folders and their two resource files to the user, so that the patch can then rewrite
+// them with the user's own rights. It takes the folders as its arguments and the user from pkexec
 // (PKEXEC_UID), never from an argument; it acts only on descriptors opened by walking the path
 // from "/" without following any link, hands over only what root's own bundle holds, and changes
 // the owner only: the modes stay, so nobody else gains write access to what iTunes loads. Its
@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -107,6 +108,22 @@ int handOver(const std::array<Item, 3>& items, uid_t user) {
     return static_cast<int>(all ? GrantExit::Done : GrantExit::HandoverFailed);
 }
 
+// One language folder's items and the bundle's folders above it, as opened and checked.
+struct Folder {
+    std::array<Item, 3> items;
+    Above above{};
+};
+
+// Opens and checks the folder; nothing is handed over yet.
+int checkFolder(const std::filesystem::path& path, Folder& folder, uid_t user) {
+    if (const int opened = openItems(path, folder.items, folder.above); opened != 0) return opened;
+    bool theirs = true;
+    for (const Item& item : folder.items) theirs = theirs && item.st.st_uid == user;
+    // Already the user's: nothing to hand over, and nothing to ask of the bundle.
+    if (theirs) return static_cast<int>(GrantExit::Done);
+    return checkRootsBundle(folder.above, folder.items[0]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,8 +131,17 @@ int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
     say(std::string(platform::kAuthorizedMarker) + "\n");
 
-    if (argc != 2 || !grant::isLanguageFolderPath(argv[1]))
+    const int count = argc - 1;
+    if (count < 1 || count > grant::kMostFolders) return refuse(grant::kArgumentItem, EINVAL, GrantExit::BadArgument);
+    // Each folder's lines are told apart only when there are several.
+    const auto announce = [count](int index) {
+        if (count > 1) say(grant::folderLine(static_cast<std::size_t>(index)));
+    };
+    for (int i = 0; i < count; ++i) {
+        if (grant::isLanguageFolderPath(argv[i + 1])) continue;
+        announce(i);
         return refuse(grant::kArgumentItem, EINVAL, GrantExit::BadArgument);
+    }
     // Started by anyone but pkexec, the helper would take its user from an environment of the
     // caller's making.
     const char* pkexecUid = std::getenv("PKEXEC_UID");
@@ -123,15 +149,16 @@ int main(int argc, char** argv) {
     const std::optional<uid_t> user = grant::handoverUser(pkexecUid, ::getuid());
     if (!user) return refuse(grant::kUserItem, EINVAL, GrantExit::BadUser);
 
-    const std::filesystem::path folder = argv[1];
-    std::array<Item, 3> items;
-    Above above{};
-    if (const int opened = openItems(folder, items, above); opened != 0) return opened;
-    bool theirs = true;
-    for (const Item& item : items) theirs = theirs && item.st.st_uid == *user;
-    // Already the user's: nothing to hand over, and nothing to ask of the bundle.
-    if (!theirs) {
-        if (const int checked = checkRootsBundle(above, items[0]); checked != 0) return checked;
+    // Every folder checked before any is handed over: a refusal changes nothing anywhere.
+    std::vector<Folder> folders(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        announce(i);
+        if (const int checked = checkFolder(argv[i + 1], folders[std::size_t(i)], *user); checked != 0) return checked;
     }
-    return handOver(items, *user);
+    bool all = true;
+    for (int i = 0; i < count; ++i) {
+        announce(i);
+        all = handOver(folders[std::size_t(i)].items, *user) == 0 && all;
+    }
+    return static_cast<int>(all ? GrantExit::Done : GrantExit::HandoverFailed);
 }

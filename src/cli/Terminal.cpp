@@ -1,0 +1,56 @@
+#include "cli/Terminal.h"
+
+#include <string_view>
+
+namespace cli {
+
+namespace {
+
+void put(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+std::string lineRead(std::FILE* in) {
+    std::string line;
+    for (int c = std::fgetc(in); c != EOF && c != '\n'; c = std::fgetc(in)) line.push_back(char(c));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+std::string alertText(const platform::Alert& alert) {
+    std::string text = alert.message + "\n";
+    if (!alert.explanation.empty()) text.append(alert.explanation).append("\n");
+    if (!alert.details.empty()) text.append(alert.details).append("\n");
+    return text;
+}
+
+void TerminalMessages::show(const platform::Alert& alert) {
+    put(alert.icon == platform::AlertIcon::Note ? streams_.out : streams_.err, alertText(alert));
+}
+
+bool TerminalMessages::ask(const platform::Question& question) {
+    std::string text = question.message + "\n";
+    if (!question.explanation.empty()) text.append(question.explanation).append("\n");
+    if (yes_) {
+        put(streams_.err, text.append("--yes: ").append(question.yes).append("\n"));
+        return true;
+    }
+    if (!streams_.interactive) {
+        refusedUnasked_ = true;
+        put(streams_.err, text.append("端末がないので「")
+                              .append(question.no)
+                              .append("」としました（--yes で「")
+                              .append(question.yes)
+                              .append("」）。\n"));
+        return false;
+    }
+    // The safe answer is the default, as the dialog's default button is.
+    put(streams_.err, text.append("[y] ").append(question.yes).append(" / [N] ").append(question.no).append(": "));
+    const std::string answer = lineRead(streams_.in);
+    return answer == "y" || answer == "Y" || answer == "yes" || answer == question.yes;
+}
+
+}  // namespace cli

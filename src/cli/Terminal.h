@@ -1,0 +1,48 @@
+// The terminal as the platform's message boxes: alerts are printed, questions asked on the
+// terminal when there is one, answered yes by --yes, and refused otherwise.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <cstdio>
+#include <string>
+
+namespace cli {
+
+// The streams the commands speak through.
+struct TerminalStreams {
+    std::FILE* in = stdin;
+    std::FILE* out = stdout;
+    std::FILE* err = stderr;
+    // A person can answer on `in`.
+    bool interactive = false;
+};
+
+// An alert as text: its message, then its explanation and its listing, each on lines of their own.
+std::string alertText(const platform::Alert& alert);
+
+class TerminalMessages : public platform::MessageBoxes {
+public:
+    TerminalMessages(TerminalStreams streams, bool yes) : streams_(streams), yes_(yes) {}
+
+    // A note to the output, a caution or a stop to the error output.
+    void show(const platform::Alert& alert) override;
+    // The question on the error output, then the answer read from the input: the yes button's
+    // text, "y" or "yes" say yes, anything else no. With --yes the question is printed and
+    // answered yes; with neither a terminal nor --yes it is printed and answered no.
+    bool ask(const platform::Question& question) override;
+    // Nothing of the commands asks three ways: Cancel, which does nothing.
+    platform::ThreeWayAnswer askThreeWay(const platform::ThreeWayQuestion&) override {
+        return platform::ThreeWayAnswer::Cancel;
+    }
+
+    // A question was refused because nobody could answer it.
+    bool refusedUnasked() const { return refusedUnasked_; }
+
+private:
+    TerminalStreams streams_;
+    bool yes_;
+    bool refusedUnasked_ = false;
+};
+
+}  // namespace cli

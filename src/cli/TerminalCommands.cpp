@@ -1,0 +1,295 @@
+#include "cli/TerminalCommands.h"
+
+#include "app/BundleSearch.h"
+#include "cli/Usage.h"
+#include "model/Bundle.h"
+#include "plist/plistDocument.h"
+#include "settings/Commands.h"
+#include "settings/DialogTexts.h"
+#include "settings/FontList.h"
+#include "settings/SettingsFile.h"
+
+#include <algorithm>
+#include <optional>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+namespace {
+
+// What stops a command before it starts: its text, and the exit status.
+struct Refusal {
+    std::string text;
+    int status = kFailed;
+};
+
+void print(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+std::string named(const fs::path& path) { return "「" + path.string() + "」"; }
+
+bool isFolder(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+bool holdsStrings(const fs::path& bundle, const model::Language& language) {
+    std::error_code ec;
+    return fs::exists(model::languageFolder(bundle, language.folder) / model::kLocalizableFile, ec);
+}
+
+// --bundle names iTunes.app (any folder named "*.app") or the folder holding it; without it the
+// window's search, short of the chooser.
+std::optional<fs::path> findBundle(const Invocation& invocation, platform::SpecialFolders& folders, Refusal& refusal) {
+    if (invocation.bundle) {
+        const fs::path& given = *invocation.bundle;
+        if (isFolder(given / model::kBundleName)) return fs::absolute(given / model::kBundleName);
+        if (given.extension() == ".app" && isFolder(given)) return fs::absolute(given);
+        refusal.text = "iTunes.app が見つかりません: " + named(given) + "\n";
+        return std::nullopt;
+    }
+    if (std::optional<fs::path> known = bundlesearch::knownBundle(folders)) return known;
+    refusal.text =
+        "iTunes.app が見つかりません。~/Applications にも、ウインドウで選んだフォルダにもありません。"
+        "--bundle で指定してください。\n";
+    return std::nullopt;
+}
+
+// The menu row named by a folder name or by the menu's own text; -1 for none of the 17.
+int languageRow(const std::string& name) {
+    for (std::size_t i = 0; i < model::kLanguages.size(); ++i)
+        if (name == model::kLanguages[i].folder || name == model::kLanguages[i].menuText) return int(i);
+    return -1;
+}
+
+// The rows to work on, in the order given (each once); as the window chooses when none is given:
+// the stored row while its folder is there, else the first row whose folder is.
+std::optional<std::vector<int>> chooseLanguages(const Invocation& invocation, const fs::path& bundle, int storedRow,
+                                                Refusal& refusal) {
+    std::vector<int> rows;
+    if (invocation.allLanguages) {
+        for (std::size_t i = 0; i < model::kLanguages.size(); ++i)
+            if (holdsStrings(bundle, model::kLanguages[i])) rows.push_back(int(i));
+        if (rows.empty()) refusal.text = "言語フォルダがありません: " + named(model::bundleResources(bundle)) + "\n";
+        if (rows.empty()) return std::nullopt;
+        return rows;
+    }
+    for (const std::string& name : invocation.languages) {
+        const int row = languageRow(name);
+        if (row < 0) {
+            refusal.text = "不明な言語です: " + named(name) + "（言語メニューの 17 言語のフォルダ名か項目名）\n";
+            return std::nullopt;
+        }
+        if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
+    }
+    if (!rows.empty()) return rows;
+    const auto present = [&](int row) {
+        return row >= 0 && row < int(model::kLanguages.size()) && holdsStrings(bundle, model::kLanguages[size_t(row)]);
+    };
+    if (present(storedRow)) return std::vector<int>{storedRow};
+    for (int row = 0; row < int(model::kLanguages.size()); ++row)
+        if (present(row)) return std::vector<int>{row};
+    // With no folder at all the command says what is missing, as the window's does.
+    return std::vector<int>{std::max(storedRow, 0)};
+}
+
+// What the window shows once opened: the typeface rows and the PostScript name of each.
+struct FaceRows {
+    fontlist::FontRows rows;
+    std::vector<std::string> innerFontName;
+};
+
+FaceRows faceRows(platform::FontReport& fonts) {
+    FaceRows faces;
+    std::vector<std::string> fullNames;
+    for (platform::FontFace& face : fontlist::typefacesInMenuOrder(fonts.installedFaces())) {
+        fullNames.push_back(std::move(face.fullName));
+        faces.innerFontName.push_back(std::move(face.postScriptName));
+    }
+    faces.rows = fontlist::FontRows(std::move(fullNames));
+    return faces;
+}
+
+// The choices of the settings document as the window opens them with the language menu on
+// `row`: names the file does not store stand for the Mac's faces in that language.
+model::Choices choicesFor(settingsfile::SettingsStore& store, const fs::path& file, const FaceRows& faces, int row,
+                          platform::FontReport& fonts) {
+    store.open(file);
+    std::array<std::string, model::kDefaultFaces.size()> defaultFaces;
+    if (!faces.rows.empty()) defaultFaces = fontlist::defaultFaceNames(faces.rows, fonts, model::languageCode(row));
+    model::Choices choices = settingsfile::loadChoices(*store.prefs->root, faces.rows, defaultFaces).choices;
+    choices.languageRow = row;
+    choices.languageText = model::kLanguages.at(std::size_t(row)).menuText;
+    return choices;
+}
+
+// iTunes as shipped, as the window shows it after a restore: the first button of every pair, the
+// Mac's faces (or their stand-ins) and the default sizes.
+model::Choices shippedChoices(model::Choices c, const FaceRows& faces, platform::FontReport& fonts) {
+    for (std::size_t i = 0; i < model::kRadioPairs.size(); ++i) c.driving[i] = model::kRadioPairs[i].shippedValue();
+    const std::array<std::string, model::kDefaultFaces.size()> names =
+        fontlist::defaultFaceNames(faces.rows, fonts, model::languageCode(c.languageRow));
+    for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
+        const model::TextStyle& style = model::kStyles[s];
+        if (style.isChangeAll()) continue;
+        model::StyleChoice& choice = c.styles[s];
+        choice.nameRow = faces.rows.first(names[static_cast<std::size_t>(style.defaultFace)]);
+        choice.nameText = faces.rows.nameAt(choice.nameRow);
+        choice.sizeRow = style.defaultSizeRow;
+        choice.sizeText = style.sizeRows()[static_cast<std::size_t>(style.defaultSizeRow)];
+    }
+    return c;
+}
+
+// The preview as the window lists it, in lines.
+std::string previewText(const patcher::PatchPreview& preview, const model::Choices& choices) {
+    std::string text =
+        std::string(dialogtexts::kPreviewMessage) + "\n" + dialogtexts::previewExplanation(preview) + "\n";
+    text.append("\n").append(dialogtexts::kPreviewPreferencesHeading).append("\n");
+    for (const dialogtexts::PreferenceLine& line : dialogtexts::preferenceLines(preview, choices))
+        text.append("  ")
+            .append(line.caption)
+            .append(": ")
+            .append(line.now)
+            .append(" → ")
+            .append(line.after)
+            .append("\n");
+    text.append("\n").append(dialogtexts::kPreviewStylesHeading).append("\n");
+    for (const dialogtexts::StyleLine& line : dialogtexts::styleLines(preview))
+        text.append("  ")
+            .append(line.label)
+            .append(": ")
+            .append(line.now)
+            .append(" → ")
+            .append(line.after)
+            .append("\n");
+    text.append("\n").append(dialogtexts::kPreviewGenresHeading).append("\n");
+    for (const std::string& line : dialogtexts::genreLines(preview)) text.append("  ").append(line).append("\n");
+    return text;
+}
+
+// The heading that tells the language folders apart when there are several.
+std::string folderHeading(const model::Choices& choices) {
+    return "== " + choices.languageText + "（" + model::kLanguages.at(std::size_t(choices.languageRow)).folder +
+           model::kLanguageFolderSuffix + "）==\n";
+}
+
+struct Job {
+    platform::Platform& platform;
+    const TerminalStreams& streams;
+    fs::path bundle;
+    std::optional<fs::path> bundleOpt;
+    settingsfile::SettingsStore& store;
+    fs::path settingsFile;
+    bool ownSettings;  // --settings: read, never written
+    FaceRows faces;
+    std::vector<model::Choices> perFolder;
+
+    commands::Context context() { return commands::Context{platform, store, {}, !ownSettings}; }
+};
+
+int preview(Job& job) {
+    int status = kDone;
+    for (const model::Choices& choices : job.perFolder) {
+        commands::Context context = job.context();
+        const commands::PreviewResult result =
+            commands::preview(context, {job.bundleOpt, choices, job.faces.innerFontName});
+        if (job.perFolder.size() > 1) print(job.streams.out, folderHeading(choices));
+        if (result.alert) job.platform.messages.show(*result.alert);
+        if (!result.preview) return kFailed;
+        print(job.streams.out, previewText(*result.preview, choices));
+        if (!result.preview->stylesStep || !result.preview->genresStep) {
+            print(job.streams.err, dialogtexts::previewExplanation(*result.preview) + "\n");
+            status = kFailed;
+        }
+    }
+    return status;
+}
+
+int apply(Job& job) {
+    for (const model::Choices& choices : job.perFolder) {
+        commands::Context context = job.context();
+        // Saved once, with the first folder's choices.
+        const commands::ApplyResult result =
+            commands::apply(context, {job.bundleOpt, choices, job.faces.innerFontName});
+        if (job.perFolder.size() > 1) print(job.streams.out, folderHeading(choices));
+        if (result.alert) job.platform.messages.show(*result.alert);
+        if (!result.applied) {
+            if (!result.alert) print(job.streams.err, "適用しませんでした。何も書き込まれていません。\n");
+            return kFailed;
+        }
+    }
+    return kDone;
+}
+
+int restore(Job& job) {
+    for (const model::Choices& choices : job.perFolder) {
+        commands::Context context = job.context();
+        const commands::RestoreResult result =
+            commands::restore(context, {job.bundleOpt, choices, job.faces.innerFontName},
+                              shippedChoices(choices, job.faces, job.platform.fonts));
+        if (result.alert) job.platform.messages.show(*result.alert);
+        if (!result.alert) {
+            print(job.streams.err, "戻しませんでした。何も変更されていません。\n");
+            return kFailed;
+        }
+        if (!result.complete) return kFailed;
+    }
+    return kDone;
+}
+
+}  // namespace
+
+int runCommand(const Invocation& invocation, platform::Platform& platform, const TerminalStreams& streams) {
+    if (platform.folders.home().empty()) {
+        print(streams.err, alertText(dialogtexts::noHome()));
+        return kFailed;
+    }
+    if (invocation.command == Command::Restore && !invocation.yes && !streams.interactive) {
+        print(streams.err,
+              "restore は端末で確認してから戻します。端末がないときは --yes を付けてください。\n" + usage::usageLine());
+        return kUsage;
+    }
+    Refusal refusal;
+    const std::optional<fs::path> bundle = findBundle(invocation, platform.folders, refusal);
+    if (!bundle) {
+        print(streams.err, refusal.text);
+        return refusal.status;
+    }
+
+    settingsfile::SettingsStore store(platform.plistConverter, platform.messages);
+    const fs::path file = invocation.settings ? fs::absolute(*invocation.settings)
+                                              : platform.folders.preferences() / model::kSettingsFileName;
+    store.open(file);
+    std::error_code ec;
+    if (invocation.settings && (!fs::is_regular_file(file, ec) || store.unreadable() || store.prefs->error ||
+                                !settingsfile::holdsSettingsShape(*store.prefs->root))) {
+        print(streams.err, "設定ファイルを読み込めません: " + named(file) + "\n");
+        return kFailed;
+    }
+    if (store.unreadable())
+        platform.messages.show(dialogtexts::unreadableSettings(file, settingsfile::asideName(file)));
+
+    const std::optional<std::vector<int>> rows =
+        chooseLanguages(invocation, *bundle, settingsfile::openingLanguageRow(*store.prefs->root), refusal);
+    if (!rows) {
+        print(streams.err, refusal.text);
+        return refusal.status;
+    }
+
+    Job job{platform, streams, *bundle, *bundle, store, file, invocation.settings.has_value(), faceRows(platform.fonts),
+            {}};
+    for (const int row : *rows) job.perFolder.push_back(choicesFor(store, file, job.faces, row, platform.fonts));
+    switch (invocation.command) {
+    case Command::Preview: return preview(job);
+    case Command::Apply: return apply(job);
+    case Command::Restore: return restore(job);
+    default: return kUsage;
+    }
+}
+
+}  // namespace cli

@@ -1,0 +1,34 @@
+// What the program says of its command line, in one place: `velarion --help` prints it, the man
+// page is made from it at build time, and the README quotes the help word for word.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace usage {
+
+// One item of a list: a command, an option or an exit status, and what it does.
+struct Item {
+    const char* term;
+    const char* text;
+};
+
+struct Section {
+    const char* manTitle;  // the man page's heading
+    const char* heading;   // the help's heading; empty: the text stands alone
+    const char* text;      // a paragraph before the items, or empty
+    std::span<const Item> items;
+};
+
+std::span<const Section> sections();
+
+// The help text, for --help and the README.
+std::string helpText();
+
+// The same as a man page (roff), section 1.
+std::string manPage(const std::string& version);
+
+// The one line of usage printed, with a hint, after an error in the arguments.
+std::string usageLine();
+
+}  // namespace usage

@@ -1,0 +1,247 @@
+// The terminal's commands against the window's: on the same sample bundle with the same stored
+// choices, the terminal's apply writes byte for byte what the window's apply writes; questions
+// are asked on a terminal, answered by --yes, refused without either; what cannot be used is
+// named and nothing is written.
+#include "QtTestMain.h"
+#include "TerminalRig.h"
+#include "WindowRig.h"
+
+#include <QPushButton>
+#include <QTest>
+
+using namespace windowrig;
+using namespace terminalrig;
+using testutil::readFile;
+
+namespace {
+
+QByteArray settingsText(const QByteArray& entries) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n<dict>\n" +
+           entries + "</dict>\n</plist>\n";
+}
+
+// English on the menu, a pair away from its default and a face of the user's own for one style.
+const QByteArray kStored = settingsText(
+    "\t<key>EnableShiftJISTag</key>\n\t<false/>\n\t<key>langageIndex</key>\n\t<integer>1</integer>\n"
+    "\t<key>fontSettings</key>\n\t<dict>\n\t\t<key>SmallFont</key>\n\t\t<dict>\n"
+    "\t\t\t<key>name</key>\n\t\t\t<string>Other Face</string>\n\t\t\t<key>size</key>\n\t\t\t<integer>6</integer>\n"
+    "\t\t</dict>\n\t</dict>\n");
+
+// The terminal's run on the rig's fakes, the terminal in place of the dialogs.
+struct TerminalRun {
+    Streams streams;
+    int status = -1;
+    std::string out, err;
+
+    TerminalRun(Rig& rig, cli::Invocation invocation, bool interactive, const std::string& typed = {}) {
+        if (!typed.empty()) streams.typed(typed);
+        if (!invocation.bundle) invocation.bundle = rig.bundle;
+        cli::TerminalMessages messages(streams.terminal(interactive), invocation.yes);
+        FakePlatform& f = rig.f;
+        platform::Platform terminal{messages,  f.chooser,   f.fonts,    f.platform.plistConverter,
+                                    f.folders, f.clipboard, f.launcher, f.preferences};
+        status = cli::runCommand(invocation, terminal, streams.terminal(interactive));
+        out = textOf(streams.out);
+        err = textOf(streams.err);
+    }
+};
+
+cli::Invocation invocation(cli::Command command, std::vector<std::string> languages = {}, bool yes = false) {
+    cli::Invocation in;
+    in.command = command;
+    in.languages = std::move(languages);
+    in.yes = yes;
+    return in;
+}
+
+// Faces without Japanese letters: "Sample Sans" (the stand-in for the Mac's regular face) has
+// Latin letters only.
+void latinOnly(Rig& rig) {
+    rig.f.fonts.languages = {{"SampleSans", {"en"}}, {"SampleSans-Bold", {"en", "ja"}}, {"Other-Face", {"en", "ja"}}};
+}
+
+}  // namespace
+
+class TerminalCommandsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The same stored choices, the window's "適用" and `velarion apply`: the same files in the
+    // bundle, the same nine preferences, the same settings file.
+    void applyWritesWhatTheWindowWrites() {
+        struct Case {
+            const char* what;
+            QByteArray stored;  // empty: no settings file
+            std::vector<std::string> languages;
+        };
+        const Case cases[] = {
+            {"no settings file, the first folder", {}, {}},
+            {"the stored language and choices", kStored, {}},
+            {"the language named by its menu row", kStored, {"英語"}},
+        };
+        for (const Case& c : cases) {
+            Rig window, terminal;
+            if (!c.stored.isEmpty()) {
+                window.writeSettings(c.stored);
+                terminal.writeSettings(c.stored);
+            }
+            window.open();
+            window.w().ApplyButton()->click();
+            QVERIFY2(window.f.messages.shown.size() == 1, c.what);
+
+            TerminalRun run(terminal, invocation(cli::Command::Apply, c.languages), false);
+            QVERIFY2(run.status == cli::kDone, (std::string(c.what) + ": " + run.err).c_str());
+            QCOMPARE(QString::fromStdString(run.out), QString("iTunes のパッチあてが終了しました。\n"));
+            QVERIFY2(filesUnder(window.bundle) == filesUnder(terminal.bundle), c.what);
+            QVERIFY2(window.f.preferences.written == terminal.f.preferences.written, c.what);
+            QVERIFY2(window.settingsBytes() == terminal.settingsBytes(), c.what);
+            QVERIFY2(terminal.f.launcher.calls.size() == 1, c.what);
+        }
+    }
+
+    // --settings FILE: the choices come from FILE, which stays as it was, and no settings file of
+    // the program's own is written.
+    void ownSettingsAreReadNeverWritten() {
+        Rig window, terminal;
+        window.writeSettings(kStored);
+        window.open();
+        window.w().ApplyButton()->click();
+
+        const fs::path own = terminal.f.home() / "dotfiles" / "velarion.plist";
+        fs::create_directories(own.parent_path());
+        testutil::writeFile(own, kStored.toStdString());
+        cli::Invocation in = invocation(cli::Command::Apply);
+        in.settings = own;
+        TerminalRun run(terminal, in, false);
+        QCOMPARE(run.status, cli::kDone);
+        QCOMPARE(readFile(own), kStored.toStdString());
+        QVERIFY(!fs::exists(terminal.settings()));
+        QVERIFY(filesUnder(window.bundle) == filesUnder(terminal.bundle));
+    }
+
+    // The question about faces without the folder's letters: typed answers on a terminal, --yes,
+    // and a refusal where nobody can answer.
+    void facesQuestionOnTheTerminal() {
+        struct Case {
+            const char* what;
+            bool interactive;
+            const char* typed;
+            bool yes;
+            bool applied;
+        };
+        const Case cases[] = {
+            {"typed y", true, "y\n", false, true},      {"typed the yes button", true, "このまま適用\n", false, true},
+            {"typed Return", true, "\n", false, false}, {"nothing typed", true, "", false, false},
+            {"no terminal", false, "", false, false},   {"no terminal, --yes", false, "", true, true},
+        };
+        for (const Case& c : cases) {
+            Rig rig;
+            latinOnly(rig);
+            const auto before = filesUnder(rig.bundle);
+            TerminalRun run(rig, invocation(cli::Command::Apply, {"Japanese"}, c.yes), c.interactive, c.typed);
+            QVERIFY2(run.status == (c.applied ? cli::kDone : cli::kFailed),
+                     (std::string(c.what) + ": " + run.err).c_str());
+            QVERIFY2(run.err.find("「Sample Sans」") != std::string::npos, c.what);
+            QVERIFY2((filesUnder(rig.bundle) != before) == c.applied, c.what);
+            QVERIFY2(fs::exists(rig.settings()) == c.applied, c.what);
+            QVERIFY2(rig.f.launcher.calls.size() == (c.applied ? 1u : 0u), c.what);
+            if (!c.applied) QVERIFY2(run.err.find("何も書き込まれていません") != std::string::npos, run.err.c_str());
+            if (!c.interactive && !c.yes) QVERIFY2(run.err.find("--yes") != std::string::npos, run.err.c_str());
+        }
+    }
+
+    // A bundle, language or settings file that cannot be used is named; nothing is written.
+    void unusableInputsAreNamed() {
+        struct Case {
+            const char* what;
+            std::function<void(cli::Invocation&, Rig&)> setUp;
+            const char* named;  // and, by the restore, which names the folder by its menu row
+            const char* namedByRestore = nullptr;
+        };
+        const Case cases[] = {
+            {"no bundle there", [](cli::Invocation& in, Rig& r) { in.bundle = r.f.home() / "nowhere"; }, "nowhere"},
+            {"a language not among the 17", [](cli::Invocation& in, Rig&) { in.languages = {"Klingon"}; }, "Klingon"},
+            {"a folder the bundle lacks", [](cli::Invocation& in, Rig&) { in.languages = {"ko"}; }, "ko.lproj",
+             "「韓国語」"},
+            {"a settings file that is not there",
+             [](cli::Invocation& in, Rig& r) { in.settings = r.f.home() / "missing.plist"; }, "missing.plist"},
+            {"a settings file that is no property list",
+             [](cli::Invocation& in, Rig& r) {
+                 in.settings = r.f.home() / "broken.plist";
+                 testutil::writeFile(*in.settings, "<plist><dict><key>");
+             },
+             "broken.plist"},
+        };
+        for (const Case& c : cases) {
+            for (const cli::Command command : {cli::Command::Preview, cli::Command::Apply, cli::Command::Restore}) {
+                Rig rig;
+                cli::Invocation in = invocation(command, {}, true);
+                c.setUp(in, rig);
+                const auto before = testutil::treeState({rig.f.home()});
+                TerminalRun run(rig, in, false);
+                QVERIFY2(run.status == cli::kFailed, c.what);
+                const char* named = command == cli::Command::Restore && c.namedByRestore ? c.namedByRestore : c.named;
+                QVERIFY2(run.err.find(named) != std::string::npos, (std::string(c.what) + ": " + run.err).c_str());
+                QVERIFY2(testutil::treeState({rig.f.home()}) == before, c.what);
+                QVERIFY2(rig.f.launcher.calls.empty(), c.what);
+            }
+        }
+    }
+
+    // The preview lists what the window's preview lists, writes nothing, asks nothing.
+    void previewWritesNothing() {
+        Rig rig;
+        rig.writeSettings(kStored);
+        // The scratch folder aside: copies are converted there, outside the user's files.
+        const std::vector<fs::path> users{rig.f.folders.applicationsFolder, rig.f.folders.preferencesFolder};
+        const auto before = testutil::treeState(users);
+        TerminalRun run(rig, invocation(cli::Command::Preview), false);
+        QCOMPARE(run.status, cli::kDone);
+        QVERIFY(testutil::treeState(users) == before);
+        QVERIFY(rig.f.launcher.calls.empty());
+        // The window's labels, now → after: the style the settings give a face of their own.
+        QVERIFY2(run.out.find("リスト表示「小」: ") != std::string::npos, run.out.c_str());
+        QVERIFY2(run.out.find("→ Other-Face 13pt") != std::string::npos, run.out.c_str());
+        QVERIFY2(run.out.find("ジャンル名（Localizable.strings）") != std::string::npos, run.out.c_str());
+    }
+
+    // The restore asks on a terminal; without one it needs --yes (a usage error otherwise); it
+    // says part by part what was put back.
+    void restoreAsksFirst() {
+        struct Case {
+            const char* what;
+            bool interactive;
+            const char* typed;
+            bool yes;
+            int status;
+        };
+        const Case cases[] = {
+            {"typed y", true, "y\n", false, cli::kDone},
+            {"typed n", true, "n\n", false, cli::kFailed},
+            {"no terminal", false, "", false, cli::kUsage},
+            {"no terminal, --yes", false, "", true, cli::kDone},
+        };
+        for (const Case& c : cases) {
+            Rig rig;
+            TerminalRun applied(rig, invocation(cli::Command::Apply, {"Japanese"}), false);
+            QCOMPARE(applied.status, cli::kDone);
+            const auto before = testutil::treeState({rig.f.home()});
+            TerminalRun run(rig, invocation(cli::Command::Restore, {"Japanese"}, c.yes), c.interactive, c.typed);
+            QVERIFY2(run.status == c.status, (std::string(c.what) + ": " + run.err).c_str());
+            if (c.status != cli::kDone) {
+                QVERIFY2(testutil::treeState({rig.f.home()}) == before, c.what);
+                continue;
+            }
+            QVERIFY2(
+                run.out.find("文字スタイル（TextStyles.plist）：バックアップから戻しました。") != std::string::npos,
+                run.out.c_str());
+            QVERIFY2(!fs::exists(rig.japanese() / "backup_TextStyles1101.plist"), c.what);
+        }
+    }
+};
+
+VELARION_QTEST_MAIN(QApplication, TerminalCommandsTest)
+#include "terminal_commands_widget_test.moc"
