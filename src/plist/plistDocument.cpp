@@ -15,8 +15,10 @@
 // so it is written back as it was read. A root written "<dict/>" (libplist writes an empty
 // dictionary so) is an empty root, saved as "<dict>" with the entries, "</dict>" and "</plist>";
 // the lines after it are dropped. A text file that exists but cannot be read (a folder) records
-// "Could not read <path>" and starts from the default header lines, like a missing file. Every
-// failed load still leaves a root named "root" that belongs to this document.
+// "Could not read <path>" and starts from the default header lines, like a missing file; a
+// regular file that could not be read whole (larger than the read limit, a read error) records the
+// same and is never saved over. Every failed load still leaves a root named "root" that belongs to
+// this document.
 #include "plistDocument.h"
 
 #include "CaseFold.h"
@@ -55,6 +57,13 @@ bool opensRoot(std::string_view line) { return equalsFold(line, "<dict>") || equ
 
 bool startsWithBplist(std::string_view line) { return casefold::startsWithFold(line, "bplist"); }
 
+// A file the document would be saved over that was not read whole (too large, a read error part
+// way): saving would replace what the user has with the little that was read.
+bool holdsUnreadFile(const fs::path& file, const fs::path& source) {
+    std::error_code ec;
+    return source == file && fs::is_regular_file(fs::status(file, ec));
+}
+
 }  // namespace
 
 plist::plist(const fs::path& file, const fs::path& fallback, platform::MessageBoxes& messages) : messages_(messages) {
@@ -90,8 +99,9 @@ void plist::Load(const fs::path& file, const fs::path& fallback) {
         return;
     }
 
-    const auto unreadable = [this](const fs::path& p) {
+    const auto unreadable = [this, &file](const fs::path& p) {
         recordError("Could not read " + fullPath(p));
+        if (holdsUnreadFile(file, p)) unread_ = true;
         headers.assign(std::begin(kDefaultHeaders), std::end(kDefaultHeaders));
         emptyRoot();
     };
@@ -123,7 +133,10 @@ void plist::Load(const fs::path& file, const fs::path& fallback) {
         emptyRoot();
         if (!in.failed()) recordError("Not a plist file");
     }
-    if (in.failed()) recordError("Could not read " + fullPath(source));
+    if (in.failed()) {
+        recordError("Could not read " + fullPath(source));
+        if (holdsUnreadFile(file, source)) unread_ = true;
+    }
 }
 
 void plist::loadBinary(const fs::path& file, const fs::path& source) {

@@ -3,6 +3,7 @@
 // plistlib differential test holds whole trees against CPython's reading), deep nesting.
 #include "LibplistConverter.h"
 #include "XmlFrame.h"
+#include "platform/AtomicFile.h"
 #include "plistDocument.h"
 #include "plist_test_util.h"
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -414,6 +416,29 @@ TEST(Document, BinaryRootThatIsNoDictionaryIsNeverOverwritten) {
         doc.Save(true);
         EXPECT_EQ(doc.errorMessage, "Could not save " + file.string() + ": it could not be read");
         EXPECT_EQ(readFile(file), bytes);
+    }
+}
+
+TEST(Document, FileTooLargeToReadIsNeverOverwritten) {
+    // A sparse file one byte over the read limit, in both forms: refused whole, kept whole.
+    TempDir dir;
+    const std::string openings[] = {testutil::kPlistOpening, "bplist00"};
+    for (const std::string& opening : openings) {
+        SCOPED_TRACE(opening);
+        const fs::path file = dir / "large.plist";
+        writeFile(file, opening);
+        fs::resize_file(file, platform::kReadLimit + 1);
+        plist doc(file, testutil::messages());
+        EXPECT_TRUE(doc.error);
+        EXPECT_EQ(doc.errorMessage, "Could not read " + file.string());
+        doc.root->SetString("k", "v");
+        doc.Save(true);
+        EXPECT_EQ(doc.errorMessage, "Could not save " + file.string() + ": it could not be read");
+        EXPECT_EQ(fs::file_size(file), platform::kReadLimit + 1);
+        std::ifstream in(file, std::ios::binary);
+        std::string head(opening.size(), '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        EXPECT_EQ(head, opening);
     }
 }
 
