@@ -28,7 +28,7 @@ std::unique_ptr<windowrig::Rig> makeRig() {
     rig->f.fonts.families = {{"DejaVuSerif", {"DejaVu Serif", "Book"}},
                              {"DejaVuSansMono-Bold", {"DejaVu Sans Mono", "Bold"}},
                              {"PictureFace", {"DejaVu Sans", "Book"}}};
-    rig->f.fonts.letters = {{"PictureFace", {false, "✓✔"}}};
+    rig->f.fonts.symbolSamples = {{"PictureFace", "✓✔"}};
     return rig;
 }
 
