@@ -70,9 +70,8 @@ public:
     std::optional<platform::FaceFamily> familyOf(const std::string& postScriptName) override {
         return real_.familyOf(drawnBy(postScriptName));
     }
-    std::optional<platform::FaceLetters> lettersOf(const std::string& postScriptName,
-                                                   const std::string& text) override {
-        return real_.lettersOf(drawnBy(postScriptName), text);
+    std::optional<platform::FaceLook> lookOf(const std::string& postScriptName, const std::string& text) override {
+        return real_.lookOf(drawnBy(postScriptName), text);
     }
 
 private:

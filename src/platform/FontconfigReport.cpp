@@ -185,9 +185,9 @@ std::optional<FaceFamily> FontconfigReport::familyOf(const std::string& postScri
     return FaceFamily{stringAt(set->fonts[0], FC_FAMILY, 0), stringAt(set->fonts[0], FC_STYLE, 0)};
 }
 
-std::optional<FaceLetters> FontconfigReport::lettersOf(const std::string& postScriptName, const std::string& text) {
-    std::unique_ptr<FcFontSet, FontSetDeleter> set =
-        facesNamed(postScriptName, FcObjectSetBuild(FC_CHARSET, FC_SYMBOL, FC_FILE, FC_INDEX, nullptr));
+std::optional<FaceLook> FontconfigReport::lookOf(const std::string& postScriptName, const std::string& text) {
+    std::unique_ptr<FcFontSet, FontSetDeleter> set = facesNamed(
+        postScriptName, FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_CHARSET, FC_SYMBOL, FC_FILE, FC_INDEX, nullptr));
     if (!set || set->nfont == 0) return std::nullopt;
     FcPattern* face = set->fonts[0];
     FcCharSet* letters = nullptr;
@@ -195,7 +195,8 @@ std::optional<FaceLetters> FontconfigReport::lettersOf(const std::string& postSc
     FcBool symbol = FcFalse;
     if (FcPatternGetBool(face, FC_SYMBOL, 0, &symbol) != FcResultMatch) symbol = FcFalse;
     // A face in a symbol encoding maps the letters' codes to pictures of its own.
-    FaceLetters out;
+    FaceLook out;
+    out.family = FaceFamily{stringAt(face, FC_FAMILY, 0), stringAt(face, FC_STYLE, 0)};
     out.drawsText = !symbol && hasEveryLetter(letters, text);
     if (!out.drawsText) out.sample = sampleLetters(letters, 5);
     return out;

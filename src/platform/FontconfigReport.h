@@ -22,7 +22,7 @@ public:
     std::optional<bool> coversLanguage(const std::string& postScriptName, const std::string& language) override;
     std::optional<FaceFamily> familyOf(const std::string& postScriptName) override;
     // From the face's character set; a face in a symbol encoding draws pictures for letters.
-    std::optional<FaceLetters> lettersOf(const std::string& postScriptName, const std::string& text) override;
+    std::optional<FaceLook> lookOf(const std::string& postScriptName, const std::string& text) override;
 };
 
 // Up to `count` characters of `letters` that show what a face draws: symbols and letters beyond

@@ -98,10 +98,11 @@ struct FaceFamily {
     std::string style;
 };
 
-// How a face shows a text: whether it has a letter of its own for every character of it (a symbol
-// face has none, or pictures in their place), and, for one that has not, a few characters it does
-// have (UTF-8), to show what it draws.
-struct FaceLetters {
+// How a face shows a text: the family and style that draw it, whether it has a letter of its own
+// for every character of the text (a symbol face has none, or pictures in their place), and, for
+// one that has not, a few characters it does have (UTF-8), to show what it draws.
+struct FaceLook {
+    FaceFamily family;
     bool drawsText = true;
     std::string sample;
 };
@@ -121,9 +122,9 @@ public:
     virtual std::optional<bool> coversLanguage(const std::string& postScriptName, const std::string& language) = 0;
     // The family and style of an installed face named `postScriptName`; nothing when none is.
     virtual std::optional<FaceFamily> familyOf(const std::string& postScriptName) = 0;
-    // How the installed face named `postScriptName` shows `text` (UTF-8; spaces need no letter);
-    // nothing when no installed face has that name.
-    virtual std::optional<FaceLetters> lettersOf(const std::string& postScriptName, const std::string& text) = 0;
+    // How the installed face named `postScriptName` shows `text` (UTF-8; spaces need no letter),
+    // in one question; nothing when no installed face has that name.
+    virtual std::optional<FaceLook> lookOf(const std::string& postScriptName, const std::string& text) = 0;
 };
 
 // Two in-place conversions of a property-list file given by its path (plutil -convert).

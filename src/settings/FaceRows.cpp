@@ -14,17 +14,15 @@ const RowFaces::Face* RowFaces::face(int row, const QString& name, const QFont& 
     auto [at, isNew] = faces_.try_emplace(postScriptName);
     if (!isNew) return at->second ? &*at->second : nullptr;
     ++lookedUp_;
-    const std::optional<platform::FaceFamily> family = report_.familyOf(postScriptName);
-    const std::optional<platform::FaceLetters> letters =
-        family ? report_.lettersOf(postScriptName, name.toStdString()) : std::nullopt;
-    if (!family || !letters) return nullptr;
+    const std::optional<platform::FaceLook> look = report_.lookOf(postScriptName, name.toStdString());
+    if (!look) return nullptr;
     Face& face = at->second.emplace();
     face.font = base;
-    face.font.setFamilies({QString::fromStdString(family->family)});
-    face.font.setStyleName(QString::fromStdString(family->style));
+    face.font.setFamilies({QString::fromStdString(look->family.family)});
+    face.font.setStyleName(QString::fromStdString(look->family.style));
     face.font.setStyleStrategy(QFont::NoFontMerging);
-    face.drawsName = letters->drawsText;
-    face.sample = QString::fromStdString(letters->sample);
+    face.drawsName = look->drawsText;
+    face.sample = QString::fromStdString(look->sample);
     return &face;
 }
 

@@ -28,7 +28,7 @@ std::unique_ptr<windowrig::Rig> makeRig() {
     rig->f.fonts.families = {{"DejaVuSerif", {"DejaVu Serif", "Book"}},
                              {"DejaVuSansMono-Bold", {"DejaVu Sans Mono", "Bold"}},
                              {"PictureFace", {"DejaVu Sans", "Book"}}};
-    rig->f.fonts.letters = {{"PictureFace", {false, "✓✔"}}};
+    rig->f.fonts.symbolSamples = {{"PictureFace", "✓✔"}};
     return rig;
 }
 
@@ -121,6 +121,28 @@ private Q_SLOTS:
         QVERIFY(openList(other));
         QCOMPARE(menu->faces().facesLookedUp(), 4);
         other->hidePopup();
+    }
+
+    void aLongListLooksUpOnlyTheRowsItPaints() {
+        std::vector<platform::FontFace> faces;
+        for (int i = 0; i < 400; ++i) {
+            const std::string n = std::to_string(1000 + i);
+            faces.push_back({"Face " + n, "Face" + n});
+        }
+        windowrig::Rig rig({.faces = faces, .standIns = false, .bundle = false});
+        for (const platform::FontFace& face : faces)
+            rig.f.fonts.families[face.postScriptName] = {"DejaVu Serif", "Book"};
+        MainWindow& w = rig.open();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* menu = dynamic_cast<FaceNameMenu*>(w.visualFontName());
+        QVERIFY(menu && openList(menu));
+        QTRY_VERIFY(menu->faces().facesLookedUp() > 0);
+        // The screen holds far fewer rows than the list has.
+        const int rowsShown = menu->view()->viewport()->height() / menu->view()->sizeHintForRow(0) + 2;
+        QVERIFY2(menu->faces().facesLookedUp() <= rowsShown,
+                 qPrintable(QStringLiteral("%1 faces for %2 rows").arg(menu->faces().facesLookedUp()).arg(rowsShown)));
+        menu->hidePopup();
     }
 
     void eachRowIsDrawnInItsFace() {

@@ -174,7 +174,7 @@ TEST(FontconfigReport, TellsWhetherAFaceDrawsATextAndSamplesOneThatDoesNot) {
         {"DejaVuSans", "", true},
     };
     for (const Case& c : cases) {
-        const std::optional<platform::FaceLetters> letters = report.lettersOf(c.face, c.text);
+        const std::optional<platform::FaceLook> letters = report.lookOf(c.face, c.text);
         ASSERT_TRUE(letters) << c.face;
         EXPECT_EQ(letters->drawsText, c.draws) << c.face << " " << c.text;
         if (c.draws) {
@@ -196,7 +196,12 @@ TEST(FontconfigReport, TellsWhetherAFaceDrawsATextAndSamplesOneThatDoesNot) {
         }
         EXPECT_LE(characters, 5);
     }
-    EXPECT_FALSE(report.lettersOf("No-Such-Face", "x"));
+    EXPECT_FALSE(report.lookOf("No-Such-Face", "x"));
+    // The same question names the family and style that draw the face.
+    const std::optional<platform::FaceLook> bold = report.lookOf("DejaVuSans-Bold", "DejaVu Sans Bold");
+    ASSERT_TRUE(bold);
+    EXPECT_EQ(bold->family.family, "DejaVu Sans");
+    EXPECT_EQ(bold->family.style, "Bold");
 }
 
 TEST(FontconfigReport, SamplesSymbolsBeforeLatinAndPunctuation) {

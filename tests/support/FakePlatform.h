@@ -102,13 +102,16 @@ public:
         const auto found = families.find(postScriptName);
         if (found == families.end()) return std::nullopt;
         return found->second;
-    }  // How each face (by PostScript name) shows any text; a face in `families` and not here has
-    // every letter.
-    std::map<std::string, platform::FaceLetters> letters;
-    std::optional<platform::FaceLetters> lettersOf(const std::string& postScriptName, const std::string&) override {
-        if (const auto found = letters.find(postScriptName); found != letters.end()) return found->second;
-        if (families.count(postScriptName) == 0) return std::nullopt;
-        return platform::FaceLetters{};
+    }
+    // The faces (by PostScript name) of `families` that lack the letters of any text, with the
+    // sample of their own characters each shows; the others have every letter.
+    std::map<std::string, std::string> symbolSamples;
+    std::optional<platform::FaceLook> lookOf(const std::string& postScriptName, const std::string&) override {
+        const auto family = families.find(postScriptName);
+        if (family == families.end()) return std::nullopt;
+        const auto symbol = symbolSamples.find(postScriptName);
+        if (symbol == symbolSamples.end()) return platform::FaceLook{family->second, true, {}};
+        return platform::FaceLook{family->second, false, symbol->second};
     }
 };
 
