@@ -210,20 +210,17 @@ int preview(Job& job) {
     return status;
 }
 
-int apply(Job& job) {
-    for (const model::Choices& choices : job.perFolder) {
-        commands::Context context = job.context();
-        // Saved once, with the first folder's choices.
-        const commands::ApplyResult result =
-            commands::apply(context, {job.bundleOpt, choices, job.faces.innerFontName});
-        if (job.perFolder.size() > 1) print(job.streams.out, folderHeading(choices));
-        if (result.alert) job.platform.messages.show(*result.alert);
-        if (!result.applied) {
-            if (!result.alert) print(job.streams.err, "適用しませんでした。何も書き込まれていません。\n");
-            return kFailed;
-        }
-    }
-    return kDone;
+int apply(Job& job, int storedRow, const std::function<bool()>& stopRequested) {
+    // The settings keep the language they had when it is among those applied.
+    std::size_t saved = 0;
+    for (std::size_t i = 0; i < job.perFolder.size(); ++i)
+        if (job.perFolder[i].languageRow == storedRow) saved = i;
+    commands::Context context = job.context();
+    const commands::FoldersApplyResult result =
+        commands::applyToFolders(context, {job.bundle, job.perFolder, job.faces.innerFontName, saved}, stopRequested);
+    if (result.alert) job.platform.messages.show(*result.alert);
+    if (!result.alert) print(job.streams.err, "適用しませんでした。何も書き込まれていません。\n");
+    return result.applied ? kDone : kFailed;
 }
 
 int restore(Job& job) {
@@ -244,7 +241,8 @@ int restore(Job& job) {
 
 }  // namespace
 
-int runCommand(const Invocation& invocation, platform::Platform& platform, const TerminalStreams& streams) {
+int runCommand(const Invocation& invocation, platform::Platform& platform, const TerminalStreams& streams,
+               const std::function<bool()>& stopRequested) {
     if (platform.folders.home().empty()) {
         print(streams.err, alertText(dialogtexts::noHome()));
         return kFailed;
@@ -274,8 +272,8 @@ int runCommand(const Invocation& invocation, platform::Platform& platform, const
     if (store.unreadable())
         platform.messages.show(dialogtexts::unreadableSettings(file, settingsfile::asideName(file)));
 
-    const std::optional<std::vector<int>> rows =
-        chooseLanguages(invocation, *bundle, settingsfile::openingLanguageRow(*store.prefs->root), refusal);
+    const int storedRow = settingsfile::openingLanguageRow(*store.prefs->root);
+    const std::optional<std::vector<int>> rows = chooseLanguages(invocation, *bundle, storedRow, refusal);
     if (!rows) {
         print(streams.err, refusal.text);
         return refusal.status;
@@ -286,7 +284,7 @@ int runCommand(const Invocation& invocation, platform::Platform& platform, const
     for (const int row : *rows) job.perFolder.push_back(choicesFor(store, file, job.faces, row, platform.fonts));
     switch (invocation.command) {
     case Command::Preview: return preview(job);
-    case Command::Apply: return apply(job);
+    case Command::Apply: return apply(job, storedRow, stopRequested);
     case Command::Restore: return restore(job);
     default: return kUsage;
     }
