@@ -30,7 +30,10 @@ void print(std::FILE* stream, const std::string& text) {
     std::fflush(stream);
 }
 
-std::string named(const fs::path& path) { return "「" + path.string() + "」"; }
+// Built by appending: GCC 12 takes a literal + std::string for a copy onto itself (-Wrestrict).
+std::string named(const fs::path& path) { return std::string("「").append(path.string()).append("」"); }
+
+std::string line(const char* text, const std::string& item) { return std::string(text).append(item).append("\n"); }
 
 bool isFolder(const fs::path& path) {
     std::error_code ec;
@@ -49,7 +52,7 @@ std::optional<fs::path> findBundle(const Invocation& invocation, platform::Speci
         const fs::path& given = *invocation.bundle;
         if (isFolder(given / model::kBundleName)) return fs::absolute(given / model::kBundleName);
         if (given.extension() == ".app" && isFolder(given)) return fs::absolute(given);
-        refusal.text = "iTunes.app が見つかりません: " + named(given) + "\n";
+        refusal.text = line("iTunes.app が見つかりません: ", named(given));
         return std::nullopt;
     }
     if (std::optional<fs::path> known = bundlesearch::knownBundle(folders)) return known;
@@ -74,14 +77,14 @@ std::optional<std::vector<int>> chooseLanguages(const Invocation& invocation, co
     if (invocation.allLanguages) {
         for (std::size_t i = 0; i < model::kLanguages.size(); ++i)
             if (holdsStrings(bundle, model::kLanguages[i])) rows.push_back(int(i));
-        if (rows.empty()) refusal.text = "言語フォルダがありません: " + named(model::bundleResources(bundle)) + "\n";
+        if (rows.empty()) refusal.text = line("言語フォルダがありません: ", named(model::bundleResources(bundle)));
         if (rows.empty()) return std::nullopt;
         return rows;
     }
     for (const std::string& name : invocation.languages) {
         const int row = languageRow(name);
         if (row < 0) {
-            refusal.text = "不明な言語です: " + named(name) + "（言語メニューの 17 言語のフォルダ名か項目名）\n";
+            refusal.text = line("不明な言語です: ", named(name) + "（言語メニューの 17 言語のフォルダ名か項目名）");
             return std::nullopt;
         }
         if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
@@ -210,20 +213,17 @@ int preview(Job& job) {
     return status;
 }
 
-int apply(Job& job) {
-    for (const model::Choices& choices : job.perFolder) {
-        commands::Context context = job.context();
-        // Saved once, with the first folder's choices.
-        const commands::ApplyResult result =
-            commands::apply(context, {job.bundleOpt, choices, job.faces.innerFontName});
-        if (job.perFolder.size() > 1) print(job.streams.out, folderHeading(choices));
-        if (result.alert) job.platform.messages.show(*result.alert);
-        if (!result.applied) {
-            if (!result.alert) print(job.streams.err, "適用しませんでした。何も書き込まれていません。\n");
-            return kFailed;
-        }
-    }
-    return kDone;
+int apply(Job& job, int storedRow, const std::function<bool()>& stopRequested) {
+    // The settings keep the language they had when it is among those applied.
+    std::size_t saved = 0;
+    for (std::size_t i = 0; i < job.perFolder.size(); ++i)
+        if (job.perFolder[i].languageRow == storedRow) saved = i;
+    commands::Context context = job.context();
+    const commands::FoldersApplyResult result =
+        commands::applyToFolders(context, {job.bundle, job.perFolder, job.faces.innerFontName, saved}, stopRequested);
+    if (result.alert) job.platform.messages.show(*result.alert);
+    if (!result.alert) print(job.streams.err, "適用しませんでした。何も書き込まれていません。\n");
+    return result.applied ? kDone : kFailed;
 }
 
 int restore(Job& job) {
@@ -244,14 +244,16 @@ int restore(Job& job) {
 
 }  // namespace
 
-int runCommand(const Invocation& invocation, platform::Platform& platform, const TerminalStreams& streams) {
+int runCommand(const Invocation& invocation, platform::Platform& platform, const TerminalStreams& streams,
+               const std::function<bool()>& stopRequested) {
     if (platform.folders.home().empty()) {
         print(streams.err, alertText(dialogtexts::noHome()));
         return kFailed;
     }
     if (invocation.command == Command::Restore && !invocation.yes && !streams.interactive) {
         print(streams.err,
-              "restore は端末で確認してから戻します。端末がないときは --yes を付けてください。\n" + usage::usageLine());
+              std::string("restore は端末で確認してから戻します。端末がないときは --yes を付けてください。\n")
+                  .append(usage::usageLine()));
         return kUsage;
     }
     Refusal refusal;
@@ -268,14 +270,14 @@ int runCommand(const Invocation& invocation, platform::Platform& platform, const
     std::error_code ec;
     if (invocation.settings && (!fs::is_regular_file(file, ec) || store.unreadable() || store.prefs->error ||
                                 !settingsfile::holdsSettingsShape(*store.prefs->root))) {
-        print(streams.err, "設定ファイルを読み込めません: " + named(file) + "\n");
+        print(streams.err, line("設定ファイルを読み込めません: ", named(file)));
         return kFailed;
     }
     if (store.unreadable())
         platform.messages.show(dialogtexts::unreadableSettings(file, settingsfile::asideName(file)));
 
-    const std::optional<std::vector<int>> rows =
-        chooseLanguages(invocation, *bundle, settingsfile::openingLanguageRow(*store.prefs->root), refusal);
+    const int storedRow = settingsfile::openingLanguageRow(*store.prefs->root);
+    const std::optional<std::vector<int>> rows = chooseLanguages(invocation, *bundle, storedRow, refusal);
     if (!rows) {
         print(streams.err, refusal.text);
         return refusal.status;
@@ -286,7 +288,7 @@ int runCommand(const Invocation& invocation, platform::Platform& platform, const
     for (const int row : *rows) job.perFolder.push_back(choicesFor(store, file, job.faces, row, platform.fonts));
     switch (invocation.command) {
     case Command::Preview: return preview(job);
-    case Command::Apply: return apply(job);
+    case Command::Apply: return apply(job, storedRow, stopRequested);
     case Command::Restore: return restore(job);
     default: return kUsage;
     }

@@ -10,7 +10,10 @@
 
 #include <QCoreApplication>
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace cli {
 
@@ -49,6 +52,20 @@ private:
                                  folders_,  clipboard_,     launcher_, preferences_};
 };
 
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void noteStop(int signal) { stopSignal = signal; }
+
+// Ctrl-C (or a TERM) does not end the program in the middle of a folder: it is noted and the apply
+// stops before the next one. Without SA_RESTART a question being read is ended too (and taken as
+// no).
+void stopBetweenFolders() {
+    struct sigaction action {};
+    action.sa_handler = noteStop;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM}) ::sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
 int runInTerminal(const Invocation& invocation, char* argv0) {
@@ -58,7 +75,8 @@ int runInTerminal(const Invocation& invocation, char* argv0) {
     TerminalStreams streams;
     streams.interactive = ::isatty(STDIN_FILENO) == 1;
     TerminalPlatform terminal(streams, invocation.yes);
-    return runCommand(invocation, terminal.platform(), streams);
+    if (invocation.command == Command::Apply) stopBetweenFolders();
+    return runCommand(invocation, terminal.platform(), streams, [] { return stopSignal != 0; });
 }
 
 }  // namespace cli

@@ -43,8 +43,13 @@ FoldersPatched patch(const std::vector<FolderPatch>& folders, const std::vector<
         }
     }
     if (plans.empty()) return result;
+    // Stopped while the plans were worked out: nobody needs asking for a password.
+    result.stopped = stopRequested && stopRequested();
+    if (result.stopped) return result;
     if (auto granted = openPermissions(strings, services); !granted) {
-        result.outcome = granted;
+        // A password request ended by the stop is the stop, not a failure of its own.
+        result.stopped = stopRequested && stopRequested();
+        if (!result.stopped) result.outcome = granted;
         return result;
     }
     for (std::size_t i = 0; i < plans.size(); ++i) {

@@ -37,8 +37,8 @@ struct FoldersPatched {
 // The patch of several language folders as one: every folder's plan first, and when one would
 // fail nothing is written anywhere and no password asked; then one administrator step for all
 // of them, each folder's text styles and genre names, and last the nine preferences, once (with
-// the last folder's choices). `stopRequested` is asked before each folder is written: when it
-// says yes nothing more is written. ApplyPatch is the patch of one folder.
+// the last folder's choices). `stopRequested` is asked before the password and before each
+// folder is written: when it says yes nothing more is written. ApplyPatch is the patch of one folder.
 FoldersPatched ApplyPatchToFolders(const std::vector<FolderPatch>& folders,
                                    const std::vector<std::string>& innerFontName, const PatchServices& services,
                                    const std::function<bool()>& stopRequested = {});

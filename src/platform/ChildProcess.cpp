@@ -184,7 +184,8 @@ ChildProcess startProcess(const std::string& program, const std::vector<std::str
     posix_spawnattr_setsigdefault(&attr, &all);
     // Its own group, so that a time-out also ends what the tool started.
     posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attr, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                                       (options.ownGroup ? POSIX_SPAWN_SETPGROUP : 0)));
 
     std::vector<std::string> strings;
     strings.reserve(args.size() + 1);

@@ -30,6 +30,9 @@ struct StartOptions {
     Stream input = Stream::Null;
     Stream output = Stream::Pipe;
     Stream errors = Stream::Inherit;
+    // A process group of its own, so that a time-out also ends what the child started. False:
+    // it stays in ours, where a terminal's foreground group lets it read the terminal.
+    bool ownGroup = true;
 };
 
 // Owns one started child and the parent's ends of its pipes. Move-only.

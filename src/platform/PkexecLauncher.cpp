@@ -125,6 +125,9 @@ int shellStatus(const ExitStatus& status) {
 }
 
 constexpr StartOptions kPiped{Stream::Pipe, Stream::Pipe, Stream::Pipe};
+// pkexec's text agent asks on the terminal: from a group of its own, in the background, it would
+// be stopped as it reads.
+constexpr StartOptions kPipedInOurGroup{Stream::Pipe, Stream::Pipe, Stream::Pipe, false};
 
 }  // namespace
 
@@ -166,7 +169,8 @@ LaunchResult PkexecLauncher::launch(const std::string& tool, const std::vector<s
     // Root's tool gets nothing of this process's environment, which the user may have set.
     const bool direct = directWhenRoot_ && ::geteuid() == 0;
     ChildProcess child = direct ? startProcess(tool, args, kPiped, std::vector<std::string>{})
-                                : startProcess(pkexec_, pkexecArguments(tool, args, agent_), kPiped);
+                                : startProcess(pkexec_, pkexecArguments(tool, args, agent_),
+                                               agent_ == Agent::TextFallback ? kPipedInOurGroup : kPiped);
     if (!child.started()) return couldNotStart(child.tryWait()->code);
     std::string words;
     const Settled how = waitForMarker(child, words, Clock::now() + authorizationLimit_, whileWaiting);

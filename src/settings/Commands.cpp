@@ -38,11 +38,15 @@ std::optional<fs::path> locate(const Context& context, const Request& request,
 
 // Faces without the letters of the folder's language make iTunes draw boxes: the user says
 // whether to go on (the safe answer is the default).
-bool goesOnDespiteMissingLetters(Context& context, const Request& request) {
+bool goesOnDespiteMissingLetters(Context& context, const model::Choices& choices,
+                                 const std::vector<std::string>& innerFontName) {
     const std::vector<patcher::FaceWithoutLanguage> lacking =
-        patcher::facesWithoutLanguage(request.choices, request.innerFontName, context.platform.fonts);
+        patcher::facesWithoutLanguage(choices, innerFontName, context.platform.fonts);
     return lacking.empty() ||
-           context.platform.messages.ask(dialogtexts::facesWithoutLanguage(lacking, request.choices.languageText));
+           context.platform.messages.ask(dialogtexts::facesWithoutLanguage(lacking, choices.languageText));
+}
+bool goesOnDespiteMissingLetters(Context& context, const Request& request) {
+    return goesOnDespiteMissingLetters(context, request.choices, request.innerFontName);
 }
 
 // Whatever escapes a step still ends in a dialog, never in a crashed program.
@@ -74,6 +78,38 @@ ApplyResult apply(Context& context, const Request& request) {
         if (!patched) return dialogtexts::patchFailed(patched.failure());
         if (context.saveSettings) {
             const platform::Outcome<> saved = context.settings.save(request.choices);
+            if (!saved) return dialogtexts::patchedButNotSaved(saved.failure());
+        }
+        result.applied = true;
+        return dialogtexts::patched();
+    });
+    return result;
+}
+
+FoldersApplyResult applyToFolders(Context& context, const FoldersRequest& request,
+                                  const std::function<bool()>& stopRequested) {
+    FoldersApplyResult result;
+    result.alert = guarded([&]() -> std::optional<platform::Alert> {
+        std::vector<patcher::FolderPatch> folders;
+        for (const model::Choices& choices : request.perFolder) {
+            const std::optional<fs::path> bundle = request.bundle;
+            platform::Alert refusal;
+            const std::optional<fs::path> strings =
+                locate(context, {bundle, choices, request.innerFontName}, dialogtexts::patchNotFound, refusal);
+            if (!strings) return refusal;
+            folders.push_back({*strings, choices});
+        }
+        for (const model::Choices& choices : request.perFolder)
+            if (!goesOnDespiteMissingLetters(context, choices, request.innerFontName)) return std::nullopt;
+        const patcher::FoldersPatched patched =
+            patcher::ApplyPatchToFolders(folders, request.innerFontName,
+                                         patcher::patchServices(context.platform, context.whileWaiting), stopRequested);
+        std::vector<fs::path> all;
+        for (const patcher::FolderPatch& folder : folders) all.push_back(folder.localizableStrings.parent_path());
+        if (patched.stopped) return dialogtexts::patchStopped(patched.written, all);
+        if (!patched.outcome) return dialogtexts::patchFailed(patched.outcome.failure(), patched.written, all);
+        if (context.saveSettings) {
+            const platform::Outcome<> saved = context.settings.save(request.perFolder.at(request.saved));
             if (!saved) return dialogtexts::patchedButNotSaved(saved.failure());
         }
         result.applied = true;

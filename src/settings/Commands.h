@@ -48,6 +48,25 @@ struct ApplyResult {
 };
 ApplyResult apply(Context& context, const Request& request);
 
+// The apply of several language folders of one bundle as one patch (the terminal's): each
+// folder's choices, asked about faces folder by folder, then one plan of all, one password, the
+// preferences once; the settings saved with the choices of `perFolder[saved]`.
+struct FoldersRequest {
+    const std::filesystem::path& bundle;
+    const std::vector<model::Choices>& perFolder;
+    const std::vector<std::string>& innerFontName;
+    std::size_t saved = 0;
+};
+struct FoldersApplyResult {
+    // The outcome, with the folders written when a failure or a stop came between them; nothing
+    // when the user did not go on.
+    std::optional<platform::Alert> alert;
+    bool applied = false;
+};
+// `stopRequested` is asked before each folder is written (Ctrl-C).
+FoldersApplyResult applyToFolders(Context& context, const FoldersRequest& request,
+                                  const std::function<bool()>& stopRequested = {});
+
 // What the apply would change; writes nothing and asks no password. The preview, or the dialog
 // that says why there is none.
 struct PreviewResult {

@@ -252,6 +252,42 @@ platform::Alert patchFailed(const platform::Failure& failure) {
 }
 
 namespace {
+
+// The folders of one bundle written and not written, one a line; told apart by their names.
+std::string foldersWritten(const std::vector<std::filesystem::path>& written,
+                           const std::vector<std::filesystem::path>& all) {
+    std::string text = "書き込んだ言語フォルダ：";
+    if (written.empty()) text += "なし";
+    for (const std::filesystem::path& folder : written) text.append("\n・").append(folder.string());
+    std::string rest;
+    for (const std::filesystem::path& folder : all) {
+        const bool done = std::any_of(written.begin(), written.end(), [&](const std::filesystem::path& w) {
+            return w.filename() == folder.filename();
+        });
+        if (!done) rest.append("\n・").append(folder.string());
+    }
+    if (!rest.empty()) text.append("\n書き込んでいない言語フォルダ（元のまま）：").append(rest);
+    return text;
+}
+
+}  // namespace
+
+platform::Alert patchFailed(const platform::Failure& failure, const std::vector<std::filesystem::path>& written,
+                            const std::vector<std::filesystem::path>& all) {
+    platform::Alert alert = patchFailed(failure);
+    if (!written.empty()) alert.explanation.append("\n").append(foldersWritten(written, all));
+    return alert;
+}
+
+platform::Alert patchStopped(const std::vector<std::filesystem::path>& written,
+                             const std::vector<std::filesystem::path>& all) {
+    return {platform::AlertIcon::Caution, "パッチあてを中断しました。",
+            foldersWritten(written, all) +
+                "\nどのファイルも元のままか、書き換え終えたもののどちらかです。iTunes の環境設定は書き込んでいません。",
+            "OK"};
+}
+
+namespace {
 std::string notFoundExplanation(const std::filesystem::path& folder) {
     return std::string(kNotFoundExplanation) + "\n「" + folder.string() + "」に " + model::kLocalizableFile +
            " がありません。";

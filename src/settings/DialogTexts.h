@@ -29,6 +29,13 @@ platform::Alert patched();
 // Patched, but the settings could not be stored: `why` says what failed.
 platform::Alert patchedButNotSaved(const platform::Failure& why);
 platform::Alert patchFailed(const platform::Failure& failure);
+// A patch of several folders (`all`) that failed after `written` were written: the failure, then
+// the folders written and those not.
+platform::Alert patchFailed(const platform::Failure& failure, const std::vector<std::filesystem::path>& written,
+                            const std::vector<std::filesystem::path>& all);
+// Stopped (Ctrl-C) after `written` were written whole; the others and the preferences were not.
+platform::Alert patchStopped(const std::vector<std::filesystem::path>& written,
+                             const std::vector<std::filesystem::path>& all);
 // The language folder, or its "Localizable.strings", is not there: the explanation names the
 // folder.
 platform::Alert patchNotFound(const std::filesystem::path& folder);

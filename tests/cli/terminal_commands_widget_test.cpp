@@ -36,14 +36,15 @@ struct TerminalRun {
     int status = -1;
     std::string out, err;
 
-    TerminalRun(Rig& rig, cli::Invocation invocation, bool interactive, const std::string& typed = {}) {
+    TerminalRun(Rig& rig, cli::Invocation invocation, bool interactive, const std::string& typed = {},
+                const std::function<bool()>& stopRequested = {}) {
         if (!typed.empty()) streams.typed(typed);
         if (!invocation.bundle) invocation.bundle = rig.bundle;
         cli::TerminalMessages messages(streams.terminal(interactive), invocation.yes);
         FakePlatform& f = rig.f;
         platform::Platform terminal{messages,  f.chooser,   f.fonts,    f.platform.plistConverter,
                                     f.folders, f.clipboard, f.launcher, f.preferences};
-        status = cli::runCommand(invocation, terminal, streams.terminal(interactive));
+        status = cli::runCommand(invocation, terminal, streams.terminal(interactive), stopRequested);
         out = textOf(streams.out);
         err = textOf(streams.err);
     }
@@ -206,6 +207,65 @@ private Q_SLOTS:
         QVERIFY2(run.out.find("リスト表示「小」: ") != std::string::npos, run.out.c_str());
         QVERIFY2(run.out.find("→ Other-Face 13pt") != std::string::npos, run.out.c_str());
         QVERIFY2(run.out.find("ジャンル名（Localizable.strings）") != std::string::npos, run.out.c_str());
+    }
+
+    // Every folder at once: all plans first (a damaged second folder stops the first too), one
+    // password for all, the preferences once, the settings saved once with the stored language.
+    void severalFoldersAsOne() {
+        Rig single, several;
+        single.writeSettings(kStored);
+        several.writeSettings(kStored);
+        TerminalRun one(single, invocation(cli::Command::Apply), false);
+        QCOMPARE(one.status, cli::kDone);
+
+        cli::Invocation all = invocation(cli::Command::Apply);
+        all.allLanguages = true;
+        const fs::path english = several.japanese().parent_path() / "English.lproj";
+        const std::string styles = readFile(english / "TextStyles.plist");
+        testutil::writeFile(english / "TextStyles.plist", "junk\n" + styles);
+        const auto before =
+            testutil::treeState({several.f.folders.applicationsFolder, several.f.folders.preferencesFolder});
+        TerminalRun damaged(several, all, false);
+        QCOMPARE(damaged.status, cli::kFailed);
+        QVERIFY2(damaged.err.find("English.lproj/TextStyles.plist") != std::string::npos, damaged.err.c_str());
+        QVERIFY(testutil::treeState({several.f.folders.applicationsFolder, several.f.folders.preferencesFolder}) ==
+                before);
+        QVERIFY(several.f.launcher.calls.empty());
+
+        testutil::writeFile(english / "TextStyles.plist", styles);
+        TerminalRun run(several, all, false);
+        QVERIFY2(run.status == cli::kDone, run.err.c_str());
+        QCOMPARE(several.f.launcher.calls.size(), 1u);
+        QCOMPARE(several.f.launcher.calls[0].args.size(), 2u);
+        QVERIFY(several.f.preferences.written == single.f.preferences.written);
+        QVERIFY(fs::exists(several.japanese() / "backup_TextStyles1101.plist"));
+        QVERIFY(fs::exists(english / "backup_TextStyles1101.plist"));
+        // The English folder as the one-folder apply leaves it; the settings as it saves them.
+        QVERIFY(filesUnder(english) == filesUnder(single.japanese().parent_path() / "English.lproj"));
+        QVERIFY(several.settingsBytes() == single.settingsBytes());
+    }
+
+    // Stopped (Ctrl-C) between folders: the first written whole, the second untouched, the
+    // preferences not written, and the folders named.
+    void stoppedBetweenFolders() {
+        Rig rig;
+        cli::Invocation all = invocation(cli::Command::Apply);
+        all.allLanguages = true;
+        const fs::path english = rig.japanese().parent_path() / "English.lproj";
+        const auto englishBefore = testutil::treeState({english});
+        int asked = 0;
+        TerminalRun run(rig, all, false, {}, [&] { return ++asked > 2; });
+        QCOMPARE(run.status, cli::kFailed);
+        QVERIFY2(run.err.find("中断しました") != std::string::npos, run.err.c_str());
+        const std::size_t written = run.err.find("書き込んだ言語フォルダ：\n・");
+        const std::size_t untouched = run.err.find("書き込んでいない言語フォルダ（元のまま）：\n・");
+        QVERIFY2(written != std::string::npos && untouched != std::string::npos, run.err.c_str());
+        QVERIFY2(run.err.find("Japanese.lproj", written) < untouched, run.err.c_str());
+        QVERIFY2(run.err.find("English.lproj", untouched) != std::string::npos, run.err.c_str());
+        QVERIFY(fs::exists(rig.japanese() / "backup_TextStyles1101.plist"));
+        QVERIFY(testutil::treeState({english}) == englishBefore);
+        QVERIFY(rig.f.preferences.written.empty());
+        QVERIFY(!fs::exists(rig.settings()));
     }
 
     // The restore asks on a terminal; without one it needs --yes (a usage error otherwise); it

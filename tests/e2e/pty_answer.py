@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Runs a program on a pseudo-terminal of its own, as a person at a terminal would, and answers it.
 
-    pty_answer.py PROMPT ANSWER [--maps FILE] -- PROGRAM [ARGUMENTS...]
+    pty_answer.py PROMPT ANSWER [--maps FILE] [--secret] -- PROGRAM [ARGUMENTS...]
 
 Reads the program's terminal until PROMPT has appeared, writes ANSWER and a line end, then reads to
-the end. With --maps, the program's /proc/PID/maps at the moment of the prompt is copied to FILE.
+the end. With --secret the answer waits until the terminal no longer echoes (a password prompt
+turns the echo off, and input typed before that is thrown away). With --maps, the program's /proc/PID/maps at the moment of the prompt is copied to FILE.
 Prints everything the terminal showed and exits with the program's status (1 when PROMPT never
 came, after 120 seconds or at the program's end).
 """
@@ -13,6 +14,7 @@ import os
 import pty
 import select
 import sys
+import termios
 import time
 
 LIMIT_SECONDS = 120
@@ -28,12 +30,20 @@ def read_some(fd, deadline):
         return b""
 
 
+def wait_for_no_echo(fd, deadline):
+    """Until the terminal's echo is off (the master sees the terminal's own settings)."""
+    while termios.tcgetattr(fd)[3] & termios.ECHO and time.monotonic() < deadline:
+        time.sleep(0.05)
+    time.sleep(0.1)
+
+
 def main():
     args = sys.argv[1:]
     split = args.index("--")
     options, program = args[:split], args[split + 1:]
     prompt, answer = options[0].encode(), options[1].encode()
     maps = options[options.index("--maps") + 1] if "--maps" in options else None
+    secret = "--secret" in options
 
     pid, fd = pty.fork()
     if pid == 0:
@@ -51,6 +61,8 @@ def main():
             if maps:
                 with open(f"/proc/{pid}/maps") as source, open(maps, "w") as target:
                     target.write(source.read())
+            if secret:
+                wait_for_no_echo(fd, deadline)
             os.write(fd, answer + b"\n")
     if chunk is None:
         os.kill(pid, 9)

@@ -3,11 +3,11 @@
 # and QT_QPA_PLATFORM unset): no GUI platform plugin is loaded (checked with Qt's plugin log and in
 # the process's memory map while it asks), the exit statuses, nothing written by the preview or
 # by anything refused, the apply and the restore of one and of every language folder, and the
-# questions answered on a pseudo-terminal.
+# questions answered on a pseudo-terminal (Ctrl-C at one writes nothing).
 #   terminal_e2e.sh VELARION_EXECUTABLE SAMPLE_BUNDLE_MAKER PTY_ANSWER
 set -euo pipefail
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/drive.sh"  # fail, write_settings
 
 exe=$(realpath "$1")
 maker=$(realpath "$2")
@@ -111,6 +111,30 @@ run restore --language English --yes
 expect 0 "restore with --yes"
 [[ "$out" == *"バックアップから戻しました。"* && ! -e "$lproj/English.lproj/backup_TextStyles1101.plist" ]] ||
   fail "restore --yes: $out"
+
+# --- Faces without Japanese letters: asked on the terminal; Ctrl-C there writes nothing ---------
+own_home=$HOME
+export HOME="$work/latin"
+"$maker" "$HOME/Applications" --strings 100 --languages Japanese >/dev/null
+write_settings "$HOME" "DejaVu Sans" allFont SmallFont
+before=$(snapshot)
+# ETX, as Ctrl-C types it: the terminal sends SIGINT, which the apply takes as "no".
+set +e
+"$answer" '[y]' $'\x03' -- "$exe" apply >"$work/said"
+status=$?
+set -e
+grep -q '「DejaVu Sans」' "$work/said" || fail "the faces question did not name DejaVu Sans: $(cat "$work/said")"
+[[ $status -eq 1 ]] || fail "Ctrl-C at the question: exit status $status, not 1: $(cat "$work/said")"
+grep -q '何も書き込まれていません' "$work/said" || fail "Ctrl-C at the question did not say nothing was written"
+[[ "$(snapshot)" == "$before" ]] || fail "Ctrl-C at the question wrote something"
+run apply
+expect 1 "apply without a terminal, faces without the letters"
+[[ "$err" == *"--yes"* && "$(snapshot)" == "$before" ]] || fail "the question was not refused without a terminal: $err"
+run apply --yes
+expect 0 "apply --yes, faces without the letters"
+grep -q DejaVuSans "$HOME/Applications/iTunes.app/Contents/Resources/Japanese.lproj/TextStyles.plist" ||
+  fail "--yes did not apply the faces"
+export HOME=$own_home
 
 # --- --help and --version --------------------------------------------------------------------
 run --help

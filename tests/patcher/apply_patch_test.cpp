@@ -267,7 +267,7 @@ TEST(ApplyPatchToFolders, PlansAllFirstAsksOnceWritesThePreferencesLast) {
         const auto secondBefore = testutil::treeState({second});
         int asked = 0;
         const auto stopRequested = [&] {
-            if (++asked < 2) return false;
+            if (++asked < 3) return false;  // before the password and the first folder
             if (b.stop) return true;
             // The file the plan read is a folder now: writing over it fails.
             fs::rename(second / "TextStyles.plist", rig.dir / "moved");

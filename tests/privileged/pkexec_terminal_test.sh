@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# `velarion apply` from a terminal, as a normal user, through the real pkexec, polkitd and a system
+# D-Bus with no graphical agent anywhere: pkexec's own text agent asks on the terminal (a
+# pseudo-terminal here), saying what the password is for, and the password typed there is taken.
+# The language folder is then the user's and patched; a wrong password changes nothing.
+# polkit before 124 registers pkexec's own agent as root, so that a right password ends in "No
+# session for cookie" (polkit-org/polkit#423): where that is what pkexec says, the rest is skipped.
+#
+#   pkexec_terminal_test.sh VELARION HELPER SAMPLE_BUNDLE_MAKER RESOURCES POLICY_TEMPLATE PTY_ANSWER
+#
+# Needs root (skipped, 77, otherwise): it starts a system bus and polkitd when none runs, makes a
+# test user with a password, puts a root-owned copy of the program's tree in a root-owned folder
+# and a polkit policy naming its helper, with a rule that asks the user for their own password;
+# all of it is removed or ended on the way out. Runs of the pkexec tests take turns (a lock file).
+set -euo pipefail
+
+skip() { echo "SKIP: $*"; exit 77; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+[[ $# -eq 6 ]] || fail "usage: $0 VELARION HELPER SAMPLE_BUNDLE_MAKER RESOURCES POLICY_TEMPLATE PTY_ANSWER"
+velarion=$(realpath "$1")
+helper=$(realpath "$2")
+maker=$(realpath "$3")
+resources=$(realpath "$4")
+template=$(realpath "$5")
+answer=$(realpath "$6")
+
+[[ $(id -u) -eq 0 ]] || skip "needs root to start polkitd and a system bus, add a test user and install a policy"
+for tool in /usr/bin/pkexec /usr/lib/polkit-1/polkitd /usr/lib/polkit-1/polkit-agent-helper-1 /usr/bin/dbus-daemon \
+  /usr/bin/dbus-send /usr/bin/python3 /usr/bin/setpriv /usr/sbin/useradd /usr/sbin/userdel /usr/sbin/chpasswd \
+  /usr/bin/flock /usr/bin/pkaction; do
+  [[ -x "$tool" ]] || fail "$tool is missing (scripts/packages.txt lists its package)"
+done
+
+exec 9>/run/lock/velarion-pkexec-test.lock
+flock -w 200 9 || fail "another run of a pkexec test held the lock for too long"
+
+user=velarion-pktty
+password=velarion-secret-$$
+id=org.velarion.velarion11.tty$$
+policy=/usr/share/polkit-1/actions/$id.policy
+rules=/etc/polkit-1/rules.d/10-velarion-tty-$$.rules
+work=
+bus_pid=
+polkit_pid=
+made_user=
+
+bus_answers() {
+  dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.GetId \
+    >/dev/null 2>&1
+}
+polkit_answers() {
+  dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.PolicyKit1 2>/dev/null | grep -q 'boolean true'
+}
+
+cleanup() {
+  local status=$?
+  set +e
+  if [[ -n "$polkit_pid" ]]; then
+    kill "$polkit_pid" 2>/dev/null
+    wait "$polkit_pid" 2>/dev/null
+  fi
+  if [[ -n "$bus_pid" ]]; then
+    kill "$bus_pid" 2>/dev/null
+    for _ in $(seq 50); do bus_answers || break; sleep 0.1; done
+    rm -f /run/dbus/pid /run/dbus/system_bus_socket
+  fi
+  rm -f "$policy" "$rules"
+  [[ -n "$work" ]] && rm -rf "$work"
+  [[ -n "$made_user" ]] && userdel "$user" 2>/dev/null
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+work=$(mktemp -d /tmp/velarion-pktty.XXXXXX)
+chmod 755 "$work"
+
+# --- A test user with a password, and a home of its own -------------------------------------
+if ! id -u "$user" >/dev/null 2>&1; then
+  useradd --system --no-create-home --home-dir /nonexistent --shell /bin/sh "$user"
+  made_user=1
+fi
+echo "$user:$password" | chpasswd
+uid=$(id -u "$user")
+gid=$(id -g "$user")
+home="$work/home"
+mkdir -m 700 "$home"
+chown "$uid:$gid" "$home"
+
+# --- The program's tree, root's; a policy naming its helper; the user asked for their own password
+tree="$work/tree"
+install -d -m 755 "$tree/bin" "$tree/libexec/velarion" "$tree/share/velarion"
+install -m 755 "$velarion" "$tree/bin/velarion"
+install -m 755 "$helper" "$tree/libexec/velarion/velarion-grant"
+install -m 644 "$resources"/* "$tree/share/velarion/"
+sed -e "s|@VELARION_GRANT_ACTION@|$id|" -e "s|@VELARION_GRANT_INSTALLED@|$tree/libexec/velarion/velarion-grant|" \
+  "$template" >"$policy"
+chmod 644 "$policy"
+cat >"$rules" <<EOF2
+polkit.addRule(function(action, subject) {
+    if (action.id == "$id" && subject.user == "$user") return polkit.Result.AUTH_SELF;
+});
+EOF2
+chmod 644 "$rules"
+
+# --- A system bus and polkitd, started only when none runs -----------------------------------
+if ! bus_answers; then
+  rm -f /run/dbus/pid /run/dbus/system_bus_socket
+  mkdir -p /run/dbus
+  bus_pid=$(dbus-daemon --system --fork --print-pid)
+  for _ in $(seq 100); do bus_answers && break; sleep 0.1; done
+  bus_answers || fail "the system bus did not come up"
+fi
+if ! polkit_answers; then
+  /usr/lib/polkit-1/polkitd --no-debug >"$work/polkitd.log" 2>&1 &
+  polkit_pid=$!
+  for _ in $(seq 100); do polkit_answers && break; sleep 0.1; done
+  polkit_answers || { cat "$work/polkitd.log" >&2; fail "polkitd did not come up"; }
+fi
+for _ in $(seq 100); do pkaction --action-id "$id" >/dev/null 2>&1 && break; sleep 0.1; done
+pkaction --action-id "$id" >/dev/null 2>&1 || fail "polkitd does not know the test's action"
+[[ -n "$polkit_pid" ]] || sleep 2
+
+# --- A root-owned sample bundle ----------------------------------------------------------------
+"$maker" "$work/Applications" --strings 300 --languages Japanese,English >/dev/null
+lproj="$work/Applications/iTunes.app/Contents/Resources/Japanese.lproj"
+snapshot() { (cd "$work/Applications" && find . -printf '%p %U %G %m %s\n' | sort && find . -type f -exec sha256sum {} + | sort); }
+
+# The user's apply on a pseudo-terminal, no display and no agent but pkexec's own; $1 is typed at
+# the password prompt.
+apply_typing() {
+  "$answer" 'Password:' "$1" --secret -- setpriv --reuid="$uid" --regid="$gid" --clear-groups -- \
+    env -i PATH=/usr/bin:/bin HOME="$home" SHELL=/bin/sh LANG=ja_JP.UTF-8 \
+    "LSAN_OPTIONS=${LSAN_OPTIONS:-}" "UBSAN_OPTIONS=${UBSAN_OPTIONS:-}" \
+    "$tree/bin/velarion" apply --bundle "$work/Applications" --language Japanese
+}
+
+before=$(snapshot)
+if out=$(apply_typing "not-the-password"); then fail "a wrong password was taken: $out"; fi
+grep -q 'Password:' <<<"$out" || fail "pkexec's text agent did not ask on the terminal: $out"
+[[ "$(snapshot)" == "$before" ]] || fail "an apply with a wrong password changed the bundle"
+
+grep -q "$tree/libexec/velarion/velarion-grant $lproj" <<<"$out" ||
+  fail "the prompt did not name the helper and the folder: $out"
+
+# Whether this polkit's own text agent can answer at all: pkexec alone, on a bundle of its own.
+"$maker" "$work/probe" --strings 10 --languages Japanese >/dev/null
+probe=$("$answer" 'Password:' "$password" --secret -- setpriv --reuid="$uid" --regid="$gid" --clear-groups -- \
+  env -i PATH=/usr/bin:/bin HOME="$home" SHELL=/bin/sh LANG=C.UTF-8 \
+  /usr/bin/pkexec "$tree/libexec/velarion/velarion-grant" "$work/probe/iTunes.app/Contents/Resources/Japanese.lproj") || true
+grep -q 'No session for cookie' <<<"$probe" && skip "this polkit's own text agent cannot answer pkexec: $probe"
+
+out=$(apply_typing "$password") || fail "the apply with the password typed failed: $out"
+grep -q 'iTunes のパッチあてが終了しました。' <<<"$out" || fail "the apply did not say it was done: $out"
+for item in "$lproj" "$lproj/TextStyles.plist" "$lproj/Localizable.strings"; do
+  [[ "$(stat -c %U "$item")" == "$user" ]] || fail "$item was not handed to $user"
+done
+[[ -f "$lproj/backup_TextStyles1101.plist" && -f "$home/.config/com.apple.iTunes.plist" ]] ||
+  fail "the folder or the preferences were not patched"
+echo PASS
