@@ -134,18 +134,8 @@ model::Choices choicesFor(settingsfile::SettingsStore& store, const fs::path& fi
 // Mac's faces (or their stand-ins) and the default sizes.
 model::Choices shippedChoices(model::Choices c, const FaceRows& faces, platform::FontReport& fonts) {
     for (std::size_t i = 0; i < model::kRadioPairs.size(); ++i) c.driving[i] = model::kRadioPairs[i].shippedValue();
-    const std::array<std::string, model::kDefaultFaces.size()> names =
-        fontlist::defaultFaceNames(faces.rows, fonts, model::languageCode(c.languageRow));
-    for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
-        const model::TextStyle& style = model::kStyles[s];
-        if (style.isChangeAll()) continue;
-        model::StyleChoice& choice = c.styles[s];
-        choice.nameRow = faces.rows.first(names[static_cast<std::size_t>(style.defaultFace)]);
-        choice.nameText = faces.rows.nameAt(choice.nameRow);
-        choice.sizeRow = style.defaultSizeRow;
-        choice.sizeText = style.sizeRows()[static_cast<std::size_t>(style.defaultSizeRow)];
-    }
-    return c;
+    const std::string language = model::languageCode(c.languageRow);
+    return fontlist::withDefaultStyles(std::move(c), faces.rows, fonts, language);
 }
 
 // The preview as the window lists it, in lines.

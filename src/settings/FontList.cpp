@@ -161,4 +161,19 @@ std::array<std::string, model::kDefaultFaces.size()> defaultFaceNames(const Font
     return names;
 }
 
+model::Choices withDefaultStyles(model::Choices c, const FontRows& rows, platform::FontReport& report,
+                                 const std::string& language) {
+    const std::array<std::string, model::kDefaultFaces.size()> faces = defaultFaceNames(rows, report, language);
+    for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
+        const model::TextStyle& style = model::kStyles[s];
+        if (style.isChangeAll()) continue;
+        model::StyleChoice& choice = c.styles[s];
+        choice.nameRow = rows.first(faces[static_cast<std::size_t>(style.defaultFace)]);
+        choice.nameText = rows.nameAt(choice.nameRow);
+        choice.sizeRow = style.defaultSizeRow;
+        choice.sizeText = style.sizeRows()[static_cast<std::size_t>(style.defaultSizeRow)];
+    }
+    return c;
+}
+
 }  // namespace fontlist

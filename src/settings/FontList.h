@@ -83,4 +83,10 @@ std::array<std::string, model::kDefaultFaces.size()> defaultFaceNames(const Font
                                                                       platform::FontReport& report,
                                                                       const std::string& language);
 
+// `c` with every style (change-all aside) at its default face and size: the first row of the
+// default face's name, even where a later duplicate was chosen; -1 (not installed, and no
+// stand-in) leaves a menu without a selection. Stand-ins are those of `language`.
+model::Choices withDefaultStyles(model::Choices c, const FontRows& rows, platform::FontReport& report,
+                                 const std::string& language);
+
 }  // namespace fontlist

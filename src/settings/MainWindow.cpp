@@ -208,21 +208,9 @@ model::Choices MainWindow::defaultChoices(Pairs pairs) const {
     if (pairs == Pairs::AsShipped) {
         for (std::size_t i = 0; i < model::kRadioPairs.size(); ++i) c.driving[i] = model::kRadioPairs[i].shippedValue();
     }
-    // The first row of a default name, even where the opening chose a later duplicate; -1 (not
-    // installed, and no stand-in) leaves the menus without a selection. Stand-ins are those of
-    // the language shown now.
-    const std::array<std::string, model::kDefaultFaces.size()> faces =
-        fontlist::defaultFaceNames(fontRows_, platform_.fonts, model::languageCode(LanguageMenu()->currentIndex()));
-    for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
-        const model::TextStyle& style = model::kStyles[s];
-        if (style.isChangeAll()) continue;
-        model::StyleChoice& choice = c.styles[s];
-        choice.nameRow = fontRows_.first(faces[static_cast<std::size_t>(style.defaultFace)]);
-        choice.nameText = fontRows_.nameAt(choice.nameRow);
-        choice.sizeRow = style.defaultSizeRow;
-        choice.sizeText = style.sizeRows()[static_cast<std::size_t>(style.defaultSizeRow)];
-    }
-    return c;
+    // Stand-ins are those of the language shown now.
+    return fontlist::withDefaultStyles(std::move(c), fontRows_, platform_.fonts,
+                                       model::languageCode(LanguageMenu()->currentIndex()));
 }
 
 void MainWindow::restoreDefaults() {

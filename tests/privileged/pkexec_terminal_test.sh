@@ -4,7 +4,8 @@
 # pseudo-terminal here), saying what the password is for, and the password typed there is taken.
 # The language folder is then the user's and patched; a wrong password changes nothing.
 # polkit before 124 registers pkexec's own agent as root, so that a right password ends in "No
-# session for cookie" (polkit-org/polkit#423): where that is what pkexec says, the rest is skipped.
+# session for cookie" (polkit-org/polkit#423): where that is what pkexec says, the apply is then
+# proven with the rule granting the action outright (no password), as the window's test does.
 #
 #   pkexec_terminal_test.sh VELARION HELPER SAMPLE_BUNDLE_MAKER RESOURCES POLICY_TEMPLATE PTY_ANSWER
 #
@@ -131,7 +132,7 @@ snapshot() { (cd "$work/Applications" && find . -printf '%p %U %G %m %s\n' | sor
 # The user's apply on a pseudo-terminal, no display and no agent but pkexec's own; $1 is typed at
 # the password prompt.
 apply_typing() {
-  "$answer" 'Password:' "$1" --secret -- setpriv --reuid="$uid" --regid="$gid" --clear-groups -- \
+  "$answer" "${prompt-Password:}" "$1" ${prompt---secret} -- setpriv --reuid="$uid" --regid="$gid" --clear-groups -- \
     env -i PATH=/usr/bin:/bin HOME="$home" SHELL=/bin/sh LANG=ja_JP.UTF-8 \
     "LSAN_OPTIONS=${LSAN_OPTIONS:-}" "UBSAN_OPTIONS=${UBSAN_OPTIONS:-}" \
     "$tree/bin/velarion" apply --bundle "$work/Applications" --language Japanese
@@ -150,13 +151,30 @@ grep -q "$tree/libexec/velarion/velarion-grant $lproj" <<<"$out" ||
 probe=$("$answer" 'Password:' "$password" --secret -- setpriv --reuid="$uid" --regid="$gid" --clear-groups -- \
   env -i PATH=/usr/bin:/bin HOME="$home" SHELL=/bin/sh LANG=C.UTF-8 \
   /usr/bin/pkexec "$tree/libexec/velarion/velarion-grant" "$work/probe/iTunes.app/Contents/Resources/Japanese.lproj") || true
-grep -q 'No session for cookie' <<<"$probe" && skip "this polkit's own text agent cannot answer pkexec: $probe"
+typed=yes
+if grep -q 'No session for cookie' <<<"$probe"; then
+  # This polkit cannot take a typed password at all; the apply from the terminal is then proven
+  # through the same pkexec with the rule granting the action outright, as the window's test does.
+  typed=no
+  prompt=''  # nothing is asked: the empty prompt is there at once, and its empty line is never read
+  sed -i 's/polkit.Result.AUTH_SELF/polkit.Result.YES/' "$rules"
+  for _ in $(seq 50); do
+    # polkitd takes the changed rule when it notices it: asked for the user's own process.
+    setpriv --reuid="$uid" --regid="$gid" --clear-groups -- env -i PATH=/usr/bin:/bin \
+      /bin/sh -c 'exec /usr/bin/pkcheck --action-id "$1" --process $$' sh "$id" >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+fi
 
-out=$(apply_typing "$password") || fail "the apply with the password typed failed: $out"
+out=$(apply_typing "$password") || fail "the apply through pkexec from the terminal failed: $out"
 grep -q 'iTunes のパッチあてが終了しました。' <<<"$out" || fail "the apply did not say it was done: $out"
 for item in "$lproj" "$lproj/TextStyles.plist" "$lproj/Localizable.strings"; do
   [[ "$(stat -c %U "$item")" == "$user" ]] || fail "$item was not handed to $user"
 done
 [[ -f "$lproj/backup_TextStyles1101.plist" && -f "$home/.config/com.apple.iTunes.plist" ]] ||
   fail "the folder or the preferences were not patched"
-echo PASS
+if [[ $typed == yes ]]; then
+  echo PASS
+else
+  echo "PASS (the apply from the terminal through the real pkexec, granted by rule: this polkit's own text agent answers a right password with \"No session for cookie\", polkit-org/polkit#423)"
+fi
