@@ -42,33 +42,14 @@ id=org.velarion.velarion11.test$$
 policies=/usr/share/polkit-1/actions/$id
 rules=/etc/polkit-1/rules.d/10-velarion-test-$$.rules
 work=
-bus_pid=
-polkit_pid=
 made_user=
 
-# Whether a system bus answers, and whether polkitd is on it.
-bus_answers() {
-  dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.GetId \
-    >/dev/null 2>&1
-}
-polkit_answers() {
-  dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.PolicyKit1 2>/dev/null | grep -q 'boolean true'
-}
+source "$(dirname "$(realpath "$0")")/system_bus.sh"
 
 cleanup() {
   local status=$?
   set +e  # every step of the clean-up is tried, whatever the one before it did
-  if [[ -n "$polkit_pid" ]]; then
-    kill "$polkit_pid" 2>/dev/null
-    wait "$polkit_pid" 2>/dev/null
-  fi
-  if [[ -n "$bus_pid" ]]; then
-    kill "$bus_pid" 2>/dev/null
-    # It forked away from us, so it is not ours to wait for: until it no longer answers.
-    for _ in $(seq 50); do bus_answers || break; sleep 0.1; done
-    rm -f /run/dbus/pid /run/dbus/system_bus_socket
-  fi
+  stop_bus_and_polkit
   rm -f "$policies".{allow,refuse,ask}.policy "$rules"
   [[ -n "$work" ]] && rm -rf "$work"
   [[ -n "$made_user" ]] && userdel "$user" 2>/dev/null
@@ -114,20 +95,7 @@ EOF
 chmod 644 "$rules"
 
 # --- A system bus and polkitd, started only when none runs -----------------------------------
-if ! bus_answers; then
-  # Nothing answers, so these are left over from a bus that is gone.
-  rm -f /run/dbus/pid /run/dbus/system_bus_socket
-  mkdir -p /run/dbus
-  bus_pid=$(dbus-daemon --system --fork --print-pid)
-  for _ in $(seq 100); do bus_answers && break; sleep 0.1; done
-  bus_answers || fail "the system bus did not come up"
-fi
-if ! polkit_answers; then
-  /usr/lib/polkit-1/polkitd --no-debug >"$work/polkitd.log" 2>&1 &
-  polkit_pid=$!
-  for _ in $(seq 100); do polkit_answers && break; sleep 0.1; done
-  polkit_answers || { cat "$work/polkitd.log" >&2; fail "polkitd did not come up"; }
-fi
+start_bus_and_polkit "$work/polkitd.log"
 # A polkitd that was already running reads the new policy and rules when it notices them.
 for _ in $(seq 100); do pkaction --action-id "$id.ask" >/dev/null 2>&1 && break; sleep 0.1; done
 pkaction --action-id "$id.ask" >/dev/null 2>&1 || fail "polkitd does not know the test's actions"
