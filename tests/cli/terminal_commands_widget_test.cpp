@@ -15,14 +15,6 @@ using testutil::readFile;
 
 namespace {
 
-QByteArray settingsText(const QByteArray& entries) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
-           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-           "<plist version=\"1.0\">\n<dict>\n" +
-           entries + "</dict>\n</plist>\n";
-}
-
 // English on the menu, a pair away from its default and a face of the user's own for one style.
 const QByteArray kStored = settingsText(
     "\t<key>EnableShiftJISTag</key>\n\t<false/>\n\t<key>langageIndex</key>\n\t<integer>1</integer>\n"

@@ -10,6 +10,7 @@
 #include "SampleBundle.h"
 #include "support/TestFiles.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QMenuBar>
 #include <QtGlobal>
@@ -90,6 +91,15 @@ struct Rig {
         return f.messages.shown.front();
     }
 };
+
+// A settings file with these entries, one element to a line as the program writes them.
+inline QByteArray settingsText(const QByteArray& entries) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n<dict>\n" +
+           entries + "</dict>\n</plist>\n";
+}
 
 // The stored settings as text lines "key=value", for comparisons.
 inline std::string stored(const fs::path& file, FakePlatform& f) {

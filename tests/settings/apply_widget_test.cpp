@@ -17,19 +17,6 @@ using namespace windowrig;
 using testutil::readFile;
 using testutil::writeFile;
 
-namespace {
-
-// A settings file with these entries, one element to a line as the program writes them.
-QByteArray settingsText(const QByteArray& entries) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
-           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-           "<plist version=\"1.0\">\n<dict>\n" +
-           entries + "</dict>\n</plist>\n";
-}
-
-}  // namespace
-
 class ApplyTest : public QObject {
     Q_OBJECT
 
