@@ -40,11 +40,6 @@ bool isFolder(const fs::path& path) {
     return fs::is_directory(path, ec);
 }
 
-bool holdsStrings(const fs::path& bundle, const model::Language& language) {
-    std::error_code ec;
-    return fs::exists(model::languageFolder(bundle, language.folder) / model::kLocalizableFile, ec);
-}
-
 // --bundle names iTunes.app (any folder named "*.app") or the folder holding it; without it the
 // window's search, short of the chooser.
 std::optional<fs::path> findBundle(const Invocation& invocation, platform::SpecialFolders& folders, Refusal& refusal) {
@@ -76,7 +71,7 @@ std::optional<std::vector<int>> chooseLanguages(const Invocation& invocation, co
     std::vector<int> rows;
     if (invocation.allLanguages) {
         for (std::size_t i = 0; i < model::kLanguages.size(); ++i)
-            if (holdsStrings(bundle, model::kLanguages[i])) rows.push_back(int(i));
+            if (model::holdsLanguage(bundle, model::kLanguages[i].folder)) rows.push_back(int(i));
         if (rows.empty()) refusal.text = line("言語フォルダがありません: ", named(model::bundleResources(bundle)));
         if (rows.empty()) return std::nullopt;
         return rows;
@@ -91,7 +86,8 @@ std::optional<std::vector<int>> chooseLanguages(const Invocation& invocation, co
     }
     if (!rows.empty()) return rows;
     const auto present = [&](int row) {
-        return row >= 0 && row < int(model::kLanguages.size()) && holdsStrings(bundle, model::kLanguages[size_t(row)]);
+        return row >= 0 && row < int(model::kLanguages.size()) &&
+               model::holdsLanguage(bundle, model::kLanguages[size_t(row)].folder);
     };
     if (present(storedRow)) return std::vector<int>{storedRow};
     for (int row = 0; row < int(model::kLanguages.size()); ++row)
@@ -142,24 +138,15 @@ model::Choices shippedChoices(model::Choices c, const FaceRows& faces, platform:
 std::string previewText(const patcher::PatchPreview& preview, const model::Choices& choices) {
     std::string text =
         std::string(dialogtexts::kPreviewMessage) + "\n" + dialogtexts::previewExplanation(preview) + "\n";
+    const auto change = [&text](const std::string& label, const std::string& now, const std::string& after) {
+        text.append("  ").append(label).append(": ").append(now).append(" → ").append(after).append("\n");
+    };
     text.append("\n").append(dialogtexts::kPreviewPreferencesHeading).append("\n");
     for (const dialogtexts::PreferenceLine& line : dialogtexts::preferenceLines(preview, choices))
-        text.append("  ")
-            .append(line.caption)
-            .append(": ")
-            .append(line.now)
-            .append(" → ")
-            .append(line.after)
-            .append("\n");
+        change(line.caption, line.now, line.after);
     text.append("\n").append(dialogtexts::kPreviewStylesHeading).append("\n");
     for (const dialogtexts::StyleLine& line : dialogtexts::styleLines(preview))
-        text.append("  ")
-            .append(line.label)
-            .append(": ")
-            .append(line.now)
-            .append(" → ")
-            .append(line.after)
-            .append("\n");
+        change(line.label, line.now, line.after);
     text.append("\n").append(dialogtexts::kPreviewGenresHeading).append("\n");
     for (const std::string& line : dialogtexts::genreLines(preview)) text.append("  ").append(line).append("\n");
     return text;
@@ -175,7 +162,6 @@ struct Job {
     platform::Platform& platform;
     const TerminalStreams& streams;
     fs::path bundle;
-    std::optional<fs::path> bundleOpt;
     settingsfile::SettingsStore& store;
     fs::path settingsFile;
     bool ownSettings;  // --settings: read, never written
@@ -190,7 +176,7 @@ int preview(Job& job) {
     for (const model::Choices& choices : job.perFolder) {
         commands::Context context = job.context();
         const commands::PreviewResult result =
-            commands::preview(context, {job.bundleOpt, choices, job.faces.innerFontName});
+            commands::preview(context, {job.bundle, choices, job.faces.innerFontName});
         if (job.perFolder.size() > 1) print(job.streams.out, folderHeading(choices));
         if (result.alert) job.platform.messages.show(*result.alert);
         if (!result.preview) return kFailed;
@@ -220,7 +206,7 @@ int restore(Job& job) {
     for (const model::Choices& choices : job.perFolder) {
         commands::Context context = job.context();
         const commands::RestoreResult result =
-            commands::restore(context, {job.bundleOpt, choices, job.faces.innerFontName},
+            commands::restore(context, {job.bundle, choices, job.faces.innerFontName},
                               shippedChoices(choices, job.faces, job.platform.fonts));
         if (result.alert) job.platform.messages.show(*result.alert);
         if (!result.alert) {
@@ -273,8 +259,7 @@ int runCommand(const Invocation& invocation, platform::Platform& platform, const
         return refusal.status;
     }
 
-    Job job{platform, streams, *bundle, *bundle, store, file, invocation.settings.has_value(), faceRows(platform.fonts),
-            {}};
+    Job job{platform, streams, *bundle, store, file, invocation.settings.has_value(), faceRows(platform.fonts), {}};
     for (const int row : *rows) job.perFolder.push_back(choicesFor(store, file, job.faces, row, platform.fonts));
     switch (invocation.command) {
     case Command::Preview: return preview(job);

@@ -1,6 +1,7 @@
 #include "model/Bundle.h"
 
 #include <string>
+#include <system_error>
 
 namespace model {
 
@@ -10,6 +11,11 @@ std::filesystem::path languageFolder(const std::filesystem::path& bundle, std::s
     std::string name(folderName);
     name += kLanguageFolderSuffix;
     return bundleResources(bundle) / name;
+}
+
+bool holdsLanguage(const std::filesystem::path& bundle, std::string_view folderName) {
+    std::error_code ec;
+    return std::filesystem::exists(languageFolder(bundle, folderName) / kLocalizableFile, ec);
 }
 
 }  // namespace model

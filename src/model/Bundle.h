@@ -33,4 +33,7 @@ std::filesystem::path bundleResources(const std::filesystem::path& bundle);
 // "<bundle>/Contents/Resources/<folderName>.lproj" for a folder base name of the language table.
 std::filesystem::path languageFolder(const std::filesystem::path& bundle, std::string_view folderName);
 
+// Whether the bundle holds that language: its folder has a Localizable.strings.
+bool holdsLanguage(const std::filesystem::path& bundle, std::string_view folderName);
+
 }  // namespace model

@@ -133,9 +133,7 @@ void MainWindow::bundleLocated(const std::filesystem::path& bundle) {
     auto* rows = qobject_cast<QStandardItemModel*>(LanguageMenu()->model());
     int firstPresent = -1;
     for (std::size_t i = 0; i < model::kLanguages.size(); ++i) {
-        std::error_code ec;
-        const bool present = std::filesystem::exists(
-            model::languageFolder(bundle, model::kLanguages[i].folder) / model::kLocalizableFile, ec);
+        const bool present = model::holdsLanguage(bundle, model::kLanguages[i].folder);
         rows->item(static_cast<int>(i))->setEnabled(present);
         if (present && firstPresent < 0) firstPresent = static_cast<int>(i);
     }
