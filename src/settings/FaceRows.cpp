@@ -76,9 +76,10 @@ void FaceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         drawSample(painter, row, *face);
 }
 
-FaceNameMenu::FaceNameMenu(RowFaces& faces, QWidget* parent) : QComboBox(parent), faces_(faces) {}
+FaceNameMenu::FaceNameMenu(RowFaces& faces, QWidget* parent) : LazyListMenu(parent), faces_(faces) {}
 
 void FaceNameMenu::showPopup() {
+    prepareList();
     if (!drawsFaces_) {
         drawsFaces_ = true;
         setItemDelegate(new FaceRowDelegate(faces_, this));
@@ -86,5 +87,5 @@ void FaceNameMenu::showPopup() {
         // thousands of others need no measuring at each opening.
         if (auto* list = qobject_cast<QListView*>(view())) list->setUniformItemSizes(true);
     }
-    QComboBox::showPopup();
+    LazyListMenu::showPopup();
 }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "settings/LazyListMenu.h"
 
-#include <QComboBox>
 #include <QFont>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -54,10 +54,14 @@ private:
 
 // A name menu. Its open list shows the faces; the closed menu shows the chosen name in the
 // window's font.
-class FaceNameMenu : public QComboBox {
+class FaceNameMenu : public LazyListMenu {
 public:
     FaceNameMenu(RowFaces& faces, QWidget* parent);
     void showPopup() override;
+    // The menu is placed at a fixed size: its hint is that size, never a measure of its thousands
+    // of rows (which Qt would take, and a change of its sizing policy would make its list).
+    QSize sizeHint() const override { return size(); }
+    QSize minimumSizeHint() const override { return size(); }
     RowFaces& faces() const { return faces_; }
 
 private:

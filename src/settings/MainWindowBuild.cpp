@@ -3,6 +3,7 @@
 #include "settings/DialogTexts.h"
 #include "settings/FaceRows.h"
 #include "settings/FontNameModel.h"
+#include "settings/LazyListMenu.h"
 #include "settings/MainWindow.h"
 #include "settings/WindowLayout.h"
 
@@ -68,7 +69,7 @@ QWidget* makeTopControl(const layout::TopControl& c, QWidget* parent) {
         return line;
     }
     case layout::Kind::PopupMenu: {
-        auto* menu = new QComboBox(parent);
+        auto* menu = new LazyListMenu(parent);
         for (const model::Language& row : model::kLanguages) menu->addItem(text(row.menuText));
         return menu;
     }
@@ -160,14 +161,12 @@ void MainWindow::buildStyleMenus(std::vector<TabEntry>& tabs) {
         label->setToolTip(QString::fromStdString(dialogtexts::styleToolTip(s.key)));
         place(label, at.labelName, at.label, at.labelTab);
         if (!s.isChangeAll()) {
-            sizeMenus_[i] = new QComboBox(fonts.box);
+            sizeMenus_[i] = new LazyListMenu(fonts.box);
             place(sizeMenus_[i], s.sizeMenu, at.size, at.sizeTab);
             for (const char* row : s.sizeRows()) sizeMenus_[i]->addItem(text(row));
         }
         auto* names = new FaceNameMenu(*rowFaces_, fonts.box);
         place(names, s.nameMenu, at.name, at.nameTab);
-        // Measuring thousands of rows for a size hint is wasted on a control of fixed size.
-        names->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         // With a placeholder a menu that gets its first row stays without a selection (and
         // fires no change) instead of selecting row 0 by itself: only the opening selects.
         names->setPlaceholderText(QStringLiteral(" "));

@@ -125,6 +125,7 @@ private Q_SLOTS:
     void builtWindowFrame();
     void builtControlsPlacesAndTexts();
     void builtFontsBoldOnlyWhereDesigned();
+    void menusMakeTheirListsWhenFirstOpened();
     void builtMenusRowsAndSelections();
     void styleLabelsSayWhereITunesShowsThem();
     void radioPairsAreExclusiveEachOnItsOwn();
@@ -292,6 +293,34 @@ void MainWindowTest::builtFontsBoldOnlyWhereDesigned() {
     }
     // 18 top-level controls, 20 radio buttons, 15 labels, 29 menus and the restore button.
     QCOMPARE(named, 18 + 20 + 15 + 29 + 1);
+}
+
+void MainWindowTest::menusMakeTheirListsWhenFirstOpened() {
+    Harness h;
+    MainWindow& w = h.w();
+    w.Open();
+    showActive(w);
+    // Building and opening the window made no menu's list: each is a window with its view.
+    for (QComboBox* c : form(w)->findChildren<QComboBox*>())
+        QVERIFY2(c->findChildren<QAbstractItemView*>().isEmpty(), qPrintable(c->objectName()));
+    // Opened, a list is in its menu's font, also where a search by typing made it before.
+    struct Case {
+        const char* menu;
+        bool typedFirst;
+    };
+    for (const Case& c : {Case{"LanguageMenu", false}, Case{"SmallFontSize", true}, Case{"SmallFontName", false},
+                          Case{"LargeFontName", true}}) {
+        QComboBox* m = menu(w, c.menu);
+        if (c.typedFirst) {
+            QTest::keyClick(m, Qt::Key_1);
+            QVERIFY(!m->findChildren<QAbstractItemView*>().isEmpty());
+        }
+        m->showPopup();
+        QTRY_VERIFY(m->view()->isVisible());
+        QCOMPARE(m->view()->font().family(), QStringLiteral("MS UI Gothic"));
+        QVERIFY2(m->view()->font().pixelSize() == 12, c.menu);
+        m->hidePopup();
+    }
 }
 
 void MainWindowTest::styleLabelsSayWhereITunesShowsThem() {
