@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTimer>
 
 #include <system_error>
 
@@ -34,5 +35,8 @@ void presentApplication(QApplication& app, const std::filesystem::path& resource
     QCoreApplication::setApplicationName(QString::fromLatin1(kWindowClass));
     QGuiApplication::setApplicationDisplayName(QString::fromUtf8(layout::kWindowTitle));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
-    app.setWindowIcon(applicationIcon(resources));
+    // Reading the icon takes Qt's image plug-ins and three pictures, a tenth of the time a window
+    // takes to come up: it follows the first window at the event loop's first turn instead of
+    // holding it back. Qt gives it to the windows already open.
+    QTimer::singleShot(0, &app, [&app, resources] { app.setWindowIcon(applicationIcon(resources)); });
 }
