@@ -31,12 +31,12 @@ QIcon applicationIcon(const std::filesystem::path& resources) {
     return icon;
 }
 
-void presentApplication(QApplication& app, const std::filesystem::path& resources) {
+void presentApplication() {
     QCoreApplication::setApplicationName(QString::fromLatin1(kWindowClass));
     QGuiApplication::setApplicationDisplayName(QString::fromUtf8(layout::kWindowTitle));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
-    // Reading the icon takes Qt's image plug-ins and three pictures, a tenth of the time a window
-    // takes to come up: it follows the first window at the event loop's first turn instead of
-    // holding it back. Qt gives it to the windows already open.
+}
+
+void iconAtNextTurn(QApplication& app, const std::filesystem::path& resources) {
     QTimer::singleShot(0, &app, [&app, resources] { app.setWindowIcon(applicationIcon(resources)); });
 }

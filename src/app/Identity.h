@@ -12,8 +12,13 @@ class QApplication;
 // installed and in the build tree); the icon theme's own when none is there.
 QIcon applicationIcon(const std::filesystem::path& resources);
 
-// Gives every window the program's icon (from the event loop's first turn on, every window open
-// then included), titles every window without a title of its own
-// "Velarion 11" (Qt would use the executable's name), and ties the windows to the desktop entry:
-// the class of WM_CLASS is the entry's StartupWMClass, the Wayland app id the entry's name.
-void presentApplication(QApplication& app, const std::filesystem::path& resources);
+// Titles every window without a title of its own "Velarion 11" (Qt would use the executable's
+// name), and ties the windows to the desktop entry: the class of WM_CLASS is the entry's
+// StartupWMClass, the Wayland app id the entry's name.
+void presentApplication();
+
+// Gives every window the program's icon, the windows open by then included, at the event loop's
+// next turn. Reading it takes Qt's image plug-ins and three pictures, a tenth of the time the
+// settings window takes to come up: asked for once that window is shown, it follows the window
+// instead of holding it back.
+void iconAtNextTurn(QApplication& app, const std::filesystem::path& resources);

@@ -21,9 +21,10 @@ void attachMenu(MainWindow& window, platform::Platform& platform) {
 }
 
 int runVelarion(App& app, platform::Platform& platform) {
-    presentApplication(app, platform.folders.resources());
+    presentApplication();
     // Without a home every file of the program would have nowhere to go but the root folder.
     if (platform.folders.home().empty()) {
+        iconAtNextTurn(app, platform.folders.resources());
         platform.messages.show(dialogtexts::noHome());
         return 1;
     }
@@ -32,6 +33,8 @@ int runVelarion(App& app, platform::Platform& platform) {
     QObject::connect(&window, &MainWindow::quitRequested, &app, &QCoreApplication::exit);
     window.Open();
     window.show();
+    // Not before: the opening yields to the event loop.
+    iconAtNextTurn(app, platform.folders.resources());
     if (!app.Open(platform)) return 0;
     window.bundleLocated(*app.applFile);
     // Files an earlier run could not remove (it ended half-way) go before anything else runs.
