@@ -101,6 +101,14 @@ std::vector<platform::FontFace> typefacesInMenuOrder(const std::vector<platform:
 namespace {
 
 QString folded(std::string_view name) {
+    // Nearly every name is ASCII, whose folding is its lower case: Qt's letter-by-letter folding
+    // was most of the time the opening spent on thousands of rows.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        QString out(static_cast<qsizetype>(name.size()), Qt::Uninitialized);
+        QChar* to = out.data();
+        for (char c : name) *to++ = QLatin1Char(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        return out;
+    }
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toCaseFolded();
 }
 

@@ -119,6 +119,14 @@ TEST(FontRowLookup, FirstAndLastRowIgnoringCaseOrMinusOne) {
     EXPECT_EQ(fontlist::FontRows().first("Helvetica"), -1);
     EXPECT_EQ(rows.nameAt(-1), "");
     EXPECT_EQ(rows.nameAt(3), "Ärger");
+    // Letters outside ASCII that fold into it meet the same ASCII names: the Kelvin sign is k,
+    // the long s is s.
+    const fontlist::FontRows folding({"\u212Aelvin Sans", "Long \u017Fans"});
+    EXPECT_EQ(folding.first("KELVIN SANS"), 0);
+    EXPECT_EQ(folding.first("kelvin sans"), 0);
+    EXPECT_EQ(folding.first("long sans"), 1);
+    EXPECT_EQ(folding.first("Long \u017Fans"), 1);
+    EXPECT_EQ(folding.first("Kelvin"), -1);
 }
 
 }  // namespace
