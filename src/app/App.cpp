@@ -6,22 +6,6 @@
 
 #include <QEventLoop>
 
-#include <system_error>
-
-namespace {
-
-bool itemExists(const std::filesystem::path& item) {
-    std::error_code error;
-    return std::filesystem::exists(item, error);
-}
-
-bool isFolder(const std::filesystem::path& item) {
-    std::error_code error;
-    return !item.empty() && std::filesystem::is_directory(item, error);
-}
-
-}  // namespace
-
 App::App(int& argc, char** argv) : QApplication(argc, argv) {}
 
 App* App::current() { return qobject_cast<App*>(QCoreApplication::instance()); }
@@ -35,12 +19,14 @@ bool App::Open(platform::Platform& platform) {
     const std::filesystem::path kept = bundlesearch::keptFolder(platform.folders);
 
     platform::FolderChooserTexts texts = dialogtexts::bundleChooser();
-    texts.startIn = isFolder(kept) ? kept : isFolder(applications) ? applications : std::filesystem::path();
+    texts.startIn = bundlesearch::isFolder(kept)           ? kept
+                    : bundlesearch::isFolder(applications) ? applications
+                                                           : std::filesystem::path();
     for (;;) {
         const std::optional<std::filesystem::path> folder = platform.folderChooser.choose(texts);
         if (!folder) return false;
         const std::filesystem::path candidate = *folder / model::kBundleName;
-        if (itemExists(candidate)) {
+        if (bundlesearch::itemExists(candidate)) {
             applFile = candidate;
             bundlesearch::keepFolder(platform.folders, *folder);
             return true;

@@ -7,20 +7,15 @@
 
 namespace bundlesearch {
 
-namespace {
-
-// Without type and creator codes, a bundle is a folder.
-bool isBundle(const std::filesystem::path& item) {
+bool isFolder(const std::filesystem::path& item) {
     std::error_code error;
-    return std::filesystem::is_directory(item, error);
+    return !item.empty() && std::filesystem::is_directory(item, error);
 }
 
 bool itemExists(const std::filesystem::path& item) {
     std::error_code error;
     return std::filesystem::exists(item, error);
 }
-
-}  // namespace
 
 // The file holds the path's bytes and nothing else, so any name a folder may have comes back as
 // it was.
@@ -38,7 +33,8 @@ void keepFolder(platform::SpecialFolders& folders, const std::filesystem::path& 
 std::optional<std::filesystem::path> knownBundle(platform::SpecialFolders& folders) {
     // An Applications folder that cannot be determined leaves only the kept folder.
     const std::filesystem::path applications = folders.applications();
-    if (!applications.empty() && isBundle(applications / model::kBundleName)) return applications / model::kBundleName;
+    // Without type and creator codes, a bundle is a folder.
+    if (!applications.empty() && isFolder(applications / model::kBundleName)) return applications / model::kBundleName;
     // A chosen folder only needs to hold something of that name.
     const std::filesystem::path kept = keptFolder(folders);
     if (!kept.empty() && itemExists(kept / model::kBundleName)) return kept / model::kBundleName;

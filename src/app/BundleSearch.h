@@ -10,6 +10,11 @@
 
 namespace bundlesearch {
 
+// Whether `item` is a folder, or is there at all; false for an empty path or one that cannot be
+// looked at.
+bool isFolder(const std::filesystem::path& item);
+bool itemExists(const std::filesystem::path& item);
+
 // The folder kept from the last choice; empty when there is none.
 std::filesystem::path keptFolder(platform::SpecialFolders& folders);
 
