@@ -34,17 +34,14 @@ for tool in /usr/bin/pkexec /usr/lib/polkit-1/polkitd /usr/bin/dbus-daemon /usr/
   [[ -x "$tool" ]] || fail "$tool is missing (scripts/packages.txt lists its package)"
 done
 
-exec 9>/run/lock/velarion-pkexec-test.lock
-flock -w 200 9 || fail "another run of this test held the lock for too long"
+source "$(dirname "$(realpath "$0")")/system_bus.sh"
+take_turns
 
 user=velarion-pktest
 id=org.velarion.velarion11.test$$
 policies=/usr/share/polkit-1/actions/$id
 rules=/etc/polkit-1/rules.d/10-velarion-test-$$.rules
 work=
-made_user=
-
-source "$(dirname "$(realpath "$0")")/system_bus.sh"
 
 cleanup() {
   local status=$?
@@ -62,12 +59,7 @@ work=$(mktemp -d /tmp/velarion-pkexec.XXXXXX)
 chmod 755 "$work"
 
 # --- A test user, and what it runs ------------------------------------------------------------
-if ! id -u "$user" >/dev/null 2>&1; then
-  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
-  made_user=1
-fi
-uid=$(id -u "$user")
-gid=$(id -g "$user")
+make_test_user "$user" /usr/sbin/nologin
 # A clean environment as a login would give; pkexec accepts only a SHELL listed in /etc/shells.
 as_user() {
   setpriv --reuid="$uid" --regid="$gid" --clear-groups -- \
@@ -96,10 +88,7 @@ chmod 644 "$rules"
 
 # --- A system bus and polkitd, started only when none runs -----------------------------------
 start_bus_and_polkit "$work/polkitd.log"
-# A polkitd that was already running reads the new policy and rules when it notices them.
-for _ in $(seq 100); do pkaction --action-id "$id.ask" >/dev/null 2>&1 && break; sleep 0.1; done
-pkaction --action-id "$id.ask" >/dev/null 2>&1 || fail "polkitd does not know the test's actions"
-[[ -n "$polkit_pid" ]] || sleep 2
+wait_for_action "$id.ask"
 
 # --- Root-owned sample bundles ---------------------------------------------------------------
 snapshot() {

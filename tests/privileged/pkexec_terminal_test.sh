@@ -33,8 +33,8 @@ for tool in /usr/bin/pkexec /usr/lib/polkit-1/polkitd /usr/lib/polkit-1/polkit-a
   [[ -x "$tool" ]] || fail "$tool is missing (scripts/packages.txt lists its package)"
 done
 
-exec 9>/run/lock/velarion-pkexec-test.lock
-flock -w 200 9 || fail "another run of a pkexec test held the lock for too long"
+source "$(dirname "$(realpath "$0")")/system_bus.sh"
+take_turns
 
 user=velarion-pktty
 password=velarion-secret-$$
@@ -42,9 +42,6 @@ id=org.velarion.velarion11.tty$$
 policy=/usr/share/polkit-1/actions/$id.policy
 rules=/etc/polkit-1/rules.d/10-velarion-tty-$$.rules
 work=
-made_user=
-
-source "$(dirname "$(realpath "$0")")/system_bus.sh"
 
 cleanup() {
   local status=$?
@@ -62,13 +59,8 @@ work=$(mktemp -d /tmp/velarion-pktty.XXXXXX)
 chmod 755 "$work"
 
 # --- A test user with a password, and a home of its own -------------------------------------
-if ! id -u "$user" >/dev/null 2>&1; then
-  useradd --system --no-create-home --home-dir /nonexistent --shell /bin/sh "$user"
-  made_user=1
-fi
+make_test_user "$user" /bin/sh
 echo "$user:$password" | chpasswd
-uid=$(id -u "$user")
-gid=$(id -g "$user")
 home="$work/home"
 mkdir -m 700 "$home"
 chown "$uid:$gid" "$home"
@@ -91,9 +83,7 @@ chmod 644 "$rules"
 
 # --- A system bus and polkitd, started only when none runs -----------------------------------
 start_bus_and_polkit "$work/polkitd.log"
-for _ in $(seq 100); do pkaction --action-id "$id" >/dev/null 2>&1 && break; sleep 0.1; done
-pkaction --action-id "$id" >/dev/null 2>&1 || fail "polkitd does not know the test's action"
-[[ -n "$polkit_pid" ]] || sleep 2
+wait_for_action "$id"
 
 # --- A root-owned sample bundle ----------------------------------------------------------------
 "$maker" "$work/Applications" --strings 300 --languages Japanese,English >/dev/null
