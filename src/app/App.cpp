@@ -1,8 +1,8 @@
 #include "app/App.h"
 
-#include "app/BundleSearch.h"
+#include "core/BundleSearch.h"
 #include "model/Bundle.h"
-#include "settings/DialogTexts.h"
+#include "core/DialogTexts.h"
 
 #include <QEventLoop>
 

@@ -5,7 +5,7 @@
 #include "app/Menu.h"
 #include "app/SheetWindow.h"
 #include "patcher/Leftovers.h"
-#include "settings/DialogTexts.h"
+#include "core/DialogTexts.h"
 #include "settings/MainWindow.h"
 
 #include <QAction>

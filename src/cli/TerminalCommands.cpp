@@ -1,13 +1,13 @@
 #include "cli/TerminalCommands.h"
 
-#include "app/BundleSearch.h"
+#include "core/BundleSearch.h"
 #include "cli/Usage.h"
 #include "model/Bundle.h"
 #include "plist/plistDocument.h"
-#include "settings/Commands.h"
-#include "settings/DialogTexts.h"
-#include "settings/FontList.h"
-#include "settings/SettingsFile.h"
+#include "core/Commands.h"
+#include "core/DialogTexts.h"
+#include "core/FontList.h"
+#include "core/SettingsFile.h"
 
 #include <algorithm>
 #include <optional>

@@ -5,8 +5,8 @@
 
 #include "model/SettingsModel.h"
 #include "platform/Platform.h"
-#include "settings/FontList.h"
-#include "settings/SettingsFile.h"
+#include "core/FontList.h"
+#include "core/SettingsFile.h"
 
 #include <QMainWindow>
 

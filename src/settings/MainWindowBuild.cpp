@@ -1,6 +1,6 @@
 // The settings window's widgets, made from the layout tables: the window's own controls, the
 // radio pairs, the text styles' labels and menus, and the tab chain through all of them.
-#include "settings/DialogTexts.h"
+#include "core/DialogTexts.h"
 #include "settings/FaceRows.h"
 #include "settings/FontNameModel.h"
 #include "settings/LazyListMenu.h"

@@ -1,7 +1,7 @@
 #include "settings/PreviewWindow.h"
 
 #include "patcher/XmlText.h"
-#include "settings/DialogTexts.h"
+#include "core/DialogTexts.h"
 
 #include <QDialogButtonBox>
 #include <QFont>

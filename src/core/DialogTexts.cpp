@@ -1,4 +1,4 @@
-#include "settings/DialogTexts.h"
+#include "core/DialogTexts.h"
 
 #include "model/Bundle.h"
 #include "patcher/PreferenceCommands.h"

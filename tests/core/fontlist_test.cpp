@@ -1,4 +1,4 @@
-#include "settings/FontList.h"
+#include "core/FontList.h"
 
 #include <gtest/gtest.h>
 

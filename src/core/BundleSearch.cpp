@@ -1,4 +1,4 @@
-#include "app/BundleSearch.h"
+#include "core/BundleSearch.h"
 
 #include "model/Bundle.h"
 #include "platform/AtomicFile.h"

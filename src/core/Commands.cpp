@@ -1,4 +1,4 @@
-#include "settings/Commands.h"
+#include "core/Commands.h"
 
 #include "model/Bundle.h"
 #include "patcher/ApplyPatch.h"
@@ -6,7 +6,7 @@
 #include "patcher/LanguageFolders.h"
 #include "patcher/PatchPreview.h"
 #include "patcher/RestoreAsShipped.h"
-#include "settings/DialogTexts.h"
+#include "core/DialogTexts.h"
 
 #include <exception>
 #include <system_error>

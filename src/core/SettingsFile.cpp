@@ -1,8 +1,8 @@
-#include "settings/SettingsFile.h"
+#include "core/SettingsFile.h"
 
 #include "platform/AtomicFile.h"
 #include "plist/plistDocument.h"
-#include "settings/FontList.h"
+#include "core/FontList.h"
 
 #include <string>
 #include <system_error>

@@ -6,7 +6,7 @@
 #include "model/SettingsModel.h"
 #include "patcher/PatchPreview.h"
 #include "platform/Platform.h"
-#include "settings/SettingsFile.h"
+#include "core/SettingsFile.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,6 +1,6 @@
 // What the failure dialogs tell the user: every kind of failure explained with its item, the
 // system's reason and the part of the work it stopped.
-#include "settings/DialogTexts.h"
+#include "core/DialogTexts.h"
 
 #include "patcher/PreferenceCommands.h"
 
