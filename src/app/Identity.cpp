@@ -1,4 +1,5 @@
 #include "app/Identity.h"
+#include "platform/qtcore/QtText.h"
 
 #include "settings/WindowLayout.h"
 
@@ -33,7 +34,7 @@ QIcon applicationIcon(const std::filesystem::path& resources) {
 
 void presentApplication() {
     QCoreApplication::setApplicationName(QString::fromLatin1(kWindowClass));
-    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(layout::kWindowTitle));
+    QGuiApplication::setApplicationDisplayName(platform::qtText(layout::kWindowTitle));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
 }
 

@@ -1,13 +1,14 @@
 #include "app/App.h"
-#include "app/RealPlatform.h"
 #include "app/Startup.h"
+#include "app/WindowPlatform.h"
 #include "cli/CommandLine.h"
+#include "cli/Terminal.h"
 #include "cli/TerminalCommands.h"
 #include "cli/TerminalMain.h"
 #include "cli/Usage.h"
 #include "platform/AccountHome.h"
 #include "platform/Allocator.h"
-#include "platform/qt/QtSystem.h"
+#include "platform/qtcore/QtFolders.h"
 
 #include <cstdio>
 #include <string>
@@ -17,7 +18,7 @@
 namespace {
 
 int printed(std::FILE* stream, const std::string& text, int status) {
-    std::fputs(text.c_str(), stream);
+    cli::write(stream, text);
     return status;
 }
 
@@ -42,6 +43,6 @@ int main(int argc, char** argv) {
     App app(argc, argv);
     // Without them the standard dialogs speak English; the program still works.
     platform::installJapaneseTranslations(app);
-    platform::RealPlatform real;
+    WindowPlatform real;
     return runVelarion(app, real.platform());
 }

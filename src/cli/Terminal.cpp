@@ -4,12 +4,12 @@
 
 namespace cli {
 
-namespace {
-
-void put(std::FILE* stream, const std::string& text) {
+void write(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
 }
+
+namespace {
 
 std::string lineRead(std::FILE* in) {
     std::string line;
@@ -28,27 +28,27 @@ std::string alertText(const platform::Alert& alert) {
 }
 
 void TerminalMessages::show(const platform::Alert& alert) {
-    put(alert.icon == platform::AlertIcon::Note ? streams_.out : streams_.err, alertText(alert));
+    write(alert.icon == platform::AlertIcon::Note ? streams_.out : streams_.err, alertText(alert));
 }
 
 bool TerminalMessages::ask(const platform::Question& question) {
     std::string text = question.message + "\n";
     if (!question.explanation.empty()) text.append(question.explanation).append("\n");
     if (yes_) {
-        put(streams_.err, text.append("--yes: ").append(question.yes).append("\n"));
+        write(streams_.err, text.append("--yes: ").append(question.yes).append("\n"));
         return true;
     }
     if (!streams_.interactive) {
         refusedUnasked_ = true;
-        put(streams_.err, text.append("端末がないので「")
-                              .append(question.no)
-                              .append("」としました（--yes で「")
-                              .append(question.yes)
-                              .append("」）。\n"));
+        write(streams_.err, text.append("端末がないので「")
+                                .append(question.no)
+                                .append("」としました（--yes で「")
+                                .append(question.yes)
+                                .append("」）。\n"));
         return false;
     }
     // The safe answer is the default, as the dialog's default button is.
-    put(streams_.err, text.append("[y] ").append(question.yes).append(" / [N] ").append(question.no).append(": "));
+    write(streams_.err, text.append("[y] ").append(question.yes).append(" / [N] ").append(question.no).append(": "));
     const std::string answer = lineRead(streams_.in);
     return answer == "y" || answer == "Y" || answer == "yes" || answer == question.yes;
 }

@@ -6,8 +6,12 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace cli {
+
+// Writes `text` whole and flushes it, so lines on the two streams keep their order.
+void write(std::FILE* stream, std::string_view text);
 
 // The streams the commands speak through.
 struct TerminalStreams {

@@ -1,13 +1,14 @@
 #include "cli/TerminalCommands.h"
 
-#include "core/BundleSearch.h"
+#include "cli/Terminal.h"
 #include "cli/Usage.h"
-#include "model/Bundle.h"
-#include "plist/plistDocument.h"
+#include "core/BundleSearch.h"
 #include "core/Commands.h"
 #include "core/DialogTexts.h"
-#include "core/FontList.h"
+#include "core/Opening.h"
 #include "core/SettingsFile.h"
+#include "model/Bundle.h"
+#include "plist/plistDocument.h"
 
 #include <algorithm>
 #include <optional>
@@ -24,11 +25,6 @@ struct Refusal {
     std::string text;
     int status = kFailed;
 };
-
-void print(std::FILE* stream, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
-}
 
 // Built by appending: GCC 12 takes a literal + std::string for a copy onto itself (-Wrestrict).
 std::string named(const fs::path& path) { return std::string("「").append(path.string()).append("」"); }
@@ -96,44 +92,6 @@ std::optional<std::vector<int>> chooseLanguages(const Invocation& invocation, co
     return std::vector<int>{std::max(storedRow, 0)};
 }
 
-// What the window shows once opened: the typeface rows and the PostScript name of each.
-struct FaceRows {
-    fontlist::FontRows rows;
-    std::vector<std::string> innerFontName;
-};
-
-FaceRows faceRows(platform::FontReport& fonts) {
-    FaceRows faces;
-    std::vector<std::string> fullNames;
-    for (platform::FontFace& face : fontlist::typefacesInMenuOrder(fonts.installedFaces())) {
-        fullNames.push_back(std::move(face.fullName));
-        faces.innerFontName.push_back(std::move(face.postScriptName));
-    }
-    faces.rows = fontlist::FontRows(std::move(fullNames));
-    return faces;
-}
-
-// The choices of the settings document as the window opens them with the language menu on
-// `row`: names the file does not store stand for the Mac's faces in that language.
-model::Choices choicesFor(settingsfile::SettingsStore& store, const fs::path& file, const FaceRows& faces, int row,
-                          platform::FontReport& fonts) {
-    store.open(file);
-    std::array<std::string, model::kDefaultFaces.size()> defaultFaces;
-    if (!faces.rows.empty()) defaultFaces = fontlist::defaultFaceNames(faces.rows, fonts, model::languageCode(row));
-    model::Choices choices = settingsfile::loadChoices(*store.prefs->root, faces.rows, defaultFaces).choices;
-    choices.languageRow = row;
-    choices.languageText = model::kLanguages.at(std::size_t(row)).menuText;
-    return choices;
-}
-
-// iTunes as shipped, as the window shows it after a restore: the first button of every pair, the
-// Mac's faces (or their stand-ins) and the default sizes.
-model::Choices shippedChoices(model::Choices c, const FaceRows& faces, platform::FontReport& fonts) {
-    for (std::size_t i = 0; i < model::kRadioPairs.size(); ++i) c.driving[i] = model::kRadioPairs[i].shippedValue();
-    const std::string language = model::languageCode(c.languageRow);
-    return fontlist::withDefaultStyles(std::move(c), faces.rows, fonts, language);
-}
-
 // The preview as the window lists it, in lines.
 std::string previewText(const patcher::PatchPreview& preview, const model::Choices& choices) {
     std::string text =
@@ -165,8 +123,10 @@ struct Job {
     settingsfile::SettingsStore& store;
     fs::path settingsFile;
     bool ownSettings;  // --settings: read, never written
-    FaceRows faces;
+    opening::Opening& opening;
     std::vector<model::Choices> perFolder;
+
+    const std::vector<std::string>& innerFontName() const { return opening.typefaces().innerFontName; }
 
     commands::Context context() { return commands::Context{platform, store, {}, !ownSettings}; }
 };
@@ -175,14 +135,13 @@ int preview(Job& job) {
     int status = kDone;
     for (const model::Choices& choices : job.perFolder) {
         commands::Context context = job.context();
-        const commands::PreviewResult result =
-            commands::preview(context, {job.bundle, choices, job.faces.innerFontName});
-        if (job.perFolder.size() > 1) print(job.streams.out, folderHeading(choices));
+        const commands::PreviewResult result = commands::preview(context, {job.bundle, choices, job.innerFontName()});
+        if (job.perFolder.size() > 1) write(job.streams.out, folderHeading(choices));
         if (result.alert) job.platform.messages.show(*result.alert);
         if (!result.preview) return kFailed;
-        print(job.streams.out, previewText(*result.preview, choices));
+        write(job.streams.out, previewText(*result.preview, choices));
         if (!result.preview->stylesStep || !result.preview->genresStep) {
-            print(job.streams.err, dialogtexts::previewExplanation(*result.preview) + "\n");
+            write(job.streams.err, dialogtexts::previewExplanation(*result.preview) + "\n");
             status = kFailed;
         }
     }
@@ -196,9 +155,9 @@ int apply(Job& job, int storedRow, const std::function<bool()>& stopRequested) {
         if (job.perFolder[i].languageRow == storedRow) saved = i;
     commands::Context context = job.context();
     const commands::FoldersApplyResult result =
-        commands::applyToFolders(context, {job.bundle, job.perFolder, job.faces.innerFontName, saved}, stopRequested);
+        commands::applyToFolders(context, {job.bundle, job.perFolder, job.innerFontName(), saved}, stopRequested);
     if (result.alert) job.platform.messages.show(*result.alert);
-    if (!result.alert) print(job.streams.err, "適用しませんでした。何も書き込まれていません。\n");
+    if (!result.alert) write(job.streams.err, "適用しませんでした。何も書き込まれていません。\n");
     return result.applied ? kDone : kFailed;
 }
 
@@ -206,11 +165,10 @@ int restore(Job& job) {
     for (const model::Choices& choices : job.perFolder) {
         commands::Context context = job.context();
         const commands::RestoreResult result =
-            commands::restore(context, {job.bundle, choices, job.faces.innerFontName},
-                              shippedChoices(choices, job.faces, job.platform.fonts));
+            commands::restore(context, {job.bundle, choices, job.innerFontName()}, job.opening.asShipped(choices));
         if (result.alert) job.platform.messages.show(*result.alert);
         if (!result.alert) {
-            print(job.streams.err, "戻しませんでした。何も変更されていません。\n");
+            write(job.streams.err, "戻しませんでした。何も変更されていません。\n");
             return kFailed;
         }
         if (!result.complete) return kFailed;
@@ -223,11 +181,11 @@ int restore(Job& job) {
 int runCommand(const Invocation& invocation, platform::Platform& platform, const TerminalStreams& streams,
                const std::function<bool()>& stopRequested) {
     if (platform.folders.home().empty()) {
-        print(streams.err, alertText(dialogtexts::noHome()));
+        write(streams.err, alertText(dialogtexts::noHome()));
         return kFailed;
     }
     if (invocation.command == Command::Restore && !invocation.yes && !streams.interactive) {
-        print(streams.err,
+        write(streams.err,
               std::string("restore は端末で確認してから戻します。端末がないときは --yes を付けてください。\n")
                   .append(usage::usageLine()));
         return kUsage;
@@ -235,7 +193,7 @@ int runCommand(const Invocation& invocation, platform::Platform& platform, const
     Refusal refusal;
     const std::optional<fs::path> bundle = findBundle(invocation, platform.folders, refusal);
     if (!bundle) {
-        print(streams.err, refusal.text);
+        write(streams.err, refusal.text);
         return refusal.status;
     }
 
@@ -246,7 +204,7 @@ int runCommand(const Invocation& invocation, platform::Platform& platform, const
     std::error_code ec;
     if (invocation.settings && (!fs::is_regular_file(file, ec) || store.unreadable() || store.prefs->error ||
                                 !settingsfile::holdsSettingsShape(*store.prefs->root))) {
-        print(streams.err, line("設定ファイルを読み込めません: ", named(file)));
+        write(streams.err, line("設定ファイルを読み込めません: ", named(file)));
         return kFailed;
     }
     if (store.unreadable())
@@ -255,12 +213,14 @@ int runCommand(const Invocation& invocation, platform::Platform& platform, const
     const int storedRow = settingsfile::openingLanguageRow(*store.prefs->root);
     const std::optional<std::vector<int>> rows = chooseLanguages(invocation, *bundle, storedRow, refusal);
     if (!rows) {
-        print(streams.err, refusal.text);
+        write(streams.err, refusal.text);
         return refusal.status;
     }
 
-    Job job{platform, streams, *bundle, store, file, invocation.settings.has_value(), faceRows(platform.fonts), {}};
-    for (const int row : *rows) job.perFolder.push_back(choicesFor(store, file, job.faces, row, platform.fonts));
+    opening::Opening opening(store, platform.fonts);
+    opening.open(file);
+    Job job{platform, streams, *bundle, store, file, invocation.settings.has_value(), opening, {}};
+    for (const int row : *rows) job.perFolder.push_back(opening.inLanguage(row));
     switch (invocation.command) {
     case Command::Preview: return preview(job);
     case Command::Apply: return apply(job, storedRow, stopRequested);

@@ -2,11 +2,7 @@
 
 #include "cli/Terminal.h"
 #include "cli/TerminalCommands.h"
-#include "patcher/PreferenceDomain.h"
-#include "platform/FontconfigReport.h"
-#include "platform/PkexecLauncher.h"
-#include "platform/qt/QtFolders.h"
-#include "plist/plistConverter.h"
+#include "core/RealPlatform.h"
 
 #include <QCoreApplication>
 
@@ -31,25 +27,19 @@ public:
     std::string text() override { return {}; }
 };
 
-// The real parts of the platform, the terminal answering where the window would show a dialog.
+// The real platform, the terminal answering where the window would show a dialog.
 class TerminalPlatform {
 public:
     TerminalPlatform(const TerminalStreams& streams, bool yes) : messages_(streams, yes) {}
-    platform::Platform& platform() { return platform_; }
+    platform::Platform& platform() { return shared_.platform(); }
 
 private:
     TerminalMessages messages_;
     NoFolderChooser folderChooser_;
-    platform::FontconfigReport fonts_;
-    plistConverter plistConverter_;
-    platform::QtSpecialFolders folders_;
     NoClipboard clipboard_;
     // Without a graphical agent pkexec asks for the password on the terminal itself.
-    platform::PkexecLauncher launcher_{"/usr/bin/pkexec", true, platform::PkexecLauncher::kAuthorizationLimit,
-                                       platform::PkexecLauncher::Agent::TextFallback};
-    patcher::PreferenceDomain preferences_{folders_};
-    platform::Platform platform_{messages_, folderChooser_, fonts_,    plistConverter_,
-                                 folders_,  clipboard_,     launcher_, preferences_};
+    core::RealPlatform shared_{
+        core::FrontEnd{messages_, folderChooser_, clipboard_, platform::PkexecLauncher::Agent::TextFallback}};
 };
 
 volatile std::sig_atomic_t stopSignal = 0;

@@ -1,4 +1,5 @@
 #include "FontList.h"
+#include "platform/qtcore/QtText.h"
 
 #include "plist/CaseFold.h"
 
@@ -109,7 +110,7 @@ QString folded(std::string_view name) {
         for (char c : name) *to++ = QLatin1Char(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
         return out;
     }
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toCaseFolded();
+    return platform::qtText(name).toCaseFolded();
 }
 
 }  // namespace

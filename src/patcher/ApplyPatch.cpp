@@ -46,7 +46,7 @@ FoldersPatched patch(const std::vector<FolderPatch>& folders, const std::vector<
     // Stopped while the plans were worked out: nobody needs asking for a password.
     result.stopped = stopRequested && stopRequested();
     if (result.stopped) return result;
-    if (auto granted = openPermissions(strings, services); !granted) {
+    if (auto granted = handFoldersOver(strings, services); !granted) {
         // A password request ended by the stop is the stop, not a failure of its own.
         result.stopped = stopRequested && stopRequested();
         if (!result.stopped) result.outcome = granted;

@@ -120,11 +120,11 @@ platform::Outcome<> handedOver(const fs::path& folder, uid_t user) {
 
 }  // namespace
 
-platform::Outcome<> openPermissions(const fs::path& localizableStrings, const PatchServices& services) {
-    return openPermissions(std::vector<fs::path>{localizableStrings}, services);
+platform::Outcome<> handFoldersOver(const fs::path& localizableStrings, const PatchServices& services) {
+    return handFoldersOver(std::vector<fs::path>{localizableStrings}, services);
 }
 
-platform::Outcome<> openPermissions(const std::vector<fs::path>& localizableStrings, const PatchServices& services) {
+platform::Outcome<> handFoldersOver(const std::vector<fs::path>& localizableStrings, const PatchServices& services) {
     // Root writes the folders as they are; handing them to root would only take them from their
     // owner.
     if (services.asRoot || localizableStrings.empty()) return {};

@@ -19,12 +19,12 @@ namespace patcher {
 // (nothing has run then); NotFound when the folder holding the bundle is not there; HelperFailed
 // with the item and the reason when the helper could not start, refused an item or could not
 // hand it over.
-platform::Outcome<> openPermissions(const std::filesystem::path& localizableStrings, const PatchServices& services);
+platform::Outcome<> handFoldersOver(const std::filesystem::path& localizableStrings, const PatchServices& services);
 
 // The same for several language folders in one run of the helper, so one password covers them
 // all; the helper checks every folder before it hands anything over. A failure names the item of
 // the folder it concerns.
-platform::Outcome<> openPermissions(const std::vector<std::filesystem::path>& localizableStrings,
+platform::Outcome<> handFoldersOver(const std::vector<std::filesystem::path>& localizableStrings,
                                     const PatchServices& services);
 
 }  // namespace patcher

@@ -45,7 +45,7 @@ void restoreResources(const fs::path& strings, const PatchServices& services, Re
     bool anyBackup = false;
     for (const BackedUpFile& f : kBackedUp) anyBackup |= somethingAt(folder, f.backup);
     // Without a backup no resource file changes, so there is nothing to ask the password for.
-    if (anyBackup) report.permission = openPermissions(strings, services);
+    if (anyBackup) report.permission = handFoldersOver(strings, services);
     if (!report.permission) return;
     // Each part on its own: one that fails leaves its file as it was and the others still go back.
     for (const BackedUpFile& f : kBackedUp) report.*f.outcome = partOutcome(putBackupBack(folder, f.backup, f.file));

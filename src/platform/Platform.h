@@ -1,5 +1,5 @@
 // The one seam between the program and the world outside its process. main() wires the real
-// implementations (app/RealPlatform.h); tests wire fakes. Nothing here depends on Qt.
+// implementations (core/RealPlatform.h); tests wire fakes. Nothing here depends on Qt.
 #pragma once
 
 #include "platform/AuthorizedMarker.h"

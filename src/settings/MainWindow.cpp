@@ -1,5 +1,8 @@
 #include "settings/MainWindow.h"
+#include "platform/qtcore/QtText.h"
 
+#include "core/Commands.h"
+#include "core/DialogTexts.h"
 #include "model/Bundle.h"
 #include "patcher/ApplyPatch.h"
 #include "patcher/LanguageFolders.h"
@@ -7,9 +10,7 @@
 #include "patcher/TextStyles.h"
 #include "platform/AtomicFile.h"
 #include "plist/plistDocument.h"
-#include "core/Commands.h"
-#include "core/DialogTexts.h"
-#include "settings/FaceRows.h"
+#include "settings/FaceNameMenu.h"
 #include "settings/FontNameModel.h"
 #include "settings/PreviewWindow.h"
 #include "settings/WindowLayout.h"
@@ -36,8 +37,6 @@
 
 namespace {
 
-QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
-
 // Out-of-range rows leave the menu with no row selected rather than relying on the platform.
 void selectRow(QComboBox* menu, int row) { menu->setCurrentIndex(row >= 0 && row < menu->count() ? row : -1); }
 
@@ -47,9 +46,10 @@ MainWindow::MainWindow(platform::Platform& platform, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       settings(platform.plistConverter, platform.messages),
-      platform_(platform) {
+      platform_(platform),
+      opening_(settings, platform.fonts, [this] { yieldToEventLoop(); }) {
     setObjectName("MainWindow");
-    setWindowTitle(QString::fromUtf8(layout::kWindowTitle));
+    setWindowTitle(platform::qtText(layout::kWindowTitle));
     build();
     bindMembers();
     applyTabOrder();
@@ -95,36 +95,13 @@ void MainWindow::Open() {
     fitToScreen();
 
     settingsFile_ = platform_.folders.preferences() / model::kSettingsFileName;
-    settings.open(settingsFile_);
-
-    std::vector<std::string> fullNames;
+    const model::Choices opened = opening_.open(settingsFile_);
+    InnerFontName = opening_.typefaces().innerFontName;
     std::vector<QString> rows;
-    for (platform::FontFace& face : fontlist::typefacesInMenuOrder(platform_.fonts.installedFaces())) {
-        rows.push_back(text(face.fullName));
-        fullNames.push_back(std::move(face.fullName));
-        InnerFontName.push_back(std::move(face.postScriptName));
-        yieldToEventLoop();
-    }
-    fontRows_ = fontlist::FontRows(std::move(fullNames));
+    rows.reserve(InnerFontName.size());
+    for (const std::string& name : opening_.typefaces().rows.names()) rows.push_back(platform::qtText(name));
     fontNames_->setNames(std::move(rows));
-    // The stand-ins for the Mac's faces are asked for in the language the menu will show.
-    std::array<std::string, model::kDefaultFaces.size()> defaultFaces;
-    if (!fontRows_.empty()) {
-        plistDict& root = *settings.prefs->root;
-        for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
-            // Looked at without creating anything, so the document gains its entries in the
-            // order the opening adds them.
-            const char* key = model::kStyles[s].key;
-            nameStored_[s] = root.Exists(model::kFontSettingsKey) && root.child(model::kFontSettingsKey).Exists(key) &&
-                             root.child(model::kFontSettingsKey).child(key).Exists(model::kNameKey);
-        }
-        const int languageRow = settingsfile::openingLanguageRow(*settings.prefs->root);
-        defaultFaces = fontlist::defaultFaceNames(fontRows_, platform_.fonts, model::languageCode(languageRow));
-    }
-
-    const settingsfile::LoadedChoices loaded =
-        settingsfile::loadChoices(*settings.prefs->root, fontRows_, defaultFaces, [this] { yieldToEventLoop(); });
-    showChoices(loaded.choices);
+    showChoices(opened);
     settled_ = choices();
 }
 
@@ -144,23 +121,11 @@ void MainWindow::bundleLocated(const std::filesystem::path& bundle) {
 }
 
 void MainWindow::reopenInLanguage(int row) {
-    plistDict& root = *settings.prefs->root;
-    std::array<std::string, model::kDefaultFaces.size()> defaultFaces;
-    if (!fontRows_.empty()) {
-        // The names the opening filled in go, so that the loading fills them in again.
-        plistDict& fonts = root.child(model::kFontSettingsKey);
-        for (std::size_t s = 0; s < model::kStyles.size(); ++s)
-            if (!nameStored_[s]) fonts.child(model::kStyles[s].key).Remove(model::kNameKey);
-        defaultFaces = fontlist::defaultFaceNames(fontRows_, platform_.fonts, model::languageCode(row));
-    }
-    model::Choices c = settingsfile::loadChoices(root, fontRows_, defaultFaces, [this] { yieldToEventLoop(); }).choices;
-    c.languageRow = row;
-    c.languageText = model::kLanguages[static_cast<std::size_t>(row)].menuText;
-    showChoices(c);
+    showChoices(opening_.inLanguage(row));
     settled_ = choices();
 }
 
-int MainWindow::getFontIndex(const QString& name) { return fontRows_.first(name.toStdString()); }
+int MainWindow::getFontIndex(const QString& name) { return opening_.typefaces().rows.first(name.toStdString()); }
 
 model::Choices MainWindow::choices() const {
     model::Choices c;
@@ -201,19 +166,9 @@ void MainWindow::changeAll() {
     }
 }
 
-model::Choices MainWindow::defaultChoices(Pairs pairs) const {
-    model::Choices c = choices();
-    if (pairs == Pairs::AsShipped) {
-        for (std::size_t i = 0; i < model::kRadioPairs.size(); ++i) c.driving[i] = model::kRadioPairs[i].shippedValue();
-    }
-    // Stand-ins are those of the language shown now.
-    return fontlist::withDefaultStyles(std::move(c), fontRows_, platform_.fonts,
-                                       model::languageCode(LanguageMenu()->currentIndex()));
-}
-
 void MainWindow::restoreDefaults() {
     // Only the style menus: change-all keeps its row, the pairs and the language stay.
-    const model::Choices c = defaultChoices(Pairs::AsShown);
+    const model::Choices c = opening_.withDefaultStyles(choices());
     for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
         if (s == model::kChangeAllStyle) continue;
         nameMenus_[s]->setCurrentIndex(c.styles[s].nameRow);
@@ -369,7 +324,7 @@ void MainWindow::previewCommand() {
 void MainWindow::restoreCommand() {
     std::optional<platform::Alert> alert;
     runCommand([&](commands::Context& context) {
-        const model::Choices afterwards = defaultChoices(Pairs::AsShipped);
+        const model::Choices afterwards = opening_.asShipped(choices());
         const commands::RestoreResult result =
             commands::restore(context, {applFile, choices(), InnerFontName}, afterwards);
         if (result.complete) showChoices(afterwards);

@@ -1,12 +1,12 @@
 // The settings window: the radio pairs, the language menu and the font menus of every iTunes
 // text style. A view: the selections of its controls are the settings, it keeps no copies of
-// them, and its commands (settings/Commands) run without it and hand back the dialog it shows.
+// them, and its commands (core/Commands) run without it and hand back the dialog it shows.
 #pragma once
 
+#include "core/Opening.h"
+#include "core/SettingsFile.h"
 #include "model/SettingsModel.h"
 #include "platform/Platform.h"
-#include "core/FontList.h"
-#include "core/SettingsFile.h"
 
 #include <QMainWindow>
 
@@ -218,9 +218,6 @@ private:
     // Shows language `row` as if the opening had read it: the names not stored take the
     // stand-ins of its language.
     void reopenInLanguage(int row);
-    // The choices shown with the typefaces and sizes of the program's defaults.
-    enum class Pairs { AsShown, AsShipped };
-    model::Choices defaultChoices(Pairs pairs) const;
     // True when the patch ran and the settings were saved.
     bool applyCommand();
     // Runs a command with the window held still: no second command, no close, the apply
@@ -240,9 +237,8 @@ private:
     FontNameModel* fontNames_ = nullptr;
     // The faces the name menus' open lists draw their rows in, looked up as rows are painted.
     std::unique_ptr<RowFaces> rowFaces_;
-    fontlist::FontRows fontRows_;
-    // Which styles had a name in the settings file before the opening filled in the rest.
-    std::array<bool, model::kStyles.size()> nameStored_{};
+    // The typeface rows and the choices in a language, worked out as the terminal works them out.
+    opening::Opening opening_;
     struct RadioPairControls {
         QRadioButton* driving;
         QRadioButton* partner;

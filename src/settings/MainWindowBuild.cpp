@@ -1,7 +1,8 @@
 // The settings window's widgets, made from the layout tables: the window's own controls, the
 // radio pairs, the text styles' labels and menus, and the tab chain through all of them.
 #include "core/DialogTexts.h"
-#include "settings/FaceRows.h"
+#include "platform/qtcore/QtText.h"
+#include "settings/FaceNameMenu.h"
 #include "settings/FontNameModel.h"
 #include "settings/LazyListMenu.h"
 #include "settings/MainWindow.h"
@@ -28,13 +29,11 @@ struct MainWindow::TabEntry {
 
 namespace {
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
-
 // Sizes of the layout are Mac points, one logical pixel each: setPointSize would draw them a
 // third larger than the controls. Every widget gets its own complete font, so a bold caption
 // is never inherited by what its group box holds.
 QFont controlFont(int pixels, bool bold) {
-    QFont font(text(layout::kFontFamily));
+    QFont font(platform::qtText(layout::kFontFamily));
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
@@ -52,15 +51,15 @@ struct Group {
 
 Group groupNamed(QWidget* content, const char* name) {
     for (const layout::TopControl& c : layout::kTopControls) {
-        if (std::string_view(c.name) == name) return {content->findChild<QWidget*>(text(name)), c.at};
+        if (std::string_view(c.name) == name) return {content->findChild<QWidget*>(platform::qtText(name)), c.at};
     }
     std::abort();  // the tables name only groups they hold (tested)
 }
 
 QWidget* makeTopControl(const layout::TopControl& c, QWidget* parent) {
     switch (c.kind) {
-    case layout::Kind::Label: return new QLabel(text(c.text), parent);
-    case layout::Kind::GroupBox: return new QGroupBox(text(c.text), parent);
+    case layout::Kind::Label: return new QLabel(platform::qtText(c.text), parent);
+    case layout::Kind::GroupBox: return new QGroupBox(platform::qtText(c.text), parent);
     case layout::Kind::Separator: {
         auto* line = new QFrame(parent);
         line->setFrameShape(QFrame::HLine);
@@ -70,11 +69,11 @@ QWidget* makeTopControl(const layout::TopControl& c, QWidget* parent) {
     }
     case layout::Kind::PopupMenu: {
         auto* menu = new LazyListMenu(parent);
-        for (const model::Language& row : model::kLanguages) menu->addItem(text(row.menuText));
+        for (const model::Language& row : model::kLanguages) menu->addItem(platform::qtText(row.menuText));
         return menu;
     }
     case layout::Kind::PushButton: {
-        auto* button = new QPushButton(text(c.text), parent);
+        auto* button = new QPushButton(platform::qtText(c.text), parent);
         button->setAutoDefault(false);
         return button;
     }
@@ -84,7 +83,7 @@ QWidget* makeTopControl(const layout::TopControl& c, QWidget* parent) {
 
 template <class Widget>
 Widget* findControl(QWidget* content, const char* name) {
-    auto* found = content->findChild<Widget*>(text(name));
+    auto* found = content->findChild<Widget*>(platform::qtText(name));
     if (!found) std::abort();  // every control of the list is made by the tables (tested)
     return found;
 }
@@ -118,7 +117,7 @@ void MainWindow::buildTopControls(std::vector<TabEntry>& tabs) {
     const layout::Geometry window{0, 0, layout::kWindowWidth, layout::kWindowHeight};
     for (const layout::TopControl& c : layout::kTopControls) {
         QWidget* w = makeTopControl(c, content_);
-        w->setObjectName(text(c.name));
+        w->setObjectName(platform::qtText(c.name));
         w->setGeometry(relativeTo(c.at, window));
         w->setFont(controlFont(c.pixelSize, c.bold));
         if (!c.visible) w->setVisible(false);
@@ -132,8 +131,8 @@ void MainWindow::buildRadioPairs(std::vector<TabEntry>& tabs) {
         const Group group = groupNamed(content_, pair.group);
         // Parented to its own group box: autoExclusive then makes each pair a group of its own.
         auto make = [&](const layout::RadioButtonSpec& wanted, bool bold, int tab) {
-            auto* button = new QRadioButton(text(wanted.text), group.box);
-            button->setObjectName(text(wanted.name));
+            auto* button = new QRadioButton(platform::qtText(wanted.text), group.box);
+            button->setObjectName(platform::qtText(wanted.name));
             button->setGeometry(relativeTo(wanted.at, group.at));
             button->setFont(controlFont(layout::kTextPixels, bold));
             tabs.push_back({group.box, tab, button});
@@ -149,7 +148,7 @@ void MainWindow::buildRadioPairs(std::vector<TabEntry>& tabs) {
 void MainWindow::buildStyleMenus(std::vector<TabEntry>& tabs) {
     const Group fonts = groupNamed(content_, layout::kFontGroup);
     auto place = [&](QWidget* w, const char* name, const layout::Geometry& at, int tab) {
-        w->setObjectName(text(name));
+        w->setObjectName(platform::qtText(name));
         w->setGeometry(relativeTo(at, fonts.at));
         w->setFont(controlFont(layout::kTextPixels, false));
         tabs.push_back({fonts.box, tab, w});
@@ -157,13 +156,13 @@ void MainWindow::buildStyleMenus(std::vector<TabEntry>& tabs) {
     for (std::size_t i = 0; i < model::kStyles.size(); ++i) {
         const model::TextStyle& s = model::kStyles[i];
         const layout::StyleControls& at = layout::kStyleControls[i];
-        auto* label = new QLabel(text(at.labelText), fonts.box);
-        label->setToolTip(QString::fromStdString(dialogtexts::styleToolTip(s.key)));
+        auto* label = new QLabel(platform::qtText(at.labelText), fonts.box);
+        label->setToolTip(platform::qtText(dialogtexts::styleToolTip(s.key)));
         place(label, at.labelName, at.label, at.labelTab);
         if (!s.isChangeAll()) {
             sizeMenus_[i] = new LazyListMenu(fonts.box);
             place(sizeMenus_[i], s.sizeMenu, at.size, at.sizeTab);
-            for (const char* row : s.sizeRows()) sizeMenus_[i]->addItem(text(row));
+            for (const char* row : s.sizeRows()) sizeMenus_[i]->addItem(platform::qtText(row));
         }
         auto* names = new FaceNameMenu(*rowFaces_, fonts.box);
         place(names, s.nameMenu, at.name, at.nameTab);
@@ -177,8 +176,8 @@ void MainWindow::buildStyleMenus(std::vector<TabEntry>& tabs) {
 
 void MainWindow::buildRestoreButton(std::vector<TabEntry>& tabs) {
     const Group fonts = groupNamed(content_, layout::kFontGroup);
-    auto* restore = new QPushButton(text(layout::kRestoreButtonText), fonts.box);
-    restore->setObjectName(text(layout::kRestoreButtonName));
+    auto* restore = new QPushButton(platform::qtText(layout::kRestoreButtonText), fonts.box);
+    restore->setObjectName(platform::qtText(layout::kRestoreButtonName));
     restore->setGeometry(relativeTo(layout::kRestoreButtonAt, fonts.at));
     restore->setFont(controlFont(layout::kTextPixels, false));
     restore->setAutoDefault(false);

@@ -1,7 +1,8 @@
 #include "settings/PreviewWindow.h"
+#include "platform/qtcore/QtText.h"
 
-#include "patcher/XmlText.h"
 #include "core/DialogTexts.h"
+#include "patcher/XmlText.h"
 
 #include <QDialogButtonBox>
 #include <QFont>
@@ -15,10 +16,8 @@
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 QLabel* label(const std::string& text, QWidget* parent, bool bold = false) {
-    auto* l = new QLabel(qs(text), parent);
+    auto* l = new QLabel(platform::qtText(text), parent);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (bold) {
         QFont f = l->font();
@@ -43,7 +42,7 @@ PreviewWindow::PreviewWindow(const patcher::PatchPreview& preview, const model::
                              platform::FontReport& fonts, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("previewWindow"));
-    setWindowTitle(qs(dialogtexts::kPreviewTitle));
+    setWindowTitle(platform::qtText(dialogtexts::kPreviewTitle));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label(dialogtexts::kPreviewMessage, this, true));
     QLabel* explanation = label(dialogtexts::previewExplanation(preview), this);
@@ -91,8 +90,8 @@ std::optional<QFont> PreviewWindow::sampleFont(const std::optional<patcher::Styl
     const char* end = entries->size.data() + entries->size.size();
     if (std::from_chars(entries->size.data(), end, size).ec != std::errc() || size <= 0 || size > 512)
         return std::nullopt;
-    QFont font(qs(face->family));
-    font.setStyleName(qs(face->style));
+    QFont font(platform::qtText(face->family));
+    font.setStyleName(platform::qtText(face->style));
     // The window's own sizes are pixel sizes of the same number, as iTunes' points are.
     font.setPixelSize(size);
     font.setStyleStrategy(QFont::NoFontMerging);
@@ -117,7 +116,7 @@ void PreviewWindow::addStyles(QGridLayout& grid, const patcher::PatchPreview& pr
                                : *samples[k].first ? "（このフォントはインストールされていません）"
                                                    : "";
             QLabel* sample = label(text, grid.parentWidget());
-            sample->setObjectName(QString::fromLatin1(samples[k].second) + qs(style.styleKey));
+            sample->setObjectName(QString::fromLatin1(samples[k].second) + platform::qtText(style.styleKey));
             if (font) sample->setFont(*font);
             grid.addWidget(sample, row + k, 2, 1, -1);
         }

@@ -5,7 +5,7 @@
 #include "QtTestMain.h"
 #include "app/App.h"
 #include "app/Menu.h"
-#include "app/RealPlatform.h"
+#include "app/WindowPlatform.h"
 #include "settings/MainWindow.h"
 
 #include <QAction>
@@ -76,7 +76,7 @@ private Q_SLOTS:
     // The program's own wiring: every slot holds the real thing, the conversions the library's
     // own and the preference domain the patcher's.
     void realPlatformWiresEverySlot() {
-        platform::RealPlatform real;
+        WindowPlatform real;
         platform::Platform& p = real.platform();
         QVERIFY(dynamic_cast<platform::PkexecLauncher*>(&p.launcher));
         QVERIFY(dynamic_cast<patcher::PreferenceDomain*>(&p.preferences));

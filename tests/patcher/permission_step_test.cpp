@@ -39,7 +39,7 @@ TEST(OpenPermissions, RootIsGivenTheHelperAndTheFolderAndNothingIsWrittenAtHome)
         EXPECT_EQ(testutil::treeState(homes), before);
         checkedDuringPrompt = true;
     };
-    const platform::Outcome<> done = patcher::openPermissions(rig.strings(), rig.services());
+    const platform::Outcome<> done = patcher::handFoldersOver(rig.strings(), rig.services());
     ASSERT_TRUE(done) << done.failure().reason;
     EXPECT_TRUE(checkedDuringPrompt);
     ASSERT_EQ(rig.launcher.calls.size(), 1u);
@@ -66,7 +66,7 @@ TEST(OpenPermissions, EachEndOfThePasswordRequestIsItsOwnFailure) {
         Rig rig;
         rig.launcher.otherwise = c.answer;
         const auto before = testutil::treeState({rig.applications});
-        const platform::Outcome<> done = patcher::openPermissions(rig.strings(), rig.services());
+        const platform::Outcome<> done = patcher::handFoldersOver(rig.strings(), rig.services());
         ASSERT_FALSE(done);
         EXPECT_EQ(done.failure().kind, c.kind);
         EXPECT_EQ(done.failure().item, c.namesHelper ? rig.grantHelper : fs::path());
@@ -79,7 +79,7 @@ TEST(OpenPermissions, EachEndOfThePasswordRequestIsItsOwnFailure) {
     // A helper that cannot be started at all.
     Rig rig;
     rig.grantHelper = rig.dir / "no-helper";
-    const platform::Outcome<> done = patcher::openPermissions(rig.strings(), rig.services());
+    const platform::Outcome<> done = patcher::handFoldersOver(rig.strings(), rig.services());
     ASSERT_FALSE(done);
     EXPECT_EQ(done.failure().kind, FailureKind::HelperFailed);
     EXPECT_EQ(done.failure().item, rig.grantHelper);
@@ -93,7 +93,7 @@ TEST(OpenPermissions, TheHelpersRefusalNamesTheItemAndTheReason) {
         fs::rename(styles, rig.dir / "elsewhere");
         fs::create_symlink(rig.dir / "elsewhere", styles);
         const auto before = testutil::treeState({rig.applications});
-        const platform::Outcome<> done = patcher::openPermissions(rig.strings(), rig.services());
+        const platform::Outcome<> done = patcher::handFoldersOver(rig.strings(), rig.services());
         ASSERT_FALSE(done);
         EXPECT_EQ(done.failure().kind, FailureKind::HelperFailed);
         EXPECT_EQ(done.failure().item, styles);
@@ -107,7 +107,7 @@ TEST(OpenPermissions, TheHelpersRefusalNamesTheItemAndTheReason) {
         const fs::path resources = rig.folder().parent_path();
         fs::rename(resources, rig.dir / "Resources");
         fs::create_symlink(rig.dir / "Resources", resources);
-        const platform::Outcome<> done = patcher::openPermissions(rig.strings(), rig.services());
+        const platform::Outcome<> done = patcher::handFoldersOver(rig.strings(), rig.services());
         ASSERT_FALSE(done);
         EXPECT_EQ(done.failure().kind, FailureKind::HelperFailed);
         EXPECT_EQ(done.failure().item, rig.folder());
@@ -120,7 +120,7 @@ TEST(OpenPermissions, TheHelpersRefusalNamesTheItemAndTheReason) {
         const fs::path loose = rig.dir / where / "Localizable.strings";
         fs::create_directories(loose.parent_path());
         testutil::writeFile(loose, "x");
-        const platform::Outcome<> done = patcher::openPermissions(loose, rig.services());
+        const platform::Outcome<> done = patcher::handFoldersOver(loose, rig.services());
         ASSERT_FALSE(done);
         EXPECT_EQ(done.failure().kind, FailureKind::HelperFailed);
         EXPECT_EQ(done.failure().item, loose.parent_path());
@@ -134,14 +134,14 @@ TEST(OpenPermissions, LinksAboveTheBundleAreResolvedBeforeTheHelperSeesThem) {
     const fs::path viaLink = rig.dir / "linked-apps";
     fs::create_directory_symlink(rig.applications, viaLink);
     const fs::path strings = samplebundle::languageFolder(viaLink, "Japanese") / "Localizable.strings";
-    const platform::Outcome<> done = patcher::openPermissions(strings, rig.services());
+    const platform::Outcome<> done = patcher::handFoldersOver(strings, rig.services());
     ASSERT_TRUE(done) << done.failure().reason;
     ASSERT_EQ(rig.launcher.calls.size(), 1u);
     EXPECT_EQ(rig.launcher.calls[0].args, std::vector<std::string>{fs::canonical(rig.folder()).string()});
 
     // The folder that should hold the bundle is not there: nobody is asked.
     Rig gone;
-    const platform::Outcome<> missing = patcher::openPermissions(
+    const platform::Outcome<> missing = patcher::handFoldersOver(
         samplebundle::languageFolder(gone.dir / "nowhere", "Japanese") / "Localizable.strings", gone.services());
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.failure().kind, FailureKind::NotFound);
@@ -152,7 +152,7 @@ TEST(OpenPermissions, AHelperThatEndsBadlyOrClaimsTooMuchIsNotBelieved) {
     {
         Rig rig;
         rig.grantHelper = helperScript(rig.dir.path(), "echo 'out of memory' >&2; exit 9");
-        const platform::Outcome<> done = patcher::openPermissions(rig.strings(), rig.services());
+        const platform::Outcome<> done = patcher::handFoldersOver(rig.strings(), rig.services());
         ASSERT_FALSE(done);
         EXPECT_EQ(done.failure().kind, FailureKind::HelperFailed);
         EXPECT_EQ(done.failure().item, rig.grantHelper);
@@ -166,7 +166,7 @@ TEST(OpenPermissions, AHelperThatEndsBadlyOrClaimsTooMuchIsNotBelieved) {
             helperScript(rig.dir.path(), "echo 'folder ok'; echo 'TextStyles.plist ok'; echo 'Localizable.strings ok'");
         patcher::PatchServices services = rig.services();
         services.user = ::getuid() + 1;
-        const platform::Outcome<> done = patcher::openPermissions(rig.strings(), services);
+        const platform::Outcome<> done = patcher::handFoldersOver(rig.strings(), services);
         ASSERT_FALSE(done);
         EXPECT_EQ(done.failure().kind, FailureKind::HelperFailed);
         EXPECT_EQ(done.failure().item, rig.folder());
@@ -182,7 +182,7 @@ TEST(OpenPermissions, AHelperNotStartedByPkexecRefusesAndSaysWhy) {
     patcher::PatchServices services = rig.services();
     services.user = 65534;
     const auto before = testutil::treeState({rig.applications});
-    const platform::Outcome<> done = patcher::openPermissions(rig.strings(), services);
+    const platform::Outcome<> done = patcher::handFoldersOver(rig.strings(), services);
     ASSERT_FALSE(done);
     EXPECT_EQ(done.failure().kind, FailureKind::HelperFailed);
     EXPECT_EQ(done.failure().item, rig.grantHelper);
@@ -196,7 +196,7 @@ TEST(OpenPermissions, SeveralFoldersInOneRequestAndTheRefusedOneNamed) {
     Rig rig;
     const fs::path english = samplebundle::languageFolder(rig.applications, "English");
     const std::vector<fs::path> both{rig.strings(), english / "Localizable.strings"};
-    ASSERT_TRUE(patcher::openPermissions(both, rig.services()));
+    ASSERT_TRUE(patcher::handFoldersOver(both, rig.services()));
     ASSERT_EQ(rig.launcher.calls.size(), 1u);
     EXPECT_EQ(rig.launcher.calls[0].args,
               (std::vector<std::string>{fs::canonical(rig.folder()).string(), fs::canonical(english).string()}));
@@ -204,7 +204,7 @@ TEST(OpenPermissions, SeveralFoldersInOneRequestAndTheRefusedOneNamed) {
     const fs::path styles = english / "TextStyles.plist";
     fs::rename(styles, rig.dir / "elsewhere");
     fs::create_symlink(rig.dir / "elsewhere", styles);
-    const platform::Outcome<> done = patcher::openPermissions(both, rig.services());
+    const platform::Outcome<> done = patcher::handFoldersOver(both, rig.services());
     ASSERT_FALSE(done);
     EXPECT_EQ(done.failure().kind, FailureKind::HelperFailed);
     EXPECT_EQ(done.failure().item, fs::canonical(english) / "TextStyles.plist");

@@ -1,7 +1,7 @@
 // The Qt side of the platform seam: dialogs, clipboard, special folders and their wiring.
 #include "QtTestMain.h"
-#include "platform/qt/QtDialogs.h"
-#include "platform/qt/QtSystem.h"
+#include "platform/qtwidgets/QtClipboard.h"
+#include "platform/qtwidgets/QtDialogs.h"
 
 #include <QApplication>
 #include <QClipboard>

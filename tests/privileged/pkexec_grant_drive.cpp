@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     NoPreferences preferences;
     plistConverter converter;
     const patcher::PatchServices services{preferences, launcher, converter, argv[1], {}, {}, ::getuid(), false, {}};
-    const platform::Outcome<> done = patcher::openPermissions(argv[2], services);
+    const platform::Outcome<> done = patcher::handFoldersOver(argv[2], services);
     if (done) {
         std::cout << "ok\n";
         return 0;

@@ -1,4 +1,5 @@
 #include "plist/qt/QtControls.h"
+#include "platform/qtcore/QtText.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -15,7 +16,6 @@ namespace plistcontrols {
 namespace {
 
 std::string utf8(const QString& s) { return s.toStdString(); }
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 std::string nameOf(const QObject& o) { return utf8(o.objectName()); }
 
@@ -33,7 +33,7 @@ QColor toQColor(const Color& c) { return QColor(c.red, c.green, c.blue); }
 // ---- Window ----
 
 std::string QtWindow::title() const { return utf8(w_.windowTitle()); }
-void QtWindow::setTitle(const std::string& title) { w_.setWindowTitle(qs(title)); }
+void QtWindow::setTitle(const std::string& title) { w_.setWindowTitle(platform::qtText(title)); }
 int QtWindow::left() const { return w_.pos().x(); }
 int QtWindow::top() const { return w_.pos().y(); }
 int QtWindow::width() const { return w_.width(); }
@@ -62,11 +62,11 @@ std::string QtListBox::text() const {
 
 void QtListBox::addRow(const std::string& text) {
     auto* item = new QTreeWidgetItem(&list_);  // the widget owns it
-    item->setText(0, qs(text));
+    item->setText(0, platform::qtText(text));
 }
 
 void QtListBox::setCell(int row, int column, const std::string& text) {
-    if (QTreeWidgetItem* item = list_.topLevelItem(row)) item->setText(column, qs(text));
+    if (QTreeWidgetItem* item = list_.topLevelItem(row)) item->setText(column, platform::qtText(text));
 }
 
 void QtListBox::selectRow(int row) {
@@ -87,7 +87,7 @@ std::string QtPopupMenu::text() const { return menu_.currentIndex() < 0 ? std::s
 void QtPopupMenu::addItem(const std::string& text) {
     // A combo box selects the first item added to it; a menu without a selection keeps none.
     const bool none = menu_.currentIndex() < 0;
-    menu_.addItem(qs(text));
+    menu_.addItem(platform::qtText(text));
     if (none) menu_.setCurrentIndex(-1);
 }
 void QtPopupMenu::selectItem(int item) { menu_.setCurrentIndex(item); }
@@ -96,11 +96,11 @@ void QtPopupMenu::selectItem(int item) { menu_.setCurrentIndex(item); }
 
 std::string QtTextField::name() const { return nameOf(field_); }
 std::string QtTextField::text() const { return utf8(field_.text()); }
-void QtTextField::setText(const std::string& text) { field_.setText(qs(text)); }
+void QtTextField::setText(const std::string& text) { field_.setText(platform::qtText(text)); }
 
 std::string QtLabel::name() const { return nameOf(label_); }
 std::string QtLabel::text() const { return utf8(label_.text()); }
-void QtLabel::setText(const std::string& text) { label_.setText(qs(text)); }
+void QtLabel::setText(const std::string& text) { label_.setText(platform::qtText(text)); }
 
 // ---- Checkbox, radio button ----
 

@@ -1,8 +1,7 @@
-// The clipboard of the platform seam, through Qt; the folders are in QtFolders.h.
+// The clipboard of the platform seam, through Qt.
 #pragma once
 
 #include "platform/Platform.h"
-#include "platform/qt/QtFolders.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 #include "QtTestMain.h"
 #include "WindowRig.h"
 
-#include "settings/FaceRows.h"
+#include "settings/FaceNameMenu.h"
 
 #include <QAbstractItemView>
 #include <QFontInfo>
@@ -228,4 +228,4 @@ private Q_SLOTS:
 
 VELARION_QTEST_MAIN(QApplication, FaceRowsTest)
 
-#include "face_rows_widget_test.moc"
+#include "face_name_menu_widget_test.moc"

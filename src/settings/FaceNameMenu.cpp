@@ -1,4 +1,5 @@
-#include "settings/FaceRows.h"
+#include "settings/FaceNameMenu.h"
+#include "platform/qtcore/QtText.h"
 
 #include <QApplication>
 #include <QListView>
@@ -18,11 +19,11 @@ const RowFaces::Face* RowFaces::face(int row, const QString& name, const QFont& 
     if (!look) return nullptr;
     Face& face = at->second.emplace();
     face.font = base;
-    face.font.setFamilies({QString::fromStdString(look->family.family)});
-    face.font.setStyleName(QString::fromStdString(look->family.style));
+    face.font.setFamilies({platform::qtText(look->family.family)});
+    face.font.setStyleName(platform::qtText(look->family.style));
     face.font.setStyleStrategy(QFont::NoFontMerging);
     face.drawsName = look->drawsText;
-    face.sample = QString::fromStdString(look->sample);
+    face.sample = platform::qtText(look->sample);
     return &face;
 }
 

@@ -1,4 +1,4 @@
-#include "platform/qt/QtFolders.h"
+#include "platform/qtcore/QtFolders.h"
 
 #include "platform/AccountHome.h"
 

@@ -1,4 +1,5 @@
-#include "platform/qt/QtDialogs.h"
+#include "platform/qtwidgets/QtDialogs.h"
+#include "platform/qtcore/QtText.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -23,8 +24,6 @@ namespace platform {
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-
 QMessageBox::Icon qtIcon(AlertIcon icon) {
     switch (icon) {
     case AlertIcon::Note: return QMessageBox::Information;
@@ -36,7 +35,9 @@ QMessageBox::Icon qtIcon(AlertIcon icon) {
 
 // A dialog without a title of its own is the program's; left empty, Qt titles it with the
 // executable's name.
-QString titleOr(const std::string& own) { return own.empty() ? QGuiApplication::applicationDisplayName() : qs(own); }
+QString titleOr(const std::string& own) {
+    return own.empty() ? QGuiApplication::applicationDisplayName() : platform::qtText(own);
+}
 
 // QMessageBox wraps its texts at a width of its own, about half a line of Japanese: each text is
 // given the width of its longest line, up to most of the screen (wrapped beyond that).
@@ -61,15 +62,15 @@ void QtMessageBoxes::show(const Alert& alert) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(titleOr(alert.title));
     box.setIcon(qtIcon(alert.icon));
-    box.setText(qs(alert.message));
-    box.setInformativeText(qs(alert.explanation));
-    QPushButton* button = box.addButton(qs(alert.button), QMessageBox::AcceptRole);
+    box.setText(platform::qtText(alert.message));
+    box.setInformativeText(platform::qtText(alert.explanation));
+    QPushButton* button = box.addButton(platform::qtText(alert.button), QMessageBox::AcceptRole);
     box.setDefaultButton(button);
     box.setEscapeButton(button);
     fitLongestLines(box);
     if (!alert.details.empty()) {
         // QMessageBox's own detailed text hides behind a button; a listing asked for is shown.
-        auto* view = new QPlainTextEdit(qs(alert.details), &box);
+        auto* view = new QPlainTextEdit(platform::qtText(alert.details), &box);
         view->setObjectName("details");
         view->setReadOnly(true);
         view->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -91,10 +92,10 @@ bool QtMessageBoxes::ask(const Question& question) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(titleOr({}));
     box.setIcon(qtIcon(question.icon));
-    box.setText(qs(question.message));
-    box.setInformativeText(qs(question.explanation));
-    QPushButton* yes = box.addButton(qs(question.yes), QMessageBox::AcceptRole);
-    QPushButton* no = box.addButton(qs(question.no), QMessageBox::RejectRole);
+    box.setText(platform::qtText(question.message));
+    box.setInformativeText(platform::qtText(question.explanation));
+    QPushButton* yes = box.addButton(platform::qtText(question.yes), QMessageBox::AcceptRole);
+    QPushButton* no = box.addButton(platform::qtText(question.no), QMessageBox::RejectRole);
     // Return alone must not undo anything: the safe answer is the default one.
     box.setDefaultButton(no);
     box.setEscapeButton(no);
@@ -107,11 +108,11 @@ ThreeWayAnswer QtMessageBoxes::askThreeWay(const ThreeWayQuestion& question) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(titleOr({}));
     box.setIcon(qtIcon(question.icon));
-    box.setText(qs(question.message));
-    box.setInformativeText(qs(question.explanation));
-    QPushButton* first = box.addButton(qs(question.first), QMessageBox::AcceptRole);
-    QPushButton* second = box.addButton(qs(question.second), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(qs(question.cancel), QMessageBox::RejectRole);
+    box.setText(platform::qtText(question.message));
+    box.setInformativeText(platform::qtText(question.explanation));
+    QPushButton* first = box.addButton(platform::qtText(question.first), QMessageBox::AcceptRole);
+    QPushButton* second = box.addButton(platform::qtText(question.second), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(platform::qtText(question.cancel), QMessageBox::RejectRole);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();
@@ -159,9 +160,9 @@ FolderChooserDialog::FolderChooserDialog(QWidget* parent)
 }
 
 void FolderChooserDialog::setTexts(const FolderChooserTexts& texts) {
-    setWindowTitle(qs(texts.title));
-    prompt_->setText(qs(texts.prompt));
-    files_->setLabelText(QFileDialog::Accept, qs(texts.actionCaption));
+    setWindowTitle(platform::qtText(texts.title));
+    prompt_->setText(platform::qtText(texts.prompt));
+    files_->setLabelText(QFileDialog::Accept, platform::qtText(texts.actionCaption));
     files_->setDirectory(texts.startIn.empty() ? QDir::homePath() : QFile::decodeName(texts.startIn.c_str()));
 }
 
