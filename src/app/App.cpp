@@ -1,8 +1,8 @@
 #include "app/App.h"
 
 #include "core/BundleSearch.h"
-#include "model/Bundle.h"
 #include "core/DialogTexts.h"
+#include "model/Bundle.h"
 
 #include <QEventLoop>
 

@@ -4,8 +4,8 @@
 #include "app/Identity.h"
 #include "app/Menu.h"
 #include "app/SheetWindow.h"
-#include "patcher/Leftovers.h"
 #include "core/DialogTexts.h"
+#include "patcher/Leftovers.h"
 #include "settings/MainWindow.h"
 
 #include <QAction>

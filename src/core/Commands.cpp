@@ -1,12 +1,12 @@
 #include "core/Commands.h"
 
+#include "core/DialogTexts.h"
 #include "model/Bundle.h"
 #include "patcher/ApplyPatch.h"
 #include "patcher/LanguageCoverage.h"
 #include "patcher/LanguageFolders.h"
 #include "patcher/PatchPreview.h"
 #include "patcher/RestoreAsShipped.h"
-#include "core/DialogTexts.h"
 
 #include <exception>
 #include <system_error>

@@ -3,10 +3,10 @@
 // returns what the window is to show. Plain C++: tests run them without a widget.
 #pragma once
 
+#include "core/SettingsFile.h"
 #include "model/SettingsModel.h"
 #include "patcher/PatchPreview.h"
 #include "platform/Platform.h"
-#include "core/SettingsFile.h"
 
 #include <filesystem>
 #include <functional>

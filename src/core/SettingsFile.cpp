@@ -1,8 +1,8 @@
 #include "core/SettingsFile.h"
 
+#include "core/FontList.h"
 #include "platform/AtomicFile.h"
 #include "plist/plistDocument.h"
-#include "core/FontList.h"
 
 #include <string>
 #include <system_error>
