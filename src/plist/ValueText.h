@@ -1,7 +1,7 @@
 // The value texts of the node model and the values they stand for, both ways and exactly: what
 // the binary form holds and the strict XML reader finds. Plain functions, no nodes.
 //
-// A node holds its texts as the line reader leaves them: a key as written in the file (every
+// A node holds its texts as the lenient reader leaves them: a key as written in the file (every
 // entity kept), a string with "&" still written as an entity but "<" and ">" plain, data as its
 // base64 text, numbers and dates as their XML text.
 #pragma once

@@ -723,10 +723,6 @@ bool readBinary(std::string_view bytes, plistDict& holder, ReadError* error) {
     return ok;
 }
 
-bool readEither(std::string_view bytes, plistDict& holder, ReadError* error) {
-    return isBinary(bytes) ? readBinary(bytes, holder, error) : readXml(bytes, holder, error);
-}
-
 bool writeBinary(const plistDict& holder, std::string& out, Fault* fault) {
     BinaryWriter writer;
     const bool ok = writer.write(holder, out);

@@ -4,7 +4,7 @@
 //
 // A property list's root may be a dictionary, an array or a single value, so a whole list is
 // held as the one element, "0", of a holder: an empty array node given by the caller. Its value
-// texts are the node model's: a string as the line reader holds it ("&" still an entity), data
+// texts are the node model's: a string as the lenient reader holds it ("&" still an entity), data
 // as base64 text, numbers and dates as their XML text (a date with its fraction of a second,
 // which only the binary form keeps); a UID as an entry of its own kind holding its number,
 // shown in XML as the dictionary {"CF$UID": integer}. A dictionary stays a dictionary, whatever

@@ -1,10 +1,9 @@
 #include "plistDict.h"
 
 #include "CaseFold.h"
+#include "DocumentAccess.h"
 #include "ValueText.h"
 #include "platform/Decimal.h"
-#include "platform/Platform.h"
-#include "plistDocument.h"
 
 #include <new>
 
@@ -227,14 +226,8 @@ std::string plistDict::MakeTwo(std::int32_t n) {
 
 void plistDict::SetError(bool isError, std::string_view message) {
     if (!rootClass) return;
-    rootClass->error = isError;
-    rootClass->errorMessage = message;
-    if (isError && rootClass->debug) {
-        platform::Alert alert;
-        alert.icon = platform::AlertIcon::Caution;
-        alert.message = std::string(message);
-        rootClass->messageBoxes().show(alert);
-    }
+    plistdetail::setOutcome(*rootClass, isError, message);
+    if (isError) plistdetail::showDebugAlert(*rootClass, message);
 }
 
 // ---------------------------------------------------------------------------------------------

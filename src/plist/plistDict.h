@@ -316,11 +316,12 @@ private:
     void appendScalar(std::string_view type, std::string_view value);
     void appendContainer(bool array);
 
-    // A reader of a file is a nested class of the node. It fills each node through entries_ as
-    // EntryTable.h says (filling in bulk) and adds each container's child with attachChild, which
-    // makes it in the tree's arena, names it and links it to its parent and document.
-    // The XML reader (plistReader.cpp): a handler per element kind, on a stack of parse states.
-    class Reader;
+    // The lenient XML reader behind Load (plistLenientXmlReader.cpp) is a nested class of the
+    // node: a handler per element kind, on a stack of parse states. It fills each node through
+    // entries_ as EntryTable.h says (filling in bulk) and adds each container's child with
+    // attachChild, which makes it in the tree's arena, names it and links it to its parent and
+    // document.
+    class LenientXmlReader;
     // Which line shapes the reader takes without cutting fields: the two everyday ones, or none
     // (the field rules alone, which the shortcut must agree with).
     enum class LineShapes : std::uint8_t { Shortcut, FieldRulesOnly };

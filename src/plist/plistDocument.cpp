@@ -22,6 +22,7 @@
 #include "plistDocument.h"
 
 #include "CaseFold.h"
+#include "DocumentAccess.h"
 #include "TextStream.h"
 #include "XmlFrame.h"
 #include "platform/AtomicFile.h"
@@ -199,3 +200,32 @@ void plist::Save() { Save(false); }
 // A binary document is read and saved without a copy beside it: there is nothing to remove, and
 // a file of that name is someone else's.
 void plist::Cleanup() {}
+
+// One text handed over once, rather than the clipboard read and set again for every node.
+void plist::Dump(platform::Clipboard& clipboard) const {
+    LineWriter w;
+    w.setLineEnd('\r');
+    for (const std::string& h : headers) w.writeLine(h);
+    root->WriteDump(w, 1);
+    w.writeLine("</dict>");
+    w.writeLine("</plist>");
+    clipboard.setText(w.str());
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the nodes reach of their document (DocumentAccess.h)
+
+void plistdetail::setOutcome(plist& document, bool isError, std::string_view message) {
+    document.error = isError;
+    document.errorMessage = message;
+}
+
+void plistdetail::showDebugAlert(const plist& document, std::string_view message) {
+    if (!document.debug) return;
+    platform::Alert alert;
+    alert.icon = platform::AlertIcon::Caution;
+    alert.message = std::string(message);
+    document.messageBoxes().show(alert);
+}
+
+void plistdetail::forgetMatchIn(plist& document, const plistDict& subtree) { document.forgetFoundIn(subtree); }

@@ -23,8 +23,8 @@
 #include "platform/Decimal.h"
 
 #include "CaseFold.h"
+#include "DocumentAccess.h"
 #include "ElementKinds.h"
-#include "plistDocument.h"
 
 #include <charconv>
 #include <cstring>
@@ -176,7 +176,7 @@ void plistDict::releaseChild(std::size_t pos) {
     NodePtr taken = std::move(children[pos]);
     children.erase(children.begin() + static_cast<std::ptrdiff_t>(pos));
     childIndex_.invalidate();
-    if (rootClass) rootClass->forgetFoundIn(*taken);
+    if (rootClass) plistdetail::forgetMatchIn(*rootClass, *taken);
 }
 
 plistDict* plistDict::containerChild(std::string_view key) {

@@ -1,6 +1,6 @@
-// The search: value texts that contain a text, found one at a time in a depth-first walk. Each
-// node remembers per key which entries were reported, so FindNext needs no position of its
-// own. The walk positions live in the nodes too (the key walk), so the depth-first walk keeps
+// The document's search: value texts that contain a text, found one at a time in a depth-first
+// walk. Each node remembers per key which entries were reported, so FindNext needs no position of
+// its own. The walk positions live in the nodes too (the key walk), so the depth-first walk keeps
 // only a stack of nodes, never the machine stack: a tree built through the API nests as deep as
 // its builder likes.
 //

@@ -1,21 +1,19 @@
-// The XML form of a whole property list for the conversions. Reading is strict, like the
-// conversion tool's: any layout, comments, CDATA, every entity and character reference, the
-// text of a string exactly as written (line ends included); anything that is not a property
-// list, or text that is not UTF-8, fails. Element names match in any letter case, as everywhere in the library, and
-// "double" (the library's own element for AppendDouble) is a real. Numbers, dates and data are
-// checked and held in their usual text. Writing is the line writer's layout.
+// The strict XML reader behind plistcodec::readXml, for the conversions. It reads like the
+// conversion tool: any layout, comments, CDATA, every entity and character reference, the text of
+// a string exactly as written (line ends included); anything that is not a property list, or text
+// that is not UTF-8, fails. Element names match in any letter case, as everywhere in the library,
+// and "double" (the library's own element for AppendDouble) is a real. Numbers, dates and data
+// are checked and held in their usual text. (A document's own file is read by the lenient reader
+// instead: plistLenientXmlReader.cpp.)
 #include "CaseFold.h"
 #include "ElementKinds.h"
 #include "ReadBudget.h"
-#include "TextStream.h"
 #include "TreeAccess.h"
 #include "ValueText.h"
-#include "XmlFrame.h"
 #include "plistCodec.h"
 #include "plistDict.h"
 
 #include <cstring>
-#include <span>
 #include <vector>
 
 using casefold::equalsFold;
@@ -27,9 +25,9 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-class XmlReader {
+class StrictXmlReader {
 public:
-    explicit XmlReader(std::string_view text) : s_(text), budget_(text.size()) {}
+    explicit StrictXmlReader(std::string_view text) : s_(text), budget_(text.size()) {}
     bool read(plistDict& holder);
     // Why read stopped: what it recorded, or else text that is not a well-formed list, where
     // it stopped.
@@ -73,7 +71,7 @@ private:
     std::string text_;
 };
 
-bool XmlReader::skipPast(std::string_view end) {
+bool StrictXmlReader::skipPast(std::string_view end) {
     const std::size_t at = s_.find(end, i_);
     if (at == std::string_view::npos) return false;
     i_ = at + end.size();
@@ -81,7 +79,7 @@ bool XmlReader::skipPast(std::string_view end) {
 }
 
 // Spaces, comments and processing instructions between elements.
-bool XmlReader::skipMisc() {
+bool StrictXmlReader::skipMisc() {
     for (;;) {
         while (i_ < s_.size() && isSpace(s_[i_])) ++i_;
         if (startsWith("<!--")) {
@@ -116,14 +114,14 @@ std::size_t markupEnd(std::string_view s, std::size_t i) {
     return std::string_view::npos;
 }
 
-bool XmlReader::skipDoctype() {
+bool StrictXmlReader::skipDoctype() {
     const std::size_t end = markupEnd(s_, i_);
     if (end == std::string_view::npos) return false;
     i_ = end + 1;
     return true;
 }
 
-bool XmlReader::readTag(Tag& tag) {
+bool StrictXmlReader::readTag(Tag& tag) {
     if (i_ >= s_.size() || s_[i_] != '<') return false;
     ++i_;
     tag.closing = i_ < s_.size() && s_[i_] == '/';
@@ -141,7 +139,7 @@ bool XmlReader::readTag(Tag& tag) {
 }
 
 // The text up to "</name>", entities decoded, CDATA taken as it stands, comments left out.
-bool XmlReader::readContent(std::string_view name, std::string_view& plain) {
+bool StrictXmlReader::readContent(std::string_view name, std::string_view& plain) {
     const auto closes = [this, name] {
         Tag tag;
         return readTag(tag) && tag.closing && equalsFold(tag.name, name);
@@ -175,7 +173,7 @@ bool XmlReader::readContent(std::string_view name, std::string_view& plain) {
 }
 
 // A scalar element, its text checked and held as the node model holds it.
-bool XmlReader::scalar(const Tag& tag, std::string_view type, plistDict& node, TreeAccess::Key key) {
+bool StrictXmlReader::scalar(const Tag& tag, std::string_view type, plistDict& node, TreeAccess::Key key) {
     std::string_view plain;
     if (tag.empty)
         plain = {};
@@ -223,7 +221,7 @@ bool XmlReader::scalar(const Tag& tag, std::string_view type, plistDict& node, T
     return true;
 }
 
-bool XmlReader::value(const Tag& tag, plistDict& node, TreeAccess::Key key) {
+bool StrictXmlReader::value(const Tag& tag, plistDict& node, TreeAccess::Key key) {
     if (tag.closing) return false;
     const bool dict = equalsFold(tag.name, "dict");
     if (!dict && !equalsFold(tag.name, "array")) return scalar(tag, tag.name, node, key);
@@ -234,7 +232,7 @@ bool XmlReader::value(const Tag& tag, plistDict& node, TreeAccess::Key key) {
     return true;
 }
 
-bool XmlReader::read(plistDict& holder) {
+bool StrictXmlReader::read(plistDict& holder) {
     holder.isArray = true;
     if (startsWith("\xEF\xBB\xBF")) i_ += 3;
     if (!skipMisc()) return false;
@@ -279,76 +277,13 @@ bool XmlReader::read(plistDict& holder) {
     return skipMisc() && i_ == s_.size();
 }
 
-// Two dictionaries or arrays under one key (a binary file may repeat a key): the writer, which
-// finds a container's child by its key, would write each child under both entries.
-bool keysApart(const plistDict& root) {
-    std::vector<const plistDict*> todo{&root};
-    while (!todo.empty()) {
-        const plistDict& node = *todo.back();
-        todo.pop_back();
-        std::size_t cursor = 0;
-        for (std::size_t i = 0; i < TreeAccess::entryCount(node); ++i) {
-            const TreeAccess::Entry e = TreeAccess::entryAt(node, i);
-            const auto kind = plistdetail::kindOf(e.typeId);
-            if (kind != plistdetail::ElementKind::Dict && kind != plistdetail::ElementKind::Array) continue;
-            const plistDict* child = TreeAccess::childOf(node, i, cursor);
-            if (!child) return false;
-            for (std::int64_t pos = node.firstChildNamed(e.key); pos >= 0;
-                 pos = node.nextChildNamed(static_cast<std::size_t>(pos))) {
-                const plistDict& other = node.childAt(static_cast<std::size_t>(pos));
-                if (&other != child && other.name == e.key) return false;
-            }
-            todo.push_back(child);
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 bool readXml(std::string_view text, plistDict& holder, ReadError* error) {
-    XmlReader reader(text);
+    StrictXmlReader reader(text);
     const bool ok = reader.read(holder);
     if (!ok && error) *error = reader.error();
     return ok;
-}
-
-std::string_view faultText(Fault fault) {
-    static constexpr std::string_view kTexts[] = {"no fault", "truncated",      "offset outside the file",
-                                                  "cycle",    "too deep",       "too large after expansion",
-                                                  "bad text", "unknown marker", "root not a dictionary"};
-    return kTexts[static_cast<std::size_t>(fault)];
-}
-
-bool xmlCanHoldTree(const plistDict& top) {
-    std::vector<const plistDict*> todo{&top};
-    while (!todo.empty()) {
-        const plistDict& node = *todo.back();
-        todo.pop_back();
-        for (std::size_t i = 0; i < TreeAccess::entryCount(node); ++i) {
-            const TreeAccess::Entry e = TreeAccess::entryAt(node, i);
-            if (!xmlCanHold(e.key) || !xmlCanHold(e.value)) return false;
-        }
-        for (std::size_t i = 0; i < node.childCount(); ++i) todo.push_back(&node.childAt(i));
-    }
-    return true;
-}
-
-bool writeXml(const plistDict& holder, LineWriter& out) {
-    if (TreeAccess::entryCount(holder) != 1 || !keysApart(holder)) return false;
-    const bool dictRoot = plistdetail::kindOf(TreeAccess::entryAt(holder, 0).typeId) == plistdetail::ElementKind::Dict;
-    if (dictRoot) {
-        // The document's own frame: the four header lines, the root's entries, the two closing lines.
-        for (const std::string_view line : plistdetail::kDefaultHeaders) out.writeLine(line);
-        std::size_t cursor = 0;
-        if (const plistDict* root = TreeAccess::childOf(holder, 0, cursor)) root->Write(out, 1);
-        for (const std::string_view line : plistdetail::kClosingLines) out.writeLine(line);
-    } else {
-        for (const std::string_view line : std::span(plistdetail::kDefaultHeaders).first(3)) out.writeLine(line);
-        holder.Write(out, 0);
-        out.writeLine(plistdetail::kClosingLines[1]);
-    }
-    return true;
 }
 
 }  // namespace plistcodec

@@ -1,7 +1,8 @@
-// The line-oriented reader. It is not an XML parser: it cuts each line into tag fields and
-// applies a few field rules, for the tab-indented layout the writer produces (and libplist's
-// XML output has). It never stops early on bad input and never recurses: nested containers are
-// read with an explicit stack of per-node parse states.
+// The lenient XML reader behind plistDict::Load, line-oriented. It is not an XML parser: it cuts
+// each line into tag fields and applies a few field rules, for the tab-indented layout the writer
+// produces (and libplist's XML output has). It never stops early on bad input and never recurses:
+// nested containers are read with an explicit stack of per-node parse states. (The conversions
+// read XML strictly instead: plistStrictXmlReader.cpp.)
 //
 // A field is a key, the closing tag of the node, a line of a value running on, or a tag. A tag
 // is looked up once in the table of element kinds (ElementKinds.h) and handled by the begin
@@ -16,9 +17,9 @@
 //   other continuation line does.
 // - A root written "<dict/>" (libplist's form of an empty dictionary) is an empty root; the
 //   document reads it so.
-// - Containers nest at most Reader::kMaxDepth levels, the root's dictionary the first. A deeper
-//   file is refused as a whole: written back, every level indents the lines below it by one
-//   more tab, so a small file nested thousands of levels deep would save as gigabytes.
+// - Containers nest at most LenientXmlReader::kMaxDepth levels, the root's dictionary the first.
+//   A deeper file is refused as a whole: written back, every level indents the lines below it by
+//   one more tab, so a small file nested thousands of levels deep would save as gigabytes.
 // - A file whose tree would pass the read budget (ReadBudget.h; each line read adds to it) is
 //   refused as a whole, like one nested too deep.
 // - "&#13;", the writer's form of a carriage return, is read as one.
@@ -208,12 +209,12 @@ constexpr auto kLetters = [] {
 
 }  // namespace
 
-class plistDict::Reader {
+class plistDict::LenientXmlReader {
 public:
     // Containers nest at most this deep, the root's dictionary counted as the first level.
     static constexpr std::size_t kMaxDepth = 512;
 
-    Reader(LineReader& in, LineShapes shapes) : in_(in), shortcut_(shapes == LineShapes::Shortcut) {}
+    LenientXmlReader(LineReader& in, LineShapes shapes) : in_(in), shortcut_(shapes == LineShapes::Shortcut) {}
     // Fills root from the stream; false when the file nests deeper than kMaxDepth or builds
     // more than its budget allows.
     bool load(plistDict& root);
@@ -240,7 +241,7 @@ private:
         std::size_t pendingPos = 0;
     };
     // A handler gives the child that must now be read from the following lines, or null.
-    using Handler = plistDict* (Reader::*)(State&, std::string_view tag, std::string_view rest);
+    using Handler = plistDict* (LenientXmlReader::*)(State&, std::string_view tag, std::string_view rest);
 
     plistDict* readField(State& st, std::string_view field);
     void readKey(State& st, std::string_view field);
@@ -251,9 +252,10 @@ private:
     plistDict* beginContainer(State& st, std::string_view tag, std::string_view rest);
     plistDict* endValue(State& st, std::string_view tag, std::string_view rest);
     // The begin handler of each ElementKind, in its order.
-    static constexpr Handler kBegin[] = {&Reader::beginValue,     &Reader::beginBoolean,   &Reader::beginValue,
-                                         &Reader::beginContainer, &Reader::beginContainer, &Reader::beginValue,
-                                         &Reader::beginContainer};
+    static constexpr Handler kBegin[] = {&LenientXmlReader::beginValue,     &LenientXmlReader::beginBoolean,
+                                         &LenientXmlReader::beginValue,     &LenientXmlReader::beginContainer,
+                                         &LenientXmlReader::beginContainer, &LenientXmlReader::beginValue,
+                                         &LenientXmlReader::beginContainer};
 
     plistDict* openChild(State& st, bool emptyContainer);
     bool readSimpleLine(State& st, std::string_view line);
@@ -273,7 +275,7 @@ private:
 
 // The entry under key, made at the end when absent. When the key is the one the model sibling
 // has at this position, *shared points to the model's entry.
-plistDict::Entry& plistDict::Reader::entry(State& st, std::string_view key, const Entry** shared) {
+plistDict::Entry& plistDict::LenientXmlReader::entry(State& st, std::string_view key, const Entry** shared) {
     plistdetail::EntryTable& entries = st.node->entries_;
     *shared = nullptr;
     budget_.entry(sizeof(plistdetail::KeyText) + key.size());
@@ -294,7 +296,7 @@ plistDict::Entry& plistDict::Reader::entry(State& st, std::string_view key, cons
 }
 
 // The entry under the current key, typed as spelled; the state takes the type as its value type.
-plistDict::Entry& plistDict::Reader::typedEntry(State& st, std::string_view type, const Entry** shared) {
+plistDict::Entry& plistDict::LenientXmlReader::typedEntry(State& st, std::string_view type, const Entry** shared) {
     const plistdetail::TypeId id = plistdetail::internType(type);
     st.valueType.assign(type);
     st.valueKind = plistdetail::kindOf(id);
@@ -304,7 +306,7 @@ plistDict::Entry& plistDict::Reader::typedEntry(State& st, std::string_view type
 }
 
 // The value text of e, decoded; shared with the model's entry when the text is the same.
-void plistDict::Reader::storeValue(State& st, Entry& e, const Entry* shared, std::string_view value) {
+void plistDict::LenientXmlReader::storeValue(State& st, Entry& e, const Entry* shared, std::string_view value) {
     if (std::memchr(value.data(), '&', value.size())) {
         assignDecoded(text_, value);
         value = text_;
@@ -318,7 +320,7 @@ void plistDict::Reader::storeValue(State& st, Entry& e, const Entry* shared, std
 }
 
 // Applies the field rules to one field.
-plistDict* plistDict::Reader::readField(State& st, std::string_view field) {
+plistDict* plistDict::LenientXmlReader::readField(State& st, std::string_view field) {
     const std::string_view closingTag = st.node->isArray ? "</array>" : "</dict>";
     if (equalsFold(field, closingTag))
         st.last = LastField::Closing;
@@ -345,14 +347,14 @@ plistDict* plistDict::Reader::readField(State& st, std::string_view field) {
     return (this->*handlerFor(st, tag))(st, tag, field.substr(gt + 1));
 }
 
-void plistDict::Reader::readKey(State& st, std::string_view field) {
+void plistDict::LenientXmlReader::readKey(State& st, std::string_view field) {
     std::string_view k = field.substr(5);
     if (endsWithFold(k, "</key>")) k.remove_suffix(6);
     st.currentKey.assign(k);
 }
 
 // A line of a value running on: collected until the closing tag of its element.
-void plistDict::Reader::readContinuation(State& st, std::string_view field) {
+void plistDict::LenientXmlReader::readContinuation(State& st, std::string_view field) {
     const std::size_t at = findCloser(field, st.lastTag, ">");
     const bool closes = at != std::string_view::npos;
     if (closes) {
@@ -370,34 +372,34 @@ void plistDict::Reader::readContinuation(State& st, std::string_view field) {
 
 // "</" + the open value's type, or "</key>", ends a value; any other tag begins an element, by
 // the kind of its name in the table. "<true>" without its "/" is an element named true.
-plistDict::Reader::Handler plistDict::Reader::handlerFor(const State& st, std::string_view tag) {
+plistDict::LenientXmlReader::Handler plistDict::LenientXmlReader::handlerFor(const State& st, std::string_view tag) {
     if (!tag.empty() && tag.front() == '/') {
         const std::string_view closed = tag.substr(1);
-        if (equalsFold(closed, st.valueType) || equalsFold(closed, "key")) return &Reader::endValue;
-        return &Reader::beginValue;
+        if (equalsFold(closed, st.valueType) || equalsFold(closed, "key")) return &LenientXmlReader::endValue;
+        return &LenientXmlReader::beginValue;
     }
     bool selfClosing;
     const plistdetail::ElementRow* row = plistdetail::elementByTag(openEntryType(tag, selfClosing));
-    if (!row || (row->kind == ElementKind::Boolean && !selfClosing)) return &Reader::beginValue;
+    if (!row || (row->kind == ElementKind::Boolean && !selfClosing)) return &LenientXmlReader::beginValue;
     return kBegin[static_cast<std::size_t>(row->kind)];
 }
 
 // <true/> and <false/>: a whole boolean entry in one tag, its value the table's tag.
-plistDict* plistDict::Reader::beginBoolean(State& st, std::string_view tag, std::string_view) {
+plistDict* plistDict::LenientXmlReader::beginBoolean(State& st, std::string_view tag, std::string_view) {
     tag.remove_suffix(1);
     const Entry* shared = nullptr;
     typedEntry(st, plistdetail::typeName(plistdetail::kBooleanType), &shared).setLiteral(plistdetail::booleanTag(tag));
     return nullptr;
 }
 
-plistDict* plistDict::Reader::beginContainer(State& st, std::string_view tag, std::string_view rest) {
+plistDict* plistDict::LenientXmlReader::beginContainer(State& st, std::string_view tag, std::string_view rest) {
     const std::string_view type = openEntryType(tag, st.selfClosing);
     const Entry* shared = nullptr;
     typedEntry(st, type, &shared);
     return openChild(st, findCloser(rest, type, ">") == 0);  // opened and closed on one line: empty
 }
 
-plistDict* plistDict::Reader::beginValue(State& st, std::string_view tag, std::string_view rest) {
+plistDict* plistDict::LenientXmlReader::beginValue(State& st, std::string_view tag, std::string_view rest) {
     const std::string_view type = openEntryType(tag, st.selfClosing);
     const Entry* shared = nullptr;
     Entry& e = typedEntry(st, type, &shared);
@@ -419,7 +421,7 @@ plistDict* plistDict::Reader::beginValue(State& st, std::string_view tag, std::s
 
 // What was collected becomes the value. A dictionary or array type still current opens one
 // more child, as the field rules open a container after every tag.
-plistDict* plistDict::Reader::endValue(State& st, std::string_view, std::string_view) {
+plistDict* plistDict::LenientXmlReader::endValue(State& st, std::string_view, std::string_view) {
     assignDecoded(text_, st.collected);
     budget_.spend(text_.size());
     st.node->values.set(st.currentKey, text_);
@@ -429,7 +431,7 @@ plistDict* plistDict::Reader::endValue(State& st, std::string_view, std::string_
 }
 
 // Attaches the child of a container entry; it is read from the following lines unless empty.
-plistDict* plistDict::Reader::openChild(State& st, bool emptyContainer) {
+plistDict* plistDict::LenientXmlReader::openChild(State& st, bool emptyContainer) {
     if (stack_.size() >= kMaxDepth) {
         tooDeep_ = true;
         return nullptr;
@@ -450,7 +452,7 @@ plistDict* plistDict::Reader::openChild(State& st, bool emptyContainer) {
 // The two line shapes that make up nearly every file, "<key>K</key>" and "<T>V</T>" with a
 // scalar type T, read without cutting fields. Gives exactly what the field rules give for such
 // a line, or false (and does nothing) for any line not of these shapes.
-bool plistDict::Reader::readSimpleLine(State& st, std::string_view line) {
+bool plistDict::LenientXmlReader::readSimpleLine(State& st, std::string_view line) {
     const std::size_t n = line.size();
     if (n < 7 || line[0] != '<' || line[n - 1] != '>') return false;
     const char* const d = line.data();
@@ -490,7 +492,7 @@ bool plistDict::Reader::readSimpleLine(State& st, std::string_view line) {
     return true;
 }
 
-bool plistDict::Reader::load(plistDict& root) {
+bool plistDict::LenientXmlReader::load(plistDict& root) {
     stack_.reserve(kMaxDepth);  // never reallocated: a State stays where it is while its node is read
     stack_.emplace_back().node = &root;
     std::vector<std::string_view> fields;
@@ -554,7 +556,7 @@ void plistDict::beginLoad(std::string_view newName, bool array, plistDict* newPa
 }
 
 bool plistDict::readContent(LineReader& stream, LineShapes shapes) {
-    if (Reader(stream, shapes).load(*this)) return true;
+    if (LenientXmlReader(stream, shapes).load(*this)) return true;
     // Nothing of a refused file stays. Each child takes its subtree down without recursion.
     entries_.clear();
     children.clear();
