@@ -26,10 +26,7 @@ struct Refusal {
     int status = kFailed;
 };
 
-// Built by appending: GCC 12 takes a literal + std::string for a copy onto itself (-Wrestrict).
-std::string named(const fs::path& path) { return std::string("「").append(path.string()).append("」"); }
-
-std::string line(const char* text, const std::string& item) { return std::string(text).append(item).append("\n"); }
+std::string named(const fs::path& path) { return "「" + path.string() + "」"; }
 
 bool isFolder(const fs::path& path) {
     std::error_code ec;
@@ -43,7 +40,7 @@ std::optional<fs::path> findBundle(const Invocation& invocation, platform::Speci
         const fs::path& given = *invocation.bundle;
         if (isFolder(given / model::kBundleName)) return fs::absolute(given / model::kBundleName);
         if (given.extension() == ".app" && isFolder(given)) return fs::absolute(given);
-        refusal.text = line("iTunes.app が見つかりません: ", named(given));
+        refusal.text = "iTunes.app が見つかりません: " + named(given) + "\n";
         return std::nullopt;
     }
     if (std::optional<fs::path> known = bundlesearch::knownBundle(folders)) return known;
@@ -68,14 +65,14 @@ std::optional<std::vector<int>> chooseLanguages(const Invocation& invocation, co
     if (invocation.allLanguages) {
         for (std::size_t i = 0; i < model::kLanguages.size(); ++i)
             if (model::holdsLanguage(bundle, model::kLanguages[i].folder)) rows.push_back(int(i));
-        if (rows.empty()) refusal.text = line("言語フォルダがありません: ", named(model::bundleResources(bundle)));
+        if (rows.empty()) refusal.text = "言語フォルダがありません: " + named(model::bundleResources(bundle)) + "\n";
         if (rows.empty()) return std::nullopt;
         return rows;
     }
     for (const std::string& name : invocation.languages) {
         const int row = languageRow(name);
         if (row < 0) {
-            refusal.text = line("不明な言語です: ", named(name) + "（言語メニューの 17 言語のフォルダ名か項目名）");
+            refusal.text = "不明な言語です: " + named(name) + "（言語メニューの 17 言語のフォルダ名か項目名）\n";
             return std::nullopt;
         }
         if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
@@ -186,8 +183,7 @@ int runCommand(const Invocation& invocation, platform::Platform& platform, const
     }
     if (invocation.command == Command::Restore && !invocation.yes && !streams.interactive) {
         write(streams.err,
-              std::string("restore は端末で確認してから戻します。端末がないときは --yes を付けてください。\n")
-                  .append(usage::usageLine()));
+              "restore は端末で確認してから戻します。端末がないときは --yes を付けてください。\n" + usage::usageLine());
         return kUsage;
     }
     Refusal refusal;
@@ -204,7 +200,7 @@ int runCommand(const Invocation& invocation, platform::Platform& platform, const
     std::error_code ec;
     if (invocation.settings && (!fs::is_regular_file(file, ec) || store.unreadable() || store.prefs->error ||
                                 !settingsfile::holdsSettingsShape(*store.prefs->root))) {
-        write(streams.err, line("設定ファイルを読み込めません: ", named(file)));
+        write(streams.err, "設定ファイルを読み込めません: " + named(file) + "\n");
         return kFailed;
     }
     if (store.unreadable())

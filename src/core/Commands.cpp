@@ -151,9 +151,7 @@ RestoreResult restore(Context& context, const Request& request, const model::Cho
         if (!context.saveSettings) return alert;
         if (const platform::Outcome<> saved = context.settings.save(afterwards); !saved) {
             alert.icon = platform::AlertIcon::Caution;
-            // Appended piece by piece: GCC 12 takes "\n" + std::string for a copy onto itself
-            // (-Wrestrict).
-            alert.explanation.append("\n").append(dialogtexts::settingsNotSaved(saved.failure()));
+            alert.explanation += "\n" + dialogtexts::settingsNotSaved(saved.failure());
         } else {
             result.saved = true;
         }

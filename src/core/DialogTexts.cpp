@@ -351,9 +351,8 @@ std::string previewExplanation(const patcher::PatchPreview& preview) {
     };
     for (const auto& [step, why] : steps) {
         if (*step) continue;
-        // Appended piece by piece: GCC 12 takes "\n" + std::string for a copy onto itself (-Wrestrict).
-        text.append("\n").append(why).append("、適用しても何も書き換えられません。\n");
-        text += failureExplanation(step->failure());
+        text +=
+            "\n" + std::string(why) + "、適用しても何も書き換えられません。\n" + failureExplanation(step->failure());
         break;
     }
     return text;

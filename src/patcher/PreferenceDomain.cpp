@@ -72,8 +72,7 @@ Outcome<> save(Domain& domain, const fs::path& file) {
 Outcome<> moveAside(const fs::path& file) {
     for (int n = 1; n <= kMaxAsideNames; ++n) {
         std::string aside = file.string() + ".damaged";
-        // Appended piece by piece: GCC 12 takes "-" + std::string for a copy onto itself (-Wrestrict).
-        if (n > 1) aside.append("-").append(platform::decimal(n));
+        if (n > 1) aside += "-" + platform::decimal(n);
         if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return {};
         if (errno != EEXIST) return platform::systemFailure(FailureKind::WriteFailed, file, errno);
     }

@@ -101,13 +101,8 @@ Failure openFailure(const fs::path& item, int err) {
 // Non-blocking, so a FIFO put where a file belongs cannot hang the program.
 constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
-// "." + what it is made beside + the tag; the random letters follow. Appended piece by piece:
-// GCC 12 takes "." + std::string for a copy onto itself (a -Wrestrict false positive).
-std::string temporaryStem(std::string_view beside) {
-    std::string stem(".");
-    stem.append(beside).append(kTemporaryTag);
-    return stem;
-}
+// "." + what it is made beside + the tag; the random letters follow.
+std::string temporaryStem(std::string_view beside) { return "." + std::string(beside) + std::string(kTemporaryTag); }
 
 // Makes a rename in `folder` durable. The folder may have been opened O_PATH, which fsync does
 // not take: it is opened again, for reading, through that descriptor. A file system that cannot

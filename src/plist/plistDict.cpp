@@ -217,12 +217,7 @@ bool plistDict::CheckArray() {
     return true;
 }
 
-std::string plistDict::MakeTwo(std::int32_t n) {
-    // Padded in place: GCC 12 takes "0" + std::string for a copy onto itself (-Wrestrict).
-    std::string text = platform::decimal(n);
-    if (n < 10) text.insert(text.begin(), '0');
-    return text;
-}
+std::string plistDict::MakeTwo(std::int32_t n) { return n < 10 ? "0" + platform::decimal(n) : platform::decimal(n); }
 
 void plistDict::SetError(bool isError, std::string_view message) {
     if (!rootClass) return;

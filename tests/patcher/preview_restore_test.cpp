@@ -41,7 +41,7 @@ model::Choices everythingChanged() {
         style.nameRow = 1 - static_cast<int>(s % 2);
         if (model::kStyles[s].isChangeAll()) continue;
         style.sizeRow = 2;
-        style.sizeText = std::string(model::kStyles[s].sizeRows()[2]);  // not assign(): -Wrestrict
+        style.sizeText = model::kStyles[s].sizeRows()[2];
     }
     return c;
 }

@@ -133,13 +133,8 @@ inline std::string dumpTree(const plistDict& root) {
         for (int i = 0; i < node->types.count(); ++i) {
             const std::string key(node->types.key(i));
             const auto value = node->values.lookup(key);
-            // Appended piece by piece: GCC 12 takes "[" + std::string for a copy onto itself (-Wrestrict).
-            out.append(prefix).append("/").append(key).append(" : ").append(*node->types.lookup(key)).append(" = ");
-            if (value)
-                out.append("[").append(*value).append("]");
-            else
-                out.append("-");
-            out.append("\n");
+            out += prefix + "/" + key + " : " + std::string(*node->types.lookup(key)) + " = " +
+                   (value ? "[" + std::string(*value) + "]" : std::string("-")) + "\n";
         }
         for (std::size_t c = 0; c < node->childCount(); ++c)
             kids.emplace_back(&node->childAt(c), prefix + "/" + node->childNameAt(c) + "#" + std::to_string(c));

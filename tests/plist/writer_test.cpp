@@ -91,7 +91,7 @@ TEST(Writer, ContainersFoundByName) {
 TEST(Writer, ManyChildrenUseTheIndexInListOrder) {
     // Enough children for the hashed index; the entry written first has its children last.
     plistDict n;
-    for (int i = 0; i < 200; ++i) n.child(std::string("k").append(std::to_string(i))).SetInteger("v", i);  // -Wrestrict
+    for (int i = 0; i < 200; ++i) n.child("k" + std::to_string(i)).SetInteger("v", i);
     plistDictTestAccess::attachChild(n, "K0", false).SetString("second", "yes");
     const std::string text = writeText(n, 0);
     EXPECT_EQ(text.substr(0, text.find("<key>k1</key>")),

@@ -31,7 +31,7 @@ agent=$(realpath "$5")
 [[ $(id -u) -eq 0 ]] || skip "needs root to start polkitd and a system bus, add a test user and install a policy"
 for tool in /usr/bin/pkexec /usr/lib/polkit-1/polkitd /usr/bin/dbus-daemon /usr/bin/dbus-send /usr/bin/python3 \
   /usr/bin/setpriv /usr/sbin/useradd /usr/sbin/userdel /usr/bin/flock /usr/bin/pkaction; do
-  [[ -x "$tool" ]] || fail "$tool is missing (scripts/packages.txt lists its package)"
+  [[ -x "$tool" ]] || fail "$tool is missing (scripts/packages.txt or packages-test.txt lists its package)"
 done
 
 source "$(dirname "$(realpath "$0")")/system_bus.sh"

@@ -30,7 +30,7 @@ answer=$(realpath "$6")
 for tool in /usr/bin/pkexec /usr/lib/polkit-1/polkitd /usr/lib/polkit-1/polkit-agent-helper-1 /usr/bin/dbus-daemon \
   /usr/bin/dbus-send /usr/bin/python3 /usr/bin/setpriv /usr/sbin/useradd /usr/sbin/userdel /usr/sbin/chpasswd \
   /usr/bin/flock /usr/bin/pkaction; do
-  [[ -x "$tool" ]] || fail "$tool is missing (scripts/packages.txt lists its package)"
+  [[ -x "$tool" ]] || fail "$tool is missing (scripts/packages.txt or packages-test.txt lists its package)"
 done
 
 source "$(dirname "$(realpath "$0")")/system_bus.sh"

@@ -112,7 +112,7 @@ inline std::string stored(const fs::path& file, FakePlatform& f) {
     for (const model::TextStyle& s : model::kStyles) {
         plistDict& style = root.child("fontSettings").child(s.key);
         out += std::string(s.key) + "=" + style.GetString("name", "?");
-        if (!s.isChangeAll()) out.append("/").append(std::to_string(style.GetInteger("size", -9)));  // -Wrestrict
+        if (!s.isChangeAll()) out += "/" + std::to_string(style.GetInteger("size", -9));
         out += "\n";
     }
     return out;

@@ -63,7 +63,7 @@ inline std::map<std::string, std::string> treeState(const std::vector<std::files
                                 std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
                                 std::to_string(st.st_mtim.tv_nsec);
             std::error_code ec;
-            if (entry.is_regular_file(ec)) state.append(" ").append(readFile(entry.path()));  // -Wrestrict
+            if (entry.is_regular_file(ec)) state += " " + readFile(entry.path());
             names[entry.path().string()] = state;
         }
     }
