@@ -23,7 +23,6 @@ std::string lineRead(std::FILE* in) {
 std::string alertText(const platform::Alert& alert) {
     std::string text = alert.message + "\n";
     if (!alert.explanation.empty()) text.append(alert.explanation).append("\n");
-    if (!alert.details.empty()) text.append(alert.details).append("\n");
     return text;
 }
 

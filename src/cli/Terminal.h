@@ -22,7 +22,7 @@ struct TerminalStreams {
     bool interactive = false;
 };
 
-// An alert as text: its message, then its explanation and its listing, each on lines of their own.
+// An alert as text: its message, then its explanation on lines of their own.
 std::string alertText(const platform::Alert& alert);
 
 class TerminalMessages : public platform::MessageBoxes {

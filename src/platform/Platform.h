@@ -22,7 +22,7 @@ enum class AlertIcon { Note, Caution, Stop };
 
 struct Alert {
     Alert() = default;
-    // The four a plain alert is made of, in this order, as `{icon, message, explanation, "OK"}`.
+    // As `{icon, message}`, with the explanation and the button's caption after them when needed.
     Alert(AlertIcon icon, std::string message, std::string explanation = {}, std::string button = "OK")
         : icon(icon), message(std::move(message)), explanation(std::move(explanation)), button(std::move(button)) {}
 
@@ -30,10 +30,6 @@ struct Alert {
     std::string message;
     std::string explanation;
     std::string button = "OK";
-    // A longer read-only listing shown below the explanation, and the window title that goes
-    // with it; both empty for a plain alert.
-    std::string details;
-    std::string title;
 };
 
 // A modal question with two buttons: the first one does what the message asks.

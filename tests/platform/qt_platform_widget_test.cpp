@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -239,28 +238,6 @@ private Q_SLOTS:
         QVERIFY(seen);
     }
 
-    void listingShownReadOnlyInView() {
-        platform::Alert alert{platform::AlertIcon::Note, "「適用」を押すと、次のように変更されます。",
-                              "まだ何も変更していません。"};
-        alert.title = "適用のプレビュー";
-        alert.details = "一行目\n二行目\n";
-        bool seen = false;
-        whenModal([&](QWidget* w) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            QVERIFY(box);
-            seen = true;
-            QCOMPARE(box->windowTitle(), QString("適用のプレビュー"));
-            auto* view = box->findChild<QPlainTextEdit*>("details");
-            QVERIFY(view);
-            QVERIFY(view->isVisible());
-            QVERIFY(view->isReadOnly());
-            QCOMPARE(view->toPlainText(), QString("一行目\n二行目\n"));
-            QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
-        });
-        platform::QtMessageBoxes().show(alert);
-        QVERIFY(seen);
-    }
-
     // The first button answers yes; the other one, Escape and Return (its default) answer no.
     void questionAnswersYesOnlyForItsFirstButton_data() {
         QTest::addColumn<QString>("how");
@@ -381,8 +358,7 @@ private Q_SLOTS:
         }
     }
 
-    // A dialog without a title of its own is titled with the program's name, not the
-    // executable's; one with its own keeps it.
+    // Every message dialog is titled with the program's name, not the executable's.
     void dialogsTitledWithTheProgramsName() {
         const QString before = QGuiApplication::applicationDisplayName();
         QGuiApplication::setApplicationDisplayName("Velarion 11");
@@ -393,14 +369,12 @@ private Q_SLOTS:
         };
         whenModal(record);
         platform::QtMessageBoxes().show({platform::AlertIcon::Stop, "失敗しました"});
-        platform::Alert titled{platform::AlertIcon::Note, "一覧"};
-        titled.title = "適用のプレビュー";
-        titled.details = "一行目\n";
-        whenModal(record);
-        platform::QtMessageBoxes().show(titled);
         whenModal(record);
         platform::QtMessageBoxes().ask({platform::AlertIcon::Caution, "戻しますか？", "", "戻す", "キャンセル"});
-        QCOMPARE(titles, (QStringList{"Velarion 11", "適用のプレビュー", "Velarion 11"}));
+        whenModal(record);
+        platform::QtMessageBoxes().askThreeWay(
+            {platform::AlertIcon::Caution, "どちらにしますか？", "", "一つ目", "二つ目", "キャンセル"});
+        QCOMPARE(titles, (QStringList{"Velarion 11", "Velarion 11", "Velarion 11"}));
         QGuiApplication::setApplicationDisplayName(before);
     }
 

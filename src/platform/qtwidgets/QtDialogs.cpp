@@ -4,15 +4,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
@@ -33,11 +30,8 @@ QMessageBox::Icon qtIcon(AlertIcon icon) {
     return QMessageBox::NoIcon;
 }
 
-// A dialog without a title of its own is the program's; left empty, Qt titles it with the
-// executable's name.
-QString titleOr(const std::string& own) {
-    return own.empty() ? QGuiApplication::applicationDisplayName() : platform::qtText(own);
-}
+// Every message dialog is the program's; left empty, Qt titles it with the executable's name.
+QString programTitle() { return QGuiApplication::applicationDisplayName(); }
 
 // QMessageBox wraps its texts at a width of its own, about half a line of Japanese: each text is
 // given the width of its longest line, up to most of the screen (wrapped beyond that).
@@ -60,7 +54,7 @@ void fitLongestLines(QMessageBox& box) {
 
 void QtMessageBoxes::show(const Alert& alert) {
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(titleOr(alert.title));
+    box.setWindowTitle(programTitle());
     box.setIcon(qtIcon(alert.icon));
     box.setText(platform::qtText(alert.message));
     box.setInformativeText(platform::qtText(alert.explanation));
@@ -68,29 +62,12 @@ void QtMessageBoxes::show(const Alert& alert) {
     box.setDefaultButton(button);
     box.setEscapeButton(button);
     fitLongestLines(box);
-    if (!alert.details.empty()) {
-        // QMessageBox's own detailed text hides behind a button; a listing asked for is shown.
-        auto* view = new QPlainTextEdit(platform::qtText(alert.details), &box);
-        view->setObjectName("details");
-        view->setReadOnly(true);
-        view->setLineWrapMode(QPlainTextEdit::NoWrap);
-        view->setMinimumSize(640, 360);
-        // Between the explanation and the buttons, which move down a row.
-        auto* grid = qobject_cast<QGridLayout*>(box.layout());
-        auto* buttons = box.findChild<QDialogButtonBox*>();
-        if (grid && buttons) {
-            grid->removeWidget(buttons);
-            const int row = grid->rowCount();
-            grid->addWidget(view, row, 0, 1, grid->columnCount());
-            grid->addWidget(buttons, row + 1, 0, 1, grid->columnCount());
-        }
-    }
     box.exec();
 }
 
 bool QtMessageBoxes::ask(const Question& question) {
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(titleOr({}));
+    box.setWindowTitle(programTitle());
     box.setIcon(qtIcon(question.icon));
     box.setText(platform::qtText(question.message));
     box.setInformativeText(platform::qtText(question.explanation));
@@ -106,7 +83,7 @@ bool QtMessageBoxes::ask(const Question& question) {
 
 ThreeWayAnswer QtMessageBoxes::askThreeWay(const ThreeWayQuestion& question) {
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(titleOr({}));
+    box.setWindowTitle(programTitle());
     box.setIcon(qtIcon(question.icon));
     box.setText(platform::qtText(question.message));
     box.setInformativeText(platform::qtText(question.explanation));

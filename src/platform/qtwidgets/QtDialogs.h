@@ -11,8 +11,7 @@ class QLabel;
 
 namespace platform {
 
-// An alert with details gets a read-only, scrollable text view for them below the explanation.
-// A dialog without a title of its own is titled with the application's display name.
+// Every message dialog is titled with the application's display name.
 class QtMessageBoxes : public MessageBoxes {
 public:
     void show(const Alert& alert) override;
