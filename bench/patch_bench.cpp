@@ -67,14 +67,8 @@ public:
     explicit TimedConverter(platform::PlistConverter& real) : real(real) {}
     platform::PlistConverter& real;
     double ms = 0;
-    bool toXml(const fs::path& file) override {
-        return timed([&] { return real.toXml(file); });
-    }
-    bool toBinary(const fs::path& file) override {
-        return timed([&] { return real.toBinary(file); });
-    }
-    platform::Outcome<std::string> convert(std::string_view bytes, Form to, const fs::path& scratch) override {
-        return timed([&] { return real.convert(bytes, to, scratch); });
+    platform::Outcome<std::string> convert(std::string_view bytes, Form to) override {
+        return timed([&] { return real.convert(bytes, to); });
     }
 
 private:
@@ -158,11 +152,11 @@ int main() {
     std::printf("patch ms with libplist in child processes %s\n", oneDecimal(forkedMs).c_str());
     {
         // The edits alone, on the XML form in memory.
-        const fs::path xml = dir / "strings.xml";
-        fs::copy_file(strings, xml);
-        own.toXml(xml);
-        std::ifstream in(xml, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ifstream in(strings, std::ios::binary);
+        const std::string binary((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const platform::Outcome<std::string> xml = own.convert(binary, platform::PlistConverter::Form::Xml);
+        if (!xml) return 1;
+        const std::string& text = *xml;
         std::ifstream listIn(genreList, std::ios::binary);
         const std::string list((std::istreambuf_iterator<char>(listIn)), std::istreambuf_iterator<char>());
         const auto entries = patcher::parseGenreList(list);

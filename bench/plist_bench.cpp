@@ -514,11 +514,12 @@ int roundtrip(const fs::path& in, const fs::path& out) {
 }
 
 int toBinaryForm(const fs::path& in, const fs::path& out) {
-    std::error_code ec;
-    fs::copy_file(in, out, fs::copy_options::overwrite_existing, ec);
     plistConverter real;
-    if (ec || !real.toBinary(out)) {
-        std::fprintf(stderr, "cannot convert %s\n", in.c_str());
+    platform::Outcome<std::string> binary = platform::readFile(in, std::string::npos);
+    if (binary) binary = real.convert(*binary, platform::PlistConverter::Form::Binary);
+    const platform::Outcome<> written = binary ? platform::replaceFile(out, *binary) : platform::Outcome<>(binary);
+    if (!written) {
+        std::fprintf(stderr, "cannot convert %s: %s\n", in.c_str(), written.failure().reason.c_str());
         return 1;
     }
     std::printf("wrote %s: %.1f MB\n", out.c_str(), static_cast<double>(fs::file_size(out)) / 1e6);

@@ -107,11 +107,10 @@ std::vector<std::optional<std::string>> genreNames(std::string_view xml, const s
 
 namespace {
 
-// `bytes` in the form `to`; any scratch copy lies in `scratchFolder` and is gone afterwards.
+// `bytes` in the form `to`; a failure names `item`.
 platform::Outcome<std::string> converted(std::string_view bytes, const std::filesystem::path& item,
-                                         const std::filesystem::path& scratchFolder,
                                          platform::PlistConverter& converter, platform::PlistConverter::Form to) {
-    platform::Outcome<std::string> out = converter.convert(bytes, to, scratchFolder / model::kLocalizableFile);
+    platform::Outcome<std::string> out = converter.convert(bytes, to);
     if (!out && out.failure().kind == platform::FailureKind::NotAPropertyList)
         return platform::failure(platform::FailureKind::NotAPropertyList, item);
     return out;
@@ -120,14 +119,13 @@ platform::Outcome<std::string> converted(std::string_view bytes, const std::file
 }  // namespace
 
 platform::Outcome<std::string> xmlForm(std::string_view bytes, const std::filesystem::path& item,
-                                       const std::filesystem::path& scratchFolder,
                                        platform::PlistConverter& converter) {
-    return converted(bytes, item, scratchFolder, converter, platform::PlistConverter::Form::Xml);
+    return converted(bytes, item, converter, platform::PlistConverter::Form::Xml);
 }
 
 platform::Outcome<GenrePlan> planGenreStep(const platform::Folder& languageFolder, bool localize,
-                                           const std::filesystem::path& genreList, platform::PlistConverter& converter,
-                                           const std::filesystem::path& scratchFolder) {
+                                           const std::filesystem::path& genreList,
+                                           platform::PlistConverter& converter) {
     GenrePlan plan;
     if (localize) {
         if (somethingAt(languageFolder, model::kLocalizableBackup)) plan.action = GenrePlan::Action::PutBackBackup;
@@ -140,13 +138,12 @@ platform::Outcome<GenrePlan> planGenreStep(const platform::Folder& languageFolde
     if (!mode) return mode.failure();
     platform::Outcome<std::string> original = platform::readFileIn(languageFolder, model::kLocalizableFile);
     if (!original) return original.failure();
-    // Binary -> XML -> edited -> binary on scratch copies, so that the file itself never holds
-    // the XML form and a failed conversion leaves it untouched.
-    const platform::Outcome<std::string> xml = xmlForm(*original, strings, scratchFolder, converter);
+    // Binary -> XML -> edited -> binary in memory, so that the file itself never holds the XML
+    // form and a failed conversion leaves it untouched.
+    const platform::Outcome<std::string> xml = xmlForm(*original, strings, converter);
     if (!xml) return xml.failure();
-    platform::Outcome<std::string> patched =
-        converted(replaceGenres(*xml, parseGenreList(*list)), strings, scratchFolder, converter,
-                  platform::PlistConverter::Form::Binary);
+    platform::Outcome<std::string> patched = converted(replaceGenres(*xml, parseGenreList(*list)), strings, converter,
+                                                       platform::PlistConverter::Form::Binary);
     if (!patched) return patched.failure();
     plan.action = GenrePlan::Action::Replace;
     plan.original = std::move(*original);
@@ -160,7 +157,7 @@ platform::Outcome<> patchGenres(const std::filesystem::path& localizableStrings,
     const std::filesystem::path folder = localizableStrings.parent_path();
     const platform::Outcome<OpenedFolder> opened = openLanguageFolder(folder);
     if (!opened) return opened.failure();
-    const platform::Outcome<GenrePlan> plan = planGenreStep(opened->folder(), localize, genreList, converter, folder);
+    const platform::Outcome<GenrePlan> plan = planGenreStep(opened->folder(), localize, genreList, converter);
     if (!plan) return plan;
     return writeGenres(opened->folder(), *plan);
 }

@@ -38,11 +38,10 @@ std::string replaceGenres(std::string_view xml, const std::vector<GenreEntry>& e
 // key does not occur; in the order of `entries`.
 std::vector<std::optional<std::string>> genreNames(std::string_view xml, const std::vector<GenreEntry>& entries);
 
-// The XML form of a binary (or XML) property list, converted on a scratch copy in
-// `scratchFolder` that is gone afterwards. `item` is the file the bytes came from, for the
-// failure (NotAPropertyList when they could not be converted).
+// The XML form of a binary (or XML) property list. `item` is the file the bytes came from, for
+// the failure (NotAPropertyList when they could not be converted).
 platform::Outcome<std::string> xmlForm(std::string_view bytes, const std::filesystem::path& item,
-                                       const std::filesystem::path& scratchFolder, platform::PlistConverter& converter);
+                                       platform::PlistConverter& converter);
 
 // What the genre step does to "Localizable.strings", worked out without touching it.
 struct GenrePlan {
@@ -53,18 +52,17 @@ struct GenrePlan {
     std::string patched;   // Replace: the binary file the step writes
 };
 
-// Reads "Localizable.strings" in the language folder and, for localize false, the genre list, and edits a converted
-// copy made in `scratchFolder`. The failure names what could not be read or converted.
+// Reads "Localizable.strings" in the language folder and, for localize false, the genre list, and
+// edits the file's XML form in memory. The failure names what could not be read or converted.
 platform::Outcome<GenrePlan> planGenreStep(const platform::Folder& languageFolder, bool localize,
-                                           const std::filesystem::path& genreList, platform::PlistConverter& converter,
-                                           const std::filesystem::path& scratchFolder);
+                                           const std::filesystem::path& genreList, platform::PlistConverter& converter);
 
 // What the plan says, done: nothing, the backup put back, or the backup made once and the file
 // replaced atomically. On failure the file is as it was.
 platform::Outcome<> writeGenres(const platform::Folder& languageFolder, const GenrePlan& plan);
 
 // The genre step on `localizableStrings`. localize false: the backup made once, then the file
-// converted, edited and converted back on a scratch copy and replaced atomically. localize true:
+// converted, edited and converted back in memory and replaced atomically. localize true:
 // the backup, if any, renamed over the file. On failure (a missing or unreadable `genreList`
 // included) the file is as it was before the step.
 platform::Outcome<> patchGenres(const std::filesystem::path& localizableStrings, bool localize,

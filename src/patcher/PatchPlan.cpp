@@ -25,7 +25,7 @@ PatchPlan planPatch(const platform::Outcome<OpenedFolder>& languageFolder, const
     }
     const platform::Folder folder = languageFolder->folder();
     plan.styles = planTextStyles(folder, choices, innerFontName);
-    plan.genres = planGenreStep(folder, localize, services.genreList, services.converter, services.scratchFolder);
+    plan.genres = planGenreStep(folder, localize, services.genreList, services.converter);
     return plan;
 }
 

@@ -47,7 +47,7 @@ using GenreNames = std::vector<std::optional<std::string>>;
 // The names of every entry in a strings file's bytes; nothing when they cannot be converted.
 std::optional<GenreNames> namesIn(std::string_view bytes, const fs::path& item, const std::vector<GenreEntry>& entries,
                                   const PreviewServices& services) {
-    const platform::Outcome<std::string> xml = xmlForm(bytes, item, services.scratchFolder, services.converter);
+    const platform::Outcome<std::string> xml = xmlForm(bytes, item, services.converter);
     if (!xml) return std::nullopt;
     return genreNames(*xml, entries);
 }

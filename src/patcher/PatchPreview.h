@@ -1,6 +1,6 @@
 // What an apply with the given choices would change, worked out by the patch's own steps in a
-// mode that writes nothing: no file of the language folder or the preferences is touched, no
-// file is converted in place and no password is asked.
+// mode that writes nothing: no file of the language folder or the preferences is touched and no
+// password is asked.
 #pragma once
 
 #include "model/SettingsModel.h"

@@ -12,7 +12,6 @@ PatchServices patchServices(platform::Platform& platform, std::function<void()> 
                          platform.plistConverter,
                          platform.folders.grantHelper(),
                          platform.folders.resources() / model::kGenreListFile,
-                         platform.folders.temporary(),
                          ::getuid(),
                          platform.launcher.alreadyElevated(),
                          std::move(whileWaiting)};
@@ -20,14 +19,12 @@ PatchServices patchServices(platform::Platform& platform, std::function<void()> 
 
 PreviewServices planServices(const PatchServices& services) {
     // The plan is worked out on one thread, whatever the caller waits on.
-    return PreviewServices{services.preferences, services.converter, services.genreList, services.scratchFolder, {}};
+    return PreviewServices{services.preferences, services.converter, services.genreList, {}};
 }
 
 PreviewServices previewServices(platform::Platform& platform, std::function<void()> whileWaiting) {
-    // Copies are converted outside the bundle: the preview writes nothing of iTunes'.
     return PreviewServices{platform.preferences, platform.plistConverter,
-                           platform.folders.resources() / model::kGenreListFile, platform.folders.temporary(),
-                           std::move(whileWaiting)};
+                           platform.folders.resources() / model::kGenreListFile, std::move(whileWaiting)};
 }
 
 }  // namespace patcher

@@ -14,10 +14,9 @@ struct PatchServices {
     platform::PreferenceWriter& preferences;
     platform::ElevatedLauncher& launcher;
     platform::PlistConverter& converter;
-    std::filesystem::path grantHelper;    // "velarion-grant", the helper root runs
-    std::filesystem::path genreList;      // the program's "genre.txt"
-    std::filesystem::path scratchFolder;  // where copies are converted, outside the bundle
-    uid_t user;                           // who the language folder is handed to
+    std::filesystem::path grantHelper;  // "velarion-grant", the helper root runs
+    std::filesystem::path genreList;    // the program's "genre.txt"
+    uid_t user;                         // who the language folder is handed to
     // The program runs as root: it may write the folder as it is, and no owner changes.
     bool asRoot;
     // Called while the patch waits (for the password, for the helper): the caller keeps its
@@ -29,8 +28,7 @@ struct PatchServices {
 struct PreviewServices {
     platform::PreferenceWriter& preferences;
     platform::PlistConverter& converter;
-    std::filesystem::path genreList;      // the program's "genre.txt"
-    std::filesystem::path scratchFolder;  // where copies are converted, outside the bundle
+    std::filesystem::path genreList;  // the program's "genre.txt"
     // Called while the preview is worked out on a thread of its own: the caller keeps its window
     // painted and serves no input. Without it the preview is worked out on the caller's thread.
     std::function<void()> whileWaiting;

@@ -277,7 +277,7 @@ Outcome<> replaceFileIn(const Folder& folder, std::string_view name, std::string
 
 bool isLeftover(std::string_view name, std::string_view of) {
     // "." + what it was made beside + the tag and six letters; what it was made beside may be a
-    // temporary file itself (a copy converted in place).
+    // temporary file itself (earlier versions left those when a conversion was cut short).
     const std::size_t suffix = kTemporaryTag.size() + kRandomLetters;
     if (name.size() < 1 + suffix || name.front() != '.') return false;
     const std::string_view tail = name.substr(name.size() - suffix);

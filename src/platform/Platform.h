@@ -123,20 +123,16 @@ public:
     virtual std::optional<FaceLook> lookOf(const std::string& postScriptName, const std::string& text) = 0;
 };
 
-// Two in-place conversions of a property-list file given by its path (plutil -convert).
+// The conversion between the two forms of a property list (plutil -convert xml1 / binary1), on
+// bytes in memory.
 class PlistConverter {
 public:
     enum class Form { Xml, Binary };
 
     virtual ~PlistConverter() = default;
-    // Each returns false, and leaves the file as it was, when the conversion failed.
-    virtual bool toXml(const std::filesystem::path& file) = 0;
-    virtual bool toBinary(const std::filesystem::path& file) = 0;
-    // The bytes of a property list in the form `to`; NotAPropertyList (with no item) when they
-    // are none. By default a scratch copy made beside `scratch` (a path in a folder of the
-    // program's own, named like the file it stands for) is converted by the two above and is gone
-    // afterwards; a converter that works in memory makes no file.
-    virtual Outcome<std::string> convert(std::string_view bytes, Form to, const std::filesystem::path& scratch);
+    // The bytes of a property list (either form) in the form `to`; NotAPropertyList (with no
+    // item) when they are none, or when `to` cannot hold what they hold.
+    virtual Outcome<std::string> convert(std::string_view bytes, Form to) = 0;
 };
 
 class SpecialFolders {
@@ -148,8 +144,6 @@ public:
     virtual std::filesystem::path home() = 0;
     // The program's resources folder (genre.txt, the logo).
     virtual std::filesystem::path resources() = 0;
-    // Where scratch copies go that must not lie beside the user's files.
-    virtual std::filesystem::path temporary() = 0;
     // The program's own helper that root runs to hand the language folder to the user
     // ("velarion-grant"): the one beside the program, installed root-owned with it.
     virtual std::filesystem::path grantHelper() = 0;

@@ -1,17 +1,13 @@
-// The two in-place conversions of a property-list file (plutil -convert xml1 / binary1), done by
-// the library's own codec in this process. Either form is taken as input: a file already in the
-// asked form is checked (an XML file is rewritten in the writer's layout, a binary one left as it
-// is). A file that is not a property list, or whose content the other form cannot hold, fails
-// and is left as it was; a conversion that works replaces the file atomically.
+// The conversion between the two forms of a property list (plutil -convert xml1 / binary1), done
+// by the library's own codec on bytes in memory. Either form is taken as input: bytes already in
+// the asked form are checked (XML comes back in the writer's layout, binary as it is). Bytes that
+// are no property list, or whose content the other form cannot hold, fail with the codec's
+// reason.
 #pragma once
 
 #include "platform/Platform.h"
 
 class plistConverter : public platform::PlistConverter {
 public:
-    bool toXml(const std::filesystem::path& file) override;
-    bool toBinary(const std::filesystem::path& file) override;
-    // In memory, no scratch file: the same conversions on bytes.
-    platform::Outcome<std::string> convert(std::string_view bytes, Form to,
-                                           const std::filesystem::path& scratch) override;
+    platform::Outcome<std::string> convert(std::string_view bytes, Form to) override;
 };

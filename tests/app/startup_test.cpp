@@ -262,15 +262,17 @@ private Q_SLOTS:
         QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), std::string("not a property list\n"));
     }
 
-    // The temporary folder is everyone's: a file there of the program's own pattern, another
+    // A file of the program's own temporary pattern outside the language folders, another
     // account's or not, is left alone.
     void foundBundleRunsTheLoop() {
         FakePlatform f;
         fs::create_directories(f.folders.applicationsFolder / "iTunes.app");
-        const fs::path foreign = f.folders.temporaryFolder / ".Localizable.strings.velarion-AbCdEf";
+        const fs::path elsewhere = f.home() / "tmp";
+        fs::create_directories(elsewhere);
+        const fs::path foreign = elsewhere / ".Localizable.strings.velarion-AbCdEf";
         std::ofstream(foreign) << "another account's";
         QCOMPARE(::chown(foreign.c_str(), 4242, 4242), 0);
-        std::ofstream(f.folders.temporaryFolder / ".Localizable.strings.velarion-ownOne") << "ours";
+        std::ofstream(elsewhere / ".Localizable.strings.velarion-ownOne") << "ours";
         const std::vector<fs::path> before = contents(f.home());
         LoopProbe probe;
         QCOMPARE(runVelarion(app(), f.platform), loopRan);

@@ -188,8 +188,8 @@ private Q_SLOTS:
     void previewWritesNothing() {
         Rig rig;
         rig.writeSettings(kStored);
-        // The scratch folder aside: copies are converted there, outside the user's files.
-        const std::vector<fs::path> users{rig.f.folders.applicationsFolder, rig.f.folders.preferencesFolder};
+        // The whole home: nothing of the user's, nor anything beside it, is written.
+        const std::vector<fs::path> users{rig.f.home()};
         const auto before = testutil::treeState(users);
         TerminalRun run(rig, invocation(cli::Command::Preview), false);
         QCOMPARE(run.status, cli::kDone);

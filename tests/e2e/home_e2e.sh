@@ -54,7 +54,7 @@ namespace=("$@")
 content_height=657
 
 # The program alone in its namespace: the fresh home over the account's, "/" read-only, HOME and
-# XDG_CONFIG_HOME unset. Scratch files and Qt's run-time folder go to the home too, since /tmp
+# XDG_CONFIG_HOME unset. Temporary files and Qt's run-time folder go to the home too, since /tmp
 # is read-only there.
 "${namespace[@]}" bash -c '
   mount --bind "$1" "$2" && mount -o remount,bind,ro / || exit 99

@@ -92,7 +92,6 @@ struct Rig {
     fs::path applications = dir / "Applications";
     fs::path home = dir / "home";
     fs::path prefsFolder = dir / "prefs";
-    fs::path scratch = dir / "tmp";
     fs::path genreList = VELARION_GENRE_LIST;
     fs::path grantHelper = VELARION_GRANT_HELPER;
     FakeLauncher launcher;
@@ -104,7 +103,6 @@ struct Rig {
     Rig() {
         fs::create_directories(home);
         fs::create_directories(prefsFolder);
-        fs::create_directories(scratch);
         samplebundle::Options options;
         options.strings = 400;
         options.folders = {"Japanese", "English"};
@@ -115,8 +113,7 @@ struct Rig {
     fs::path folder() const { return samplebundle::languageFolder(applications, "Japanese"); }
     fs::path strings() const { return folder() / "Localizable.strings"; }
     patcher::PatchServices services() {
-        return {preferences,        launcher, converter,  grantHelper,
-                genreList,          scratch,  ::getuid(), launcher.alreadyElevated(),
+        return {preferences,        launcher, converter, grantHelper, genreList, ::getuid(), launcher.alreadyElevated(),
                 [this] { ++waits; }};
     }
     platform::Outcome<> apply(const model::Choices& c) {

@@ -153,7 +153,6 @@ TEST(ApplyPatch, AllOrNothing) {
             << testutil::outcomeText(applied);
         EXPECT_EQ(testutil::treeState({rig.applications, rig.prefsFolder, rig.home}), before);
         EXPECT_EQ(rig.launcher.calls.size(), c.asksPassword ? 1u : 0u);
-        EXPECT_TRUE(fs::is_empty(rig.scratch));
     }
 }
 

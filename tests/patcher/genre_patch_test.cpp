@@ -118,12 +118,12 @@ struct GenreFixture {
     fs::path backup() const { return folder / model::kLocalizableBackup; }
     platform::Outcome<> patch(bool localize) { return patcher::patchGenres(strings(), localize, genreList, converter); }
 
-    // The XML form of a binary strings file, from a copy.
+    // The XML form of a binary strings file.
     std::string xmlOf(const fs::path& file) {
-        const fs::path copy = dir / "copy.plist";
-        fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
-        EXPECT_TRUE(converter.toXml(copy));
-        return readFile(copy);
+        const platform::Outcome<std::string> xml =
+            converter.convert(readFile(file), platform::PlistConverter::Form::Xml);
+        EXPECT_TRUE(xml);
+        return xml ? *xml : std::string();
     }
 };
 
@@ -189,13 +189,19 @@ namespace {
 // The real converter, with a chance to spoil either conversion.
 class SpoilingConverter : public platform::PlistConverter {
 public:
+    using Hook = std::function<platform::Outcome<std::string>(std::string_view)>;
     plistConverter real;
-    std::function<bool(const fs::path&)> toXmlHook = [this](const fs::path& p) { return real.toXml(p); };
-    std::function<bool(const fs::path&)> toBinaryHook = [this](const fs::path& p) { return real.toBinary(p); };
+    Hook toXmlHook = [this](std::string_view bytes) { return real.convert(bytes, Form::Xml); };
+    Hook toBinaryHook = [this](std::string_view bytes) { return real.convert(bytes, Form::Binary); };
     std::optional<patchertest::FileSizeLimit> limit;
-    bool toXml(const fs::path& file) override { return toXmlHook(file); }
-    bool toBinary(const fs::path& file) override { return toBinaryHook(file); }
+    platform::Outcome<std::string> convert(std::string_view bytes, Form to) override {
+        return to == Form::Xml ? toXmlHook(bytes) : toBinaryHook(bytes);
+    }
 };
+
+platform::Outcome<std::string> refused(std::string_view) {
+    return platform::failure(platform::FailureKind::NotAPropertyList);
+}
 
 }  // namespace
 
@@ -211,20 +217,18 @@ TEST(PatchGenres, OffFailuresLeaveTheFileAsItWas) {
              fs::remove(f.genreList);
              fs::create_directory(f.genreList);
          }},
-        {"the conversion to XML fails",
-         [](GenreFixture&, SpoilingConverter& c) { c.toXmlHook = [](const fs::path&) { return false; }; }},
-        {"the conversion back fails",
-         [](GenreFixture&, SpoilingConverter& c) { c.toBinaryHook = [](const fs::path&) { return false; }; }},
+        {"the conversion to XML fails", [](GenreFixture&, SpoilingConverter& c) { c.toXmlHook = refused; }},
+        {"the conversion back fails", [](GenreFixture&, SpoilingConverter& c) { c.toBinaryHook = refused; }},
         {"a file that is no property list",
          [](GenreFixture& f, SpoilingConverter&) { writeFile(f.strings(), "bplist00 but not really"); }},
         {"an edit that leaves the XML broken, so the conversion back refuses it",
          [](GenreFixture& f, SpoilingConverter&) { writeFile(f.genreList, "\"Finder\" = \"x\";\n"); }},
         {"the new file cannot be written, even as root",
          [](GenreFixture&, SpoilingConverter& c) {
-             c.toBinaryHook = [&c](const fs::path& p) {
-                 const bool ok = c.real.toBinary(p);
+             c.toBinaryHook = [&c](std::string_view bytes) {
+                 platform::Outcome<std::string> binary = c.real.convert(bytes, platform::PlistConverter::Form::Binary);
                  c.limit.emplace(16);  // lifted as soon as the step returns
-                 return ok;
+                 return binary;
              };
          }},
     };
@@ -239,7 +243,7 @@ TEST(PatchGenres, OffFailuresLeaveTheFileAsItWas) {
         converter.limit.reset();
         EXPECT_FALSE(ok);
         EXPECT_EQ(readFile(f.strings()), before);
-        EXPECT_EQ(patchertest::namesIn(f.folder), names);  // no backup, no scratch file left
+        EXPECT_EQ(patchertest::namesIn(f.folder), names);  // no backup, nothing else left
     }
 }
 

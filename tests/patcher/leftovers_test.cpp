@@ -32,7 +32,7 @@ TEST(Leftovers, OnlyTheProgramsOwnTemporaryFilesBesideTheFilesItWritesGo) {
         japanese / ".backup_Localizable1101.strings.velarion-ZZZZZZ",
         prefs / ".Velarion.plist.velarion-abcdef",
         prefs / ".com.apple.iTunes.plist.velarion-012345",
-        japanese / "..Localizable.strings.velarion-qwerty.velarion-asdfgh",  // a copy converted in place
+        japanese / "..Localizable.strings.velarion-qwerty.velarion-asdfgh",  // beside a temporary file
     };
     for (const fs::path& p : leftovers) writeFile(p, "half");
     // What stays: other names, other patterns, and whatever is not a plain file.

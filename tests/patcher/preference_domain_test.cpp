@@ -123,7 +123,6 @@ TEST(PreferenceDomain, AsksForThePreferencesFolderAtEachWrite) {
         fs::path preferences() override { return prefs; }
         fs::path home() override { return {}; }
         fs::path resources() override { return {}; }
-        fs::path temporary() override { return {}; }
         fs::path grantHelper() override { return {}; }
     } folders;
     TempDir dir;

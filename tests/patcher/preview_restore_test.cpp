@@ -54,15 +54,14 @@ model::Choices localized(model::Choices c) {
 }
 
 struct PreviewRig : Rig {
-    TempDir scratch;
     patcher::PatchPreview preview(const model::Choices& c) {
-        const patcher::PreviewServices services{preferences, converter, genreList, scratch.path(), {}};
+        const patcher::PreviewServices services{preferences, converter, genreList, {}};
         return patcher::PreviewPatch(strings(), c, innerFontName, services);
     }
     patcher::RestoreReport restore() { return patcher::RestoreAsShipped(strings(), services()); }
     // Each genre entry's name in the strings file as it is now.
     std::vector<std::optional<std::string>> genreNamesNow() {
-        const auto xml = patcher::xmlForm(readFile(strings()), strings(), scratch.path(), converter);
+        const auto xml = patcher::xmlForm(readFile(strings()), strings(), converter);
         EXPECT_TRUE(xml.ok());
         return patcher::genreNames(xml ? *xml : std::string(), patcher::parseGenreList(readFile(genreList)));
     }
@@ -140,7 +139,6 @@ TEST(PreviewPatch, WritesNothingAnywhere) {
     }
     EXPECT_EQ(testutil::treeState(watched), before);
     EXPECT_EQ(rig.launcher.calls.size(), launches);  // no password asked
-    EXPECT_TRUE(fs::is_empty(rig.scratch.path()));   // the converted copies are gone too
 }
 
 TEST(PreviewPatch, ListsExactlyWhatTheFollowingApplyChanges) {
@@ -330,14 +328,12 @@ public:
     explicit ConverterWaitingForTheCaller(platform::PlistConverter& real) : real_(real) {}
     std::atomic<int> callbacks{0};
     int callbacksSeen = -1;  // at the first conversion
-    bool toXml(const fs::path& file) override { return real_.toXml(file); }
-    bool toBinary(const fs::path& file) override { return real_.toBinary(file); }
-    platform::Outcome<std::string> convert(std::string_view bytes, Form to, const fs::path& scratch) override {
+    platform::Outcome<std::string> convert(std::string_view bytes, Form to) override {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (callbacks < 3 && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (callbacksSeen < 0) callbacksSeen = callbacks;
-        return real_.convert(bytes, to, scratch);
+        return real_.convert(bytes, to);
     }
 
 private:
@@ -355,16 +351,16 @@ TEST(PatchPlan, TheCallerIsCalledBackWhileThePlanIsWorkedOut) {
         ConverterWaitingForTheCaller slow(rig.converter);
         const std::function<void()> callback = [&] { ++slow.callbacks; };
         if (preview) {
-            const patcher::PreviewServices services{rig.preferences, slow, rig.genreList, rig.scratch.path(), callback};
+            const patcher::PreviewServices services{rig.preferences, slow, rig.genreList, callback};
             const patcher::PatchPreview p =
                 patcher::PreviewPatch(rig.strings(), defaults(), rig.innerFontName, services);
             EXPECT_TRUE(p.genresStep.ok());
             EXPECT_FALSE(p.genres.empty());
         } else {
             const patcher::PatchServices services = rig.services();
-            const patcher::PatchServices slowServices{services.preferences, services.launcher,  slow,
-                                                      services.grantHelper, services.genreList, services.scratchFolder,
-                                                      services.user,        services.asRoot,    callback};
+            const patcher::PatchServices slowServices{
+                services.preferences, services.launcher, slow,    services.grantHelper, services.genreList,
+                services.user,        services.asRoot,   callback};
             EXPECT_TRUE(patcher::ApplyPatch(rig.strings(), defaults(), rig.innerFontName, slowServices).ok());
         }
         EXPECT_GE(slow.callbacksSeen, 3);

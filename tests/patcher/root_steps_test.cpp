@@ -71,7 +71,7 @@ TEST(RootSteps, AFolderSwappedAfterTheReadIsNotWhereTheStepsWrite) {
     const platform::Outcome<patcher::StylesPlan> stylesPlan =
         patcher::planTextStyles(opened->folder(), defaults(), rig.innerFontName);
     const platform::Outcome<patcher::GenrePlan> genrePlan =
-        patcher::planGenreStep(opened->folder(), false, rig.genreList, rig.converter, rig.scratch);
+        patcher::planGenreStep(opened->folder(), false, rig.genreList, rig.converter);
     ASSERT_TRUE(stylesPlan && genrePlan);
 
     // Between root's read and its writes the folder becomes a link into the root-only folder.

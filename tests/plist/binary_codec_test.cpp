@@ -4,6 +4,7 @@
 #include "BinaryPlistBuilder.h"
 #include "TextStream.h"
 #include "plistCodec.h"
+#include "plistConverter.h"
 #include "plistDict.h"
 #include "plistDocument.h"
 #include "plist_test_util.h"
@@ -457,7 +458,7 @@ TEST(BinaryCodec, RefusalsSayWhyAndWhere) {
     }
     // The conversion in memory passes the reason on.
     plistConverter converter;
-    const auto converted = converter.convert(bplist({bytes({0xA1, 0})}), platform::PlistConverter::Form::Xml, {});
+    const auto converted = converter.convert(bplist({bytes({0xA1, 0})}), platform::PlistConverter::Form::Xml);
     ASSERT_FALSE(converted.ok());
     EXPECT_EQ(converted.failure().kind, platform::FailureKind::NotAPropertyList);
     EXPECT_EQ(converted.failure().reason, "cycle at byte 9");

@@ -1,5 +1,5 @@
-// The program's converter: both conversions in place, either form taken as input, exact both
-// ways (line ends, keys equal but for case), and failures that leave the file as it was.
+// The program's converter: both conversions, either form taken as input, exact both ways (line
+// ends, keys equal but for case), and failures.
 #include "plistCodec.h"
 #include "plistConverter.h"
 #include "plist_test_util.h"
@@ -7,15 +7,9 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
-#include <sys/stat.h>
-
-#include <filesystem>
 #include <string>
 
-namespace fs = std::filesystem;
-using testutil::readFile;
-using testutil::TempDir;
-using testutil::writeFile;
+using Form = platform::PlistConverter::Form;
 
 namespace {
 
@@ -46,27 +40,21 @@ std::string ourBinaryCut() {
 
 }  // namespace
 
-TEST(Converter, BothWaysInPlaceAndExact) {
-    TempDir dir;
-    const fs::path file = dir / "Localizable.strings";
-    writeFile(file, kLayout);
-    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+TEST(Converter, BothWaysExact) {
     plistConverter conv;
-    ASSERT_TRUE(conv.toBinary(file));
-    const std::string binary = readFile(file);
-    EXPECT_TRUE(isBinary(binary));
-    ASSERT_TRUE(conv.toXml(file));
-    EXPECT_EQ(readFile(file), kLayout);
-    struct stat st {};
-    ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    ASSERT_TRUE(conv.toBinary(file));
-    EXPECT_TRUE(readFile(file) == binary);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    const platform::Outcome<std::string> binary = conv.convert(kLayout, Form::Binary);
+    ASSERT_TRUE(binary);
+    EXPECT_TRUE(isBinary(*binary));
+    const platform::Outcome<std::string> xml = conv.convert(*binary, Form::Xml);
+    ASSERT_TRUE(xml);
+    EXPECT_EQ(*xml, kLayout);
+    const platform::Outcome<std::string> again = conv.convert(*xml, Form::Binary);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(*again == *binary);
 
     // libplist reads the strings of our binary form as written.
     plist_t node = nullptr;
-    plist_from_bin(binary.data(), static_cast<uint32_t>(binary.size()), &node);
+    plist_from_bin(binary->data(), static_cast<uint32_t>(binary->size()), &node);
     ASSERT_NE(node, nullptr);
     char* s = nullptr;
     plist_get_string_val(plist_dict_get_item(node, "Dialog.Sure"), &s);
@@ -80,90 +68,55 @@ TEST(Converter, BothWaysInPlaceAndExact) {
 }
 
 TEST(Converter, EitherFormIsTaken) {
-    TempDir dir;
-    const fs::path file = dir / "f.plist";
     plistConverter conv;
-    // XML in another layout becomes the writer's layout; a binary file asked to be binary stays
-    // as it is, byte for byte.
+    // XML in another layout becomes the writer's layout; binary asked to be binary stays as it
+    // is, byte for byte.
     std::string oneLine = kLayout;
     std::erase(oneLine, '\t');
-    writeFile(file, "<!-- hand-written -->" + oneLine);
-    ASSERT_TRUE(conv.toXml(file));
-    EXPECT_EQ(readFile(file), kLayout);
-    ASSERT_TRUE(conv.toBinary(file));
-    const std::string binary = readFile(file);
-    ASSERT_TRUE(conv.toBinary(file));
-    EXPECT_TRUE(readFile(file) == binary);
-    ASSERT_TRUE(conv.toXml(file));
-    ASSERT_TRUE(conv.toXml(file));
-    EXPECT_EQ(readFile(file), kLayout);
+    const platform::Outcome<std::string> xml = conv.convert("<!-- hand-written -->" + oneLine, Form::Xml);
+    ASSERT_TRUE(xml);
+    EXPECT_EQ(*xml, kLayout);
+    const platform::Outcome<std::string> binary = conv.convert(*xml, Form::Binary);
+    ASSERT_TRUE(binary);
+    const platform::Outcome<std::string> binaryAgain = conv.convert(*binary, Form::Binary);
+    ASSERT_TRUE(binaryAgain);
+    EXPECT_TRUE(*binaryAgain == *binary);
+    const platform::Outcome<std::string> xmlAgain = conv.convert(*xml, Form::Xml);
+    ASSERT_TRUE(xmlAgain);
+    EXPECT_EQ(*xmlAgain, kLayout);
 }
 
-TEST(Converter, FailuresLeaveTheFileAsItWas) {
-    TempDir dir;
+TEST(Converter, FailuresAreNotAPropertyList) {
     plistConverter conv;
     struct Case {
         const char* what;
         std::string bytes;
-        bool toXml;
+        Form to;
+        bool readRefused = true;  // the reader's refusal says why; the XML writer's says nothing
     };
     const Case cases[] = {
-        {"binary garbage", std::string("bplist00\xff\x01\0garbage", 18), true},
-        {"binary garbage asked to be binary", std::string("bplist00\xff\x01\0garbage", 18), false},
-        {"a cut binary file", ourBinaryCut(), true},
-        {"text that is no property list", "hello\n", true},
-        {"a raw ampersand", kHeaders + "<dict><key>a</key><string>a & b</string></dict></plist>", false},
+        {"binary garbage", std::string("bplist00\xff\x01\0garbage", 18), Form::Xml},
+        {"binary garbage asked to be binary", std::string("bplist00\xff\x01\0garbage", 18), Form::Binary},
+        {"a cut binary file", ourBinaryCut(), Form::Xml},
+        {"a cut binary file asked to be binary", ourBinaryCut(), Form::Binary},
+        {"text that is no property list", "hello\n", Form::Xml},
+        {"text that is no property list, to binary", "hello\n", Form::Binary},
+        {"a raw ampersand", kHeaders + "<dict><key>a</key><string>a & b</string></dict></plist>", Form::Binary},
         {"an element the format does not have", kHeaders + "<dict><key>a</key><color>red</color></dict></plist>",
-         false},
-        {"an empty file", "", false},
+         Form::Binary},
+        {"an element the format does not have, to XML",
+         kHeaders + "<dict><key>a</key><color>red</color></dict></plist>", Form::Xml},
+        {"empty bytes", "", Form::Binary},
+        {"empty bytes to XML", "", Form::Xml},
         {"two dictionaries under one key", kHeaders + "<dict><key>a</key><dict/><key>a</key><dict/></dict></plist>",
-         true},
+         Form::Xml, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path file = dir / "f";
-        writeFile(file, c.bytes);
-        EXPECT_FALSE(c.toXml ? conv.toXml(file) : conv.toBinary(file));
-        EXPECT_TRUE(readFile(file) == c.bytes);
+        const platform::Outcome<std::string> out = conv.convert(c.bytes, c.to);
+        ASSERT_FALSE(out);
+        EXPECT_EQ(out.failure().kind, platform::FailureKind::NotAPropertyList);
+        EXPECT_TRUE(out.failure().item.empty());
+        EXPECT_EQ(out.failure().reason.empty(), !c.readRefused) << out.failure().reason;
     }
-    EXPECT_FALSE(conv.toXml(dir / "missing"));
-    EXPECT_FALSE(conv.toBinary(dir.path()));  // a folder
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
-}
-
-// In memory the converter does exactly what it does to a file, and makes no file at all.
-TEST(Converter, InMemoryAsOnFiles) {
-    TempDir dir;
-    const fs::path scratchFolder = dir / "scratch";
-    fs::create_directories(scratchFolder);
-    plistConverter conv;
-    plistDict holder;
-    std::string binary;
-    ASSERT_TRUE(plistcodec::readXml(kLayout, holder) && plistcodec::writeBinary(holder, binary));
-    std::string oneLine = kLayout;
-    std::erase(oneLine, '\t');
-    const std::string inputs[] = {kLayout,
-                                  binary,
-                                  "<!-- hand-written -->" + oneLine,
-                                  ourBinaryCut(),
-                                  "hello\n",
-                                  "",
-                                  kHeaders + "<dict><key>a</key><color>red</color></dict></plist>"};
-    using Form = platform::PlistConverter::Form;
-    for (const std::string& bytes : inputs) {
-        for (const Form to : {Form::Xml, Form::Binary}) {
-            SCOPED_TRACE(bytes.substr(0, 40) + (to == Form::Xml ? " to XML" : " to binary"));
-            const fs::path file = dir / "f";
-            writeFile(file, bytes);
-            const bool onFile = to == Form::Xml ? conv.toXml(file) : conv.toBinary(file);
-            const platform::Outcome<std::string> inMemory = conv.convert(bytes, to, scratchFolder / "f");
-            ASSERT_EQ(inMemory.ok(), onFile);
-            if (onFile) {
-                EXPECT_TRUE(*inMemory == readFile(file));
-            } else {
-                EXPECT_EQ(inMemory.failure().kind, platform::FailureKind::NotAPropertyList);
-            }
-        }
-    }
-    EXPECT_TRUE(fs::is_empty(scratchFolder));
 }

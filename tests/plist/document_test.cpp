@@ -47,11 +47,13 @@ std::string binaryString(const fs::path& file, const char* key) {
     return result;
 }
 
-// A binary file made by the converter from XML text.
+// A binary file made by libplist from XML text.
 void makeBinary(const fs::path& file, const std::string& xml) {
-    writeFile(file, xml);
-    ASSERT_TRUE(platform::LibplistConverter().toBinary(file));
-    ASSERT_EQ(readFile(file).substr(0, 6), "bplist");
+    const platform::Outcome<std::string> binary =
+        platform::LibplistConverter().convert(xml, platform::PlistConverter::Form::Binary);
+    ASSERT_TRUE(binary);
+    ASSERT_EQ(binary->substr(0, 6), "bplist");
+    writeFile(file, *binary);
 }
 
 struct stat statOf(const fs::path& file) {

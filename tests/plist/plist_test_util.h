@@ -3,7 +3,6 @@
 
 #include "TextStream.h"
 #include "platform/Platform.h"
-#include "plistConverter.h"
 #include "plistDict.h"
 #include "plistDocument.h"
 #include "support/TestFiles.h"
@@ -68,12 +67,8 @@ public:
     int sets = 0;
 };
 
-// What a document is created with when a test has no reason to look at it: the program's own
-// converter, and message boxes that only record.
-inline platform::PlistConverter& converter() {
-    static plistConverter real;
-    return real;
-}
+// What a document is created with when a test has no reason to look at it: message boxes that
+// only record.
 inline platform::MessageBoxes& messages() {
     static RecordingMessageBoxes recorded;
     return recorded;

@@ -134,9 +134,9 @@ TEST(XmlForm, TextXmlCannotHoldIsNeverSavedToAFileInXml) {
         std::string binary;
         ASSERT_TRUE(plistcodec::writeBinary(holder, binary));
         plistConverter converter;
-        const auto asXml = converter.convert(binary, platform::PlistConverter::Form::Xml, {});
+        const auto asXml = converter.convert(binary, platform::PlistConverter::Form::Xml);
         ASSERT_TRUE(asXml.ok());
-        const auto back = converter.convert(*asXml, platform::PlistConverter::Form::Binary, {});
+        const auto back = converter.convert(*asXml, platform::PlistConverter::Form::Binary);
         ASSERT_TRUE(back.ok());
         EXPECT_TRUE(*back == binary);
     }

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     platform::PkexecLauncher launcher("/usr/bin/pkexec", true, std::chrono::seconds(60));
     NoPreferences preferences;
     plistConverter converter;
-    const patcher::PatchServices services{preferences, launcher, converter, argv[1], {}, {}, ::getuid(), false, {}};
+    const patcher::PatchServices services{preferences, launcher, converter, argv[1], {}, ::getuid(), false, {}};
     const platform::Outcome<> done = patcher::handFoldersOver(argv[2], services);
     if (done) {
         std::cout << "ok\n";

@@ -34,14 +34,13 @@ public:
 
 class FakeSpecialFolders : public platform::SpecialFolders {
 public:
-    std::filesystem::path applicationsFolder, preferencesFolder, homeFolder, resourcesFolder, temporaryFolder;
+    std::filesystem::path applicationsFolder, preferencesFolder, homeFolder, resourcesFolder;
     // The build's own helper: the fake launcher runs it for real, with the test's rights.
     std::filesystem::path grantHelperFile = VELARION_GRANT_HELPER;
     std::filesystem::path applications() override { return applicationsFolder; }
     std::filesystem::path preferences() override { return preferencesFolder; }
     std::filesystem::path home() override { return homeFolder; }
     std::filesystem::path resources() override { return resourcesFolder; }
-    std::filesystem::path temporary() override { return temporaryFolder; }
     std::filesystem::path grantHelper() override { return grantHelperFile; }
 };
 
@@ -120,13 +119,10 @@ class FakePlistConverter : public platform::PlistConverter {
 public:
     platform::PlistConverter* real = nullptr;
     std::function<void()> beforeEach;  // runs before each conversion, on whatever thread converts
-    bool toXml(const std::filesystem::path& file) override {
+    platform::Outcome<std::string> convert(std::string_view bytes, Form to) override {
         if (beforeEach) beforeEach();
-        return real && real->toXml(file);
-    }
-    bool toBinary(const std::filesystem::path& file) override {
-        if (beforeEach) beforeEach();
-        return real && real->toBinary(file);
+        if (!real) return platform::failure(platform::FailureKind::NotAPropertyList);
+        return real->convert(bytes, to);
     }
 };
 
@@ -201,11 +197,9 @@ struct FakePlatform {
         folders.applicationsFolder = home / "Applications";
         folders.preferencesFolder = home / ".config";
         folders.resourcesFolder = home / "resources";
-        folders.temporaryFolder = home / "tmp";
         std::filesystem::create_directories(folders.preferencesFolder);
-        std::filesystem::create_directories(folders.temporaryFolder);
     }
-    // Conversions go through libplist from now on.
+    // Conversions go through the program's own converter from now on.
     void convertForReal() { converter.real = &realConverter; }
 
     std::filesystem::path home() const { return folders.homeFolder; }

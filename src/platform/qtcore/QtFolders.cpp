@@ -3,7 +3,6 @@
 #include "platform/AccountHome.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -62,8 +61,6 @@ std::filesystem::path QtSpecialFolders::preferences() {
 }
 
 std::filesystem::path QtSpecialFolders::home() { return accountHome(); }
-
-std::filesystem::path QtSpecialFolders::temporary() { return fsPath(QDir::tempPath()); }
 
 std::filesystem::path QtSpecialFolders::resources() {
     if (!resources_.empty()) return resources_;

@@ -35,7 +35,6 @@ public:
     // account has no home at all.
     std::filesystem::path home() override;
     std::filesystem::path resources() override;
-    std::filesystem::path temporary() override;
     std::filesystem::path grantHelper() override;
 
 private:
