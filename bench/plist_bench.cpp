@@ -252,8 +252,8 @@ Result measureOursBinary(const fs::path& file) {
     const auto t0 = Clock::now();
     plistDict holder;
     {
-        std::string bytes;
-        if (!platform::readRegularFile(file, bytes) || !plistcodec::readBinary(bytes, holder)) return r;
+        const platform::Outcome<std::string> bytes = platform::readFile(file, std::string::npos);
+        if (!bytes || !plistcodec::readBinary(*bytes, holder)) return r;
     }
     const auto t1 = Clock::now();
     r.peakMB = (peakKB() - before) / 1024.0;
@@ -276,8 +276,9 @@ Result measureLibplistAs(const fs::path& file, bool binary) {
     Result r;
     const long before = residentKB();
     const auto t0 = Clock::now();
-    std::string bytes;
-    if (!platform::readRegularFile(file, bytes)) return r;
+    platform::Outcome<std::string> read = platform::readFile(file, std::string::npos);
+    if (!read) return r;
+    std::string bytes = std::move(*read);
     plist_t node = nullptr;
     if (binary)
         plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &node);
@@ -467,8 +468,10 @@ bool plistlibOnce(Trip& t) {
 
 // The object count a binary file's trailer gives; 0 for any other file.
 std::uint64_t binaryObjects(const fs::path& file) {
-    std::string bytes;
-    if (!platform::readRegularFile(file, bytes) || !plistcodec::isBinary(bytes) || bytes.size() < 40) return 0;
+    const platform::Outcome<std::string> read = platform::readFile(file, std::string::npos);
+    if (!read) return 0;
+    const std::string& bytes = *read;
+    if (!plistcodec::isBinary(bytes) || bytes.size() < 40) return 0;
     std::uint64_t n = 0;
     for (std::size_t i = bytes.size() - 24; i < bytes.size() - 16; ++i)
         n = (n << 8) | static_cast<unsigned char>(bytes[i]);

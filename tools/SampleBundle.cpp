@@ -169,6 +169,14 @@ bool fail(std::string* error, std::string message) {
     return false;
 }
 
+// `bytes` as the whole of `file`, replaced atomically; false with `error` naming the file and the
+// system's reason.
+bool writeWhole(const std::filesystem::path& file, std::string_view bytes, std::string* error) {
+    const platform::Outcome<> done = platform::replaceFile(file, bytes, {.throughLink = true});
+    if (!done) return fail(error, done.failure().item.string() + ": " + done.failure().reason);
+    return true;
+}
+
 }  // namespace
 
 std::string textStyles(std::string_view folder) {
@@ -203,9 +211,9 @@ std::string textStyles(std::string_view folder) {
 
 bool writeLocalizable(const std::filesystem::path& file, std::string_view folder, std::size_t strings,
                       const std::filesystem::path& genreList, std::string* error) {
-    std::string list;
-    if (!platform::readRegularFile(genreList, list)) return fail(error, "cannot read " + genreList.string());
-    const std::vector<patcher::GenreEntry> genres = patcher::parseGenreList(list);
+    const platform::Outcome<std::string> list = platform::readFile(genreList, std::string::npos);
+    if (!list) return fail(error, "cannot read " + genreList.string() + ": " + list.failure().reason);
+    const std::vector<patcher::GenreEntry> genres = patcher::parseGenreList(*list);
 
     // The root dictionary, as the one element of the codec's holder.
     plistDict holder;
@@ -233,7 +241,7 @@ bool writeLocalizable(const std::filesystem::path& file, std::string_view folder
     }
     std::string bytes;
     if (!plistcodec::writeBinary(holder, bytes)) return fail(error, "the strings have no binary form");
-    return platform::replaceFileAtomically(file, bytes, error);
+    return writeWhole(file, bytes, error);
 }
 
 std::filesystem::path languageFolder(const std::filesystem::path& applications, std::string_view folder) {
@@ -246,9 +254,7 @@ bool makeSampleBundle(const std::filesystem::path& applications, const Options& 
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         if (ec) return fail(error, "cannot make " + dir.string() + ": " + ec.message());
-        if (!platform::replaceFileAtomically(dir / model::kTextStylesFile, textStyles(folder), error)) {
-            return false;
-        }
+        if (!writeWhole(dir / model::kTextStylesFile, textStyles(folder), error)) return false;
         if (!writeLocalizable(dir / model::kLocalizableFile, folder, options.strings, options.genreList, error)) {
             return false;
         }

@@ -288,22 +288,4 @@ bool isLeftover(std::string_view name, std::string_view of) {
     return beside == of || isLeftover(beside, of);
 }
 
-bool replaceFileAtomically(const fs::path& file, std::string_view bytes, std::string* error) {
-    return replaceFileAtomically(
-        file, [bytes](int fd) { return writeAll(fd, bytes); }, error);
-}
-
-bool replaceFileAtomically(const fs::path& file, const ContentWriter& writeContent, std::string* error) {
-    const Outcome<> done = replaceFile(file, writeContent, {.throughLink = true});
-    if (!done && error) *error = done.failure().item.string() + ": " + done.failure().reason;
-    return done.ok();
-}
-
-bool readRegularFile(const fs::path& file, std::string& out) {
-    Outcome<std::string> read = readFile(file, std::string::npos);
-    if (!read) return false;
-    out = std::move(*read);
-    return true;
-}
-
 }  // namespace platform

@@ -110,11 +110,4 @@ private:
 // a power cut between its creation and its removal).
 bool isLeftover(std::string_view name, std::string_view of);
 
-// The former forms, for the property-list library, whose own error flag carries the failure. A
-// link in place of the file stays a link: its target is replaced.
-bool replaceFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr);
-bool replaceFileAtomically(const std::filesystem::path& file, const ContentWriter& writeContent,
-                           std::string* error = nullptr);
-bool readRegularFile(const std::filesystem::path& file, std::string& out);
-
 }  // namespace platform

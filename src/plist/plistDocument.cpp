@@ -53,6 +53,10 @@ bool existsItem(const fs::path& p) {
     return fs::exists(p, ec);
 }
 
+// A user's linked file is written through its link and stays a link. The failure's reason goes
+// no further: the document records its own fixed message.
+constexpr platform::ReplaceOptions kThroughLink{.throughLink = true};
+
 // The line that opens the root: "<dict>", or "<dict/>" for an empty one.
 bool opensRoot(std::string_view line) { return equalsFold(line, "<dict>") || equalsFold(line, "<dict/>"); }
 
@@ -174,13 +178,16 @@ void plist::Save(bool cleanup) {
         // Written, the file would be refused by every other reader; the binary form holds them.
         recordError("Could not save " + fullPath(savePath) + ": a text holds a character XML cannot hold");
     } else {
-        const bool written = platform::replaceFileAtomically(savePath, [this](int fd) {
-            LineWriter w(fd);
-            for (const std::string& h : headers) w.writeLine(h);
-            root->Write(w, 1);
-            for (const std::string_view line : plistdetail::kClosingLines) w.writeLine(line);
-            return w.flush();
-        });
+        const platform::Outcome<> written = platform::replaceFile(
+            savePath,
+            [this](int fd) {
+                LineWriter w(fd);
+                for (const std::string& h : headers) w.writeLine(h);
+                root->Write(w, 1);
+                for (const std::string_view line : plistdetail::kClosingLines) w.writeLine(line);
+                return w.flush();
+            },
+            kThroughLink);
         if (!written) recordError("Could not open file for saving");
     }
     if (cleanup) Cleanup();
@@ -190,7 +197,7 @@ void plist::saveBinary() {
     std::string bytes;
     if (!plistcodec::writeBinaryDict(*root, bytes)) {
         recordError("Could not convert " + fullPath(org) + " to binary");
-    } else if (!platform::replaceFileAtomically(org, bytes)) {
+    } else if (!platform::replaceFile(org, bytes, kThroughLink)) {
         recordError("Could not open file for saving");
     }
 }

@@ -26,6 +26,9 @@ std::size_t entries(const fs::path& dir) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
 
+// As the property-list document saves: a user's link is written through.
+constexpr platform::ReplaceOptions kAsTheDocument{.throughLink = true};
+
 mode_t modeOf(const fs::path& p) {
     struct stat st {};
     ::stat(p.c_str(), &st);
@@ -37,15 +40,15 @@ mode_t modeOf(const fs::path& p) {
 TEST(AtomicFile, CreatesAndReplacesKeepingPermissions) {
     TempDir dir;
     const fs::path file = dir / "f";
-    std::string error;
-    ASSERT_TRUE(platform::replaceFileAtomically(file, std::string("one\0two", 7), &error)) << error;
+    const platform::Outcome<> created = platform::replaceFile(file, std::string("one\0two", 7), kAsTheDocument);
+    ASSERT_TRUE(created) << created.failure().reason;
     EXPECT_EQ(readFile(file), std::string("one\0two", 7));
     const mode_t mask = ::umask(022);
     ::umask(mask);
     EXPECT_EQ(modeOf(file), 0666u & ~mask);  // not the temporary file's 0600
 
     ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
-    ASSERT_TRUE(platform::replaceFileAtomically(file, "new"));
+    ASSERT_TRUE(platform::replaceFile(file, "new", kAsTheDocument));
     EXPECT_EQ(readFile(file), "new");
     EXPECT_EQ(modeOf(file), 0640u);
     EXPECT_EQ(entries(dir.path()), 1u);
@@ -54,30 +57,32 @@ TEST(AtomicFile, CreatesAndReplacesKeepingPermissions) {
 TEST(AtomicFile, FailuresLeaveTheOldFile) {
     TempDir dir;
     const fs::path file = dir / "f";
-    ASSERT_TRUE(platform::replaceFileAtomically(file, "old"));
+    ASSERT_TRUE(platform::replaceFile(file, "old", kAsTheDocument));
 
     // The writer gives up half-way.
-    std::string error;
-    EXPECT_FALSE(platform::replaceFileAtomically(
+    const platform::Outcome<> abandoned = platform::replaceFile(
         file,
         [](int fd) {
             [[maybe_unused]] const ssize_t written = ::write(fd, "half", 4);
             return false;
         },
-        &error));
-    EXPECT_FALSE(error.empty());
+        kAsTheDocument);
+    ASSERT_FALSE(abandoned);
+    EXPECT_EQ(abandoned.failure().kind, platform::FailureKind::WriteFailed);
+    EXPECT_EQ(abandoned.failure().item, file);
     EXPECT_EQ(readFile(file), "old");
     EXPECT_EQ(entries(dir.path()), 1u);
 
     // A folder below a regular file cannot hold the temporary file, even for root.
-    error.clear();
-    EXPECT_FALSE(platform::replaceFileAtomically(file / "below", "x", &error));
-    EXPECT_NE(error.find("Not a directory"), std::string::npos) << error;
+    const platform::Outcome<> below = platform::replaceFile(file / "below", "x", kAsTheDocument);
+    ASSERT_FALSE(below);
+    EXPECT_EQ(below.failure().error, ENOTDIR);
+    EXPECT_NE(below.failure().reason.find("Not a directory"), std::string::npos) << below.failure().reason;
     EXPECT_EQ(readFile(file), "old");
 
     // A folder in place of the file: the rename fails, and nothing is left behind.
     fs::create_directories(dir / "folder");
-    EXPECT_FALSE(platform::replaceFileAtomically(dir / "folder", "x"));
+    EXPECT_FALSE(platform::replaceFile(dir / "folder", "x", kAsTheDocument));
     EXPECT_TRUE(fs::is_directory(dir / "folder"));
     EXPECT_EQ(entries(dir.path()), 2u);
 }
