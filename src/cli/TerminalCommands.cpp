@@ -193,7 +193,7 @@ int runCommand(const Invocation& invocation, platform::Platform& platform, const
         return refusal.status;
     }
 
-    settingsfile::SettingsStore store(platform.plistConverter, platform.messages);
+    settingsfile::SettingsStore store(platform.messages);
     const fs::path file = invocation.settings ? fs::absolute(*invocation.settings)
                                               : platform.folders.preferences() / model::kSettingsFileName;
     store.open(file);

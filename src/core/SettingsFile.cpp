@@ -122,8 +122,7 @@ fs::path asideName(const fs::path& file) {
     return aside;
 }
 
-SettingsStore::SettingsStore(platform::PlistConverter& converter, platform::MessageBoxes& messages)
-    : converter_(converter), messages_(messages) {}
+SettingsStore::SettingsStore(platform::MessageBoxes& messages) : messages_(messages) {}
 
 SettingsStore::~SettingsStore() = default;
 

@@ -18,7 +18,6 @@ class plistDict;
 
 namespace platform {
 class MessageBoxes;
-class PlistConverter;
 }  // namespace platform
 
 namespace fontlist {
@@ -67,7 +66,7 @@ std::filesystem::path asideName(const std::filesystem::path& file);
 // The settings document of the window, from its opening to every save.
 class SettingsStore {
 public:
-    SettingsStore(platform::PlistConverter& converter, platform::MessageBoxes& messages);
+    explicit SettingsStore(platform::MessageBoxes& messages);
     ~SettingsStore();
 
     // Opens `file` (never writing it). A file that is there but could not be read as settings
@@ -89,7 +88,6 @@ public:
 private:
     std::unique_ptr<plist> openDocument(const std::filesystem::path& file) const;
 
-    platform::PlistConverter& converter_;
     platform::MessageBoxes& messages_;
     bool unreadable_ = false;
 };

@@ -45,7 +45,7 @@ void selectRow(QComboBox* menu, int row) { menu->setCurrentIndex(row >= 0 && row
 MainWindow::MainWindow(platform::Platform& platform, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      settings(platform.plistConverter, platform.messages),
+      settings(platform.messages),
       platform_(platform),
       opening_(settings, platform.fonts, [this] { yieldToEventLoop(); }) {
     setObjectName("MainWindow");
