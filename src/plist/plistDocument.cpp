@@ -1,7 +1,6 @@
 // A property-list document: header lines kept as read, the root's entries through the reader
 // and the writer. A binary file is read by the codec straight into the tree and saved from it in
-// binary form, with the four default header lines and no copy beside it: `savePath` still names
-// "<file> temp", but nothing is ever made or removed there.
+// binary form, with the four default header lines.
 //
 // Saving replaces the file atomically (temporary file, flushed, renamed over it; through a link,
 // its target). A binary file the codec refuses, or whose root is not a dictionary, fails the load
@@ -147,7 +146,6 @@ void plist::Load(const fs::path& file, const fs::path& fallback) {
 void plist::loadBinary(const fs::path& file, const fs::path& source) {
     isBinary = true;
     org = file;
-    // The name the XML copy had; nothing is made there, so nothing there is ever touched.
     savePath = file.parent_path() / (file.filename().string() + " temp");
     const platform::Outcome<std::string> bytes = platform::readFile(source);
     if (!bytes) {
@@ -204,8 +202,6 @@ void plist::saveBinary() {
 
 void plist::Save() { Save(false); }
 
-// A binary document is read and saved without a copy beside it: there is nothing to remove, and
-// a file of that name is someone else's.
 void plist::Cleanup() {}
 
 // One text handed over once, rather than the clipboard read and set again for every node.

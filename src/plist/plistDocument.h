@@ -1,6 +1,11 @@
 // A property-list document: one file held in memory as its header lines and a tree of nodes
 // under one root dictionary. (Named plistDocument.h, not plist.h, so it never shadows
 // libplist's <plist/plist.h>.)
+//
+// A binary file is read and saved in binary form with no copy beside it: `isBinary` is set,
+// `org` names the file itself (which Save replaces), and `savePath` still names "<file> temp",
+// where nothing is ever made, read or removed. So `Cleanup` removes nothing, and `Save(true)`
+// saves as `Save(false)` does.
 #pragma once
 
 #include "plistDict.h"
@@ -56,7 +61,7 @@ public:
     std::string errorMessage;
     std::filesystem::path savePath;
     bool isBinary = false;
-    std::filesystem::path org;  // the binary file itself, which Save replaces; empty otherwise
+    std::filesystem::path org;  // empty for an XML file
     bool debug = false;
 
     const std::vector<std::string>& headerLines() const { return headers; }
