@@ -1,4 +1,5 @@
-// Text-style rewriting: replaceFont on its own, and the whole step on a sample language folder.
+// Text-style rewriting: one style by replaceFont and by the step's own path (the same cases
+// through both), and the whole step on a sample language folder.
 #include "patcher/Regex.h"
 #include "patcher/TextStyles.h"
 
@@ -36,10 +37,50 @@ std::string entry(const char* key, const char* element, const std::string& value
 
 const std::string kSample = samplebundle::textStyles("English");
 
+// The rewrite of one style through the step's own path, which rewrites all twelve rows in its
+// order: every other row first finds an entry-less dictionary of its name, put before the text,
+// where there is nothing to rewrite. The text after those dictionaries, or the failure.
+platform::Outcome<std::string> throughTheStep(const std::string& text, std::string_view stylePattern, int fontIndex,
+                                              const std::string& size, const std::vector<std::string>& faces) {
+    std::string others;
+    model::Choices choices;
+    bool isRow = false;
+    for (const patcher::StyleRow& row : patcher::kStyleRows) {
+        model::StyleChoice& choice = choices.styles[model::styleIndex(row.styleKey)];
+        if (stylePattern == row.pattern) {
+            isRow = true;
+            choice.nameRow = fontIndex;
+            choice.sizeText = size;
+        } else {
+            choice.nameRow = 0;
+            choice.sizeText = "1";
+            others +=
+                "\t<dict>\n\t\t<key>name</key>\n\t\t<string>" + patcher::styleName(row) + "</string>\n\t</dict>\n";
+        }
+    }
+    EXPECT_TRUE(isRow) << stylePattern;
+    platform::Outcome<std::string> out = patcher::textStylesAfter(others + text, choices, faces);
+    if (!out) return out;
+    EXPECT_EQ(out->substr(0, others.size()), others);
+    return out->substr(others.size());
+}
+
+// One case rewritten by replaceFont and by the step: each result, named by its path.
+std::vector<std::pair<const char*, std::string>> rewrittenBothWays(const std::string& text,
+                                                                   std::string_view stylePattern, int fontIndex,
+                                                                   const std::string& size,
+                                                                   const std::vector<std::string>& faces) {
+    std::vector<std::pair<const char*, std::string>> out;
+    out.emplace_back("replaceFont", patcher::replaceFont(text, stylePattern, fontIndex, size, faces));
+    const platform::Outcome<std::string> step = throughTheStep(text, stylePattern, fontIndex, size, faces);
+    EXPECT_TRUE(step) << testutil::outcomeText(step);
+    if (step) out.emplace_back("textStylesAfter", *step);
+    return out;
+}
+
 }  // namespace
 
-TEST(ReplaceFont, RewritesTheFourEntriesOfTheStyleAndNothingElse) {
-    const std::string out = patcher::replaceFont(kSample, R"(List Contents \(Small\))", 1, "16", kFaces);
+TEST(StyleRewrite, RewritesTheFourEntriesOfTheStyleAndNothingElse) {
     std::string expected = kSample;
     const std::string before = styleDict(kSample, "List Contents (Small)");
     std::string after = before;
@@ -53,41 +94,52 @@ TEST(ReplaceFont, RewritesTheFourEntriesOfTheStyleAndNothingElse) {
         after.replace(at, from.size(), to);
     }
     expected.replace(expected.find(before), before.size(), after);
-    EXPECT_EQ(out, expected);
+    for (const auto& [path, out] : rewrittenBothWays(kSample, R"(List Contents \(Small\))", 1, "16", kFaces)) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(out, expected);
+    }
 }
 
-TEST(ReplaceFont, StyleWithoutXpEntriesGetsFontAndSizeOnly) {
-    const std::string out = patcher::replaceFont(kSample, "Album List 1", 0, "9", kFaces);
-    const std::string dict = styleDict(out, "Album List 1");
-    EXPECT_NE(dict.find(entry("font", "string", "Osaka")), std::string::npos) << dict;
-    EXPECT_NE(dict.find(entry("size", "integer", "9")), std::string::npos) << dict;
-    EXPECT_EQ(dict.find("xp-"), std::string::npos) << dict;
-    EXPECT_EQ(styleDict(out, "Album List 1 (Large)"), styleDict(kSample, "Album List 1 (Large)"));
+TEST(StyleRewrite, StyleWithoutXpEntriesGetsFontAndSizeOnly) {
+    for (const auto& [path, out] : rewrittenBothWays(kSample, "Album List 1", 0, "9", kFaces)) {
+        SCOPED_TRACE(path);
+        const std::string dict = styleDict(out, "Album List 1");
+        EXPECT_NE(dict.find(entry("font", "string", "Osaka")), std::string::npos) << dict;
+        EXPECT_NE(dict.find(entry("size", "integer", "9")), std::string::npos) << dict;
+        EXPECT_EQ(dict.find("xp-"), std::string::npos) << dict;
+        EXPECT_EQ(styleDict(out, "Album List 1 (Large)"), styleDict(kSample, "Album List 1 (Large)"));
+    }
 }
 
-TEST(ReplaceFont, NameMustEndAtTheClosingTag) {
+TEST(StyleRewrite, NameMustEndAtTheClosingTag) {
     // "LCDTextLarge" comes first in the file; "LCDText" must skip it.
-    const std::string out = patcher::replaceFont(kSample, "LCDText", 2, "24", kFaces);
-    EXPECT_EQ(styleDict(out, "LCDTextLarge"), styleDict(kSample, "LCDTextLarge"));
-    EXPECT_NE(styleDict(out, "LCDText").find(entry("font", "string", "DejaVuSans-Bold")), std::string::npos);
+    for (const auto& [path, out] : rewrittenBothWays(kSample, "LCDText", 2, "24", kFaces)) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(styleDict(out, "LCDTextLarge"), styleDict(kSample, "LCDTextLarge"));
+        EXPECT_NE(styleDict(out, "LCDText").find(entry("font", "string", "DejaVuSans-Bold")), std::string::npos);
+    }
 }
 
-TEST(ReplaceFont, OnlyTheFirstOfTwoStylesOfOneName) {
+TEST(StyleRewrite, OnlyTheFirstOfTwoStylesOfOneName) {
     const std::string dict = "\t<dict>\n\t\t<key>name</key>\n\t\t<string>LCDText</string>\n" + std::string("\t\t") +
                              entry("font", "string", "Old") + "\n\t</dict>\n";
-    const std::string out = patcher::replaceFont(dict + dict, "LCDText", 0, "10", kFaces);
     std::string first = dict;
     first.replace(first.find("Old"), 3, "Osaka");
-    EXPECT_EQ(out, first + dict);
+    for (const auto& [path, out] : rewrittenBothWays(dict + dict, "LCDText", 0, "10", kFaces)) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(out, first + dict);
+    }
 }
 
-TEST(ReplaceFont, TheStylesOwnEntriesWhereverTheyStandNeverANestedOnes) {
+TEST(StyleRewrite, TheStylesOwnEntriesWhereverTheyStandNeverANestedOnes) {
     // "Track title display" holds a dictionary before its "font".
-    const std::string out = patcher::replaceFont(kSample, "Track title display", 0, "18", kFaces);
-    const std::string dict = styleDict(out, "Track title display");
-    EXPECT_NE(dict.find(entry("font", "string", "Osaka")), std::string::npos) << dict;
-    EXPECT_NE(dict.find(entry("size", "integer", "18")), std::string::npos) << dict;
-    EXPECT_NE(dict.find("<key>shadow</key>\n\t\t<dict>\n\t\t\t<key>offset</key>"), std::string::npos) << dict;
+    for (const auto& [path, out] : rewrittenBothWays(kSample, "Track title display", 0, "18", kFaces)) {
+        SCOPED_TRACE(path);
+        const std::string dict = styleDict(out, "Track title display");
+        EXPECT_NE(dict.find(entry("font", "string", "Osaka")), std::string::npos) << dict;
+        EXPECT_NE(dict.find(entry("size", "integer", "18")), std::string::npos) << dict;
+        EXPECT_NE(dict.find("<key>shadow</key>\n\t\t<dict>\n\t\t\t<key>offset</key>"), std::string::npos) << dict;
+    }
 
     // A nested dictionary with entries of the same names, laid out like the style's own, and the
     // style's "size" before its name: only the style's own entries change.
@@ -101,14 +153,17 @@ TEST(ReplaceFont, TheStylesOwnEntriesWhereverTheyStandNeverANestedOnes) {
                      entry("size", "integer", "10"));
     expected.replace(expected.find(entry("font", "string", "Old")), entry("font", "string", "Old").size(),
                      entry("font", "string", "Osaka"));
-    EXPECT_EQ(patcher::replaceFont(nested, "LCDText", 0, "10", kFaces), expected);
+    for (const auto& [path, out] : rewrittenBothWays(nested, "LCDText", 0, "10", kFaces)) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(out, expected);
+    }
     EXPECT_EQ(patcher::styleEntries(nested, "LCDText")->font, "Old");
     EXPECT_EQ(patcher::styleEntries(nested, "LCDText")->size, "7");
 }
 
 // A style with 160,000 nested dictionaries, each with a "font" of its own, before its own
 // entries: the nested ones are passed over in one walk, and the style's own are found.
-TEST(ReplaceFont, ManyNestedDictionariesArePassedInOneWalk) {
+TEST(StyleRewrite, ManyNestedDictionariesArePassedInOneWalk) {
     const std::size_t count = 160'000;
     const std::string inner = "\t\t<dict>\n\t\t" + entry("font", "string", "Inner") + "\n\t\t</dict>\n";
     std::string text = "\t<dict>\n\t\t<key>name</key>\n\t\t<string>LCDText</string>\n";
@@ -119,27 +174,51 @@ TEST(ReplaceFont, ManyNestedDictionariesArePassedInOneWalk) {
     ASSERT_TRUE(own.has_value());
     EXPECT_EQ(own->font, "Old");
     EXPECT_EQ(own->size, "7");
-    const std::string out = patcher::replaceFont(text, "LCDText", 0, "10", kFaces);
-    EXPECT_EQ(out.size(), text.size() + 3);  // "Old" became "Osaka", 7 became 10
-    EXPECT_NE(out.find(entry("font", "string", "Osaka") + "\n\t\t" + entry("size", "integer", "10") + "\n\t</dict>\n"),
-              std::string::npos);
-    EXPECT_EQ(out.substr(0, text.size() - 200), text.substr(0, text.size() - 200));
-}
-
-TEST(ReplaceFont, NameAndSizeAreWrittenLiterallyAndTheNameEscaped) {
-    const std::vector<std::string> faces{R"(A$1\0&<b>)"};
-    const std::string out = patcher::replaceFont(kSample, "Album List 2", 0, "$0", faces);
-    const std::string dict = styleDict(out, "Album List 2");
-    EXPECT_NE(dict.find(entry("font", "string", R"(A$1\0&amp;&lt;b&gt;)")), std::string::npos) << dict;
-    EXPECT_NE(dict.find(entry("size", "integer", "$0")), std::string::npos) << dict;
-}
-
-TEST(ReplaceFont, FailsForAMissingStyleOrAFontIndexOutsideTheList) {
-    EXPECT_THROW(patcher::replaceFont(kSample, "No Such Style", 0, "11", kFaces), patcher::PatchError);
-    for (const int index : {-1, 3, 1000}) {
-        EXPECT_THROW(patcher::replaceFont(kSample, "LCDText", index, "11", kFaces), patcher::PatchError) << index;
+    for (const auto& [path, out] : rewrittenBothWays(text, "LCDText", 0, "10", kFaces)) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(out.size(), text.size() + 3);  // "Old" became "Osaka", 7 became 10
+        EXPECT_NE(
+            out.find(entry("font", "string", "Osaka") + "\n\t\t" + entry("size", "integer", "10") + "\n\t</dict>\n"),
+            std::string::npos);
+        EXPECT_EQ(out.substr(0, text.size() - 200), text.substr(0, text.size() - 200));
     }
-    EXPECT_THROW(patcher::replaceFont(kSample, "LCDText", 0, "11", {}), patcher::PatchError);
+}
+
+TEST(StyleRewrite, NameAndSizeAreWrittenLiterallyAndTheNameEscaped) {
+    const std::vector<std::string> faces{R"(A$1\0&<b>)"};
+    for (const auto& [path, out] : rewrittenBothWays(kSample, "Album List 2", 0, "$0", faces)) {
+        SCOPED_TRACE(path);
+        const std::string dict = styleDict(out, "Album List 2");
+        EXPECT_NE(dict.find(entry("font", "string", R"(A$1\0&amp;&lt;b&gt;)")), std::string::npos) << dict;
+        EXPECT_NE(dict.find(entry("size", "integer", "$0")), std::string::npos) << dict;
+    }
+}
+
+// replaceFont throws where the step names the failure; the step names the first row it stops at.
+TEST(StyleRewrite, FailsForAMissingStyleOrAFontIndexOutsideTheList) {
+    std::string withoutLcd = kSample;
+    withoutLcd.replace(withoutLcd.find("<string>LCDText</string>"), 24, "<string>LCDTextSmall</string>");
+    struct Case {
+        const char* what;
+        const std::string& text;
+        int index;
+        std::vector<std::string> faces;
+        const char* stepFailure;
+    };
+    const Case cases[] = {
+        {"a style not in the text", withoutLcd, 0, kFaces, "StyleNotFound LCDText"},
+        {"no row", kSample, -1, kFaces, "NoSelection LCDText"},
+        {"one past the typefaces", kSample, 3, kFaces, "NoSelection LCDText"},
+        {"far past the typefaces", kSample, 1000, kFaces, "NoSelection LCDText"},
+        {"no typefaces at all", kSample, 0, {}, "NoSelection List Contents (Small)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(patcher::replaceFont(c.text, "LCDText", c.index, "11", c.faces), patcher::PatchError);
+        EXPECT_EQ(testutil::outcomeText(throughTheStep(c.text, "LCDText", c.index, "11", c.faces)), c.stepFailure);
+    }
+    // Patterns no row of the step has.
+    EXPECT_THROW(patcher::replaceFont(kSample, "No Such Style", 0, "11", kFaces), patcher::PatchError);
     EXPECT_THROW(patcher::replaceFont(kSample, "List Contents (", 0, "11", kFaces), patcher::RegexError);
 }
 
