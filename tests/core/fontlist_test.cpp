@@ -47,43 +47,54 @@ TEST(FontReportJoin, NeedsExactlyTenSpacesBeforeFullName) {
     EXPECT_TRUE(fontlist::typefacesFromReport(nine + eleven).empty());
 }
 
-// What the report's text gives, report by report.
+// Each case's faces, in the order they come: as the report's text gives them (their lines after
+// `reportHead`) and as fontconfig's rows give them (the faces themselves); both give the same
+// menu order.
 TEST(FontReportParse, Cases) {
     struct Case {
         const char* what;
-        std::string report;
+        std::vector<FontFace> faces;
         Pairs expected;
+        std::string reportHead = {};
     };
     const Case cases[] = {
         {"full names and PostScript names side by side",
-         "Fonts:\n\n" + typeface("LucidaGrande", "Lucida Grande"),
-         {{"Lucida Grande", "LucidaGrande"}}},
+         {{"Lucida Grande", "LucidaGrande"}},
+         {{"Lucida Grande", "LucidaGrande"}},
+         "Fonts:\n\n"},
         // "-" sorts before "<", so the bold face comes before its regular sibling.
         {"ordered by whole line whatever the full names",
-         "Fonts:\n" + typeface("Zeta", "Aardvark") + typeface("Alpha", "Zebra") +
-             typeface("DejaVuSans", "DejaVu Sans") + typeface("DejaVuSans-Bold", "DejaVu Sans Bold"),
+         {{"Aardvark", "Zeta"},
+          {"Zebra", "Alpha"},
+          {"DejaVu Sans", "DejaVuSans"},
+          {"DejaVu Sans Bold", "DejaVuSans-Bold"}},
          {{"Zebra", "Alpha"},
           {"DejaVu Sans Bold", "DejaVuSans-Bold"},
           {"DejaVu Sans", "DejaVuSans"},
-          {"Aardvark", "Zeta"}}},
+          {"Aardvark", "Zeta"}},
+         "Fonts:\n"},
         {"letter case orders by byte value",
-         typeface("abc", "small") + typeface("ABD", "capital") + typeface("Abc", "mixed"),
+         {{"small", "abc"}, {"capital", "ABD"}, {"mixed", "Abc"}},
          {{"capital", "ABD"}, {"mixed", "Abc"}, {"small", "abc"}}},
         {"duplicates kept",
-         typeface("Same", "Same Face") + typeface("Same", "Same Face"),
+         {{"Same Face", "Same"}, {"Same Face", "Same"}},
          {{"Same Face", "Same"}, {"Same Face", "Same"}}},
         {"full names keep their spaces, PostScript names are trimmed",
-         "        \tPadded \t:\n          Full Name:  Spaced Name  \n",
+         {{" Spaced Name  ", "\tPadded \t"}},
          {{" Spaced Name  ", "Padded"}}},
-        {"an empty full name is listed", typeface("NoName", ""), {{"", "NoName"}}},
+        {"an empty full name is listed", {{"", "NoName"}}, {{"", "NoName"}}},
         {"lines without the separator skipped, the second field taken",
-         "Fonts:\n    Orphan:\n" + typeface("Odd", "First<>Second"),
-         {{"First", "Odd"}}},
-        {"an empty report gives nothing", "", {}},
+         {{"First<>Second", "Odd"}},
+         {{"First", "Odd"}},
+         "Fonts:\n    Orphan:\n"},
+        {"an empty report, no faces: nothing", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(pairs(fontlist::typefacesFromReport(c.report)), c.expected);
+        std::string report = c.reportHead;
+        for (const FontFace& f : c.faces) report += typeface(f.postScriptName, f.fullName);
+        EXPECT_EQ(pairs(fontlist::typefacesFromReport(report)), c.expected) << report;
+        EXPECT_EQ(pairs(fontlist::typefacesInMenuOrder(c.faces)), c.expected);
     }
 }
 
