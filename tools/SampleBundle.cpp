@@ -1,7 +1,9 @@
 #include "SampleBundle.h"
 
 #include "model/Bundle.h"
+#include "model/SettingsModel.h"
 #include "patcher/GenrePatch.h"
+#include "patcher/TextStyles.h"
 #include "platform/AtomicFile.h"
 #include "platform/Decimal.h"
 
@@ -22,8 +24,11 @@ std::string number(std::size_t n) { return platform::decimal(static_cast<std::in
 
 // ---- TextStyles.plist ----
 
+// A style of the file: one that a text style's row feeds (its name comes from that row's
+// pattern), or one beside them, by its name.
 struct SampleStyle {
-    const char* name;
+    std::size_t row;   // in model::kStyles; kStyles.size() for a style beside them
+    const char* name;  // nullptr for a style of a row
     const char* font;
     int size;
     const char* xpFont;  // nullptr: no "xp-font" / "xp-size" entries
@@ -31,26 +36,57 @@ struct SampleStyle {
     bool nested;  // a dictionary of its own before "font"
 };
 
-// Styles of the twelve rows and others beside them, in file order.
-constexpr std::array<SampleStyle, 17> kSampleStyles{{
-    {"Source List", "LucidaGrande", 11, "Tahoma", 8, false},
-    {"List Contents (Small)", "LucidaGrande", 11, "Tahoma", 8, false},
-    {"List Contents (Small) Bold", "LucidaGrande-Bold", 11, nullptr, 0, false},
-    {"List Contents (Large)", "LucidaGrande", 13, "Tahoma", 10, false},
-    {"Column Header", "LucidaGrande", 10, nullptr, 0, false},
-    {"LCDTextLarge", "LucidaGrande", 13, nullptr, 0, false},
-    {"LCDTextBold", "LucidaGrande-Bold", 11, nullptr, 0, false},
-    {"LCDText", "LucidaGrande", 11, nullptr, 0, false},
-    {"Track title display", "LucidaGrande-Bold", 12, nullptr, 0, true},
-    {"Album Display (Large)", "HelveticaNeue-Bold", 36, "Arial", 28, false},
-    {"Album Display (Small)", "HelveticaNeue-Bold", 13, "Arial", 10, false},
-    {"Album List 1", "LucidaGrande-Bold", 11, nullptr, 0, false},
-    {"Album List 1 (Large)", "LucidaGrande-Bold", 13, nullptr, 0, false},
-    {"Album List 2", "LucidaGrande", 11, nullptr, 0, false},
-    {"Album List 2 (Large)", "LucidaGrande", 13, nullptr, 0, false},
-    {"Grid Title", "LucidaGrande-Bold", 11, "Tahoma", 8, false},
-    {"Status Text", "LucidaGrande", 10, nullptr, 0, false},
-}};
+// The iTunes style of the text style `key`; a key whose style feeds no iTunes style does not
+// compile.
+consteval SampleStyle rewritten(const char* key, const char* font, int size, const char* xpFont = nullptr,
+                                int xpSize = 0, bool nested = false) {
+    const std::size_t row = model::styleIndex(key);
+    if (row == model::kStyles.size() || !model::kStyles[row].feedsITunes()) throw "no text style feeds it";
+    return {row, nullptr, font, size, xpFont, xpSize, nested};
+}
+
+// A style that no row rewrites.
+consteval SampleStyle beside(const char* name, const char* font, int size, const char* xpFont = nullptr,
+                             int xpSize = 0) {
+    return {model::kStyles.size(), name, font, size, xpFont, xpSize, false};
+}
+
+// The styles of every row that feeds iTunes and others beside them, in file order.
+constexpr auto kSampleStyles = std::to_array<SampleStyle>({
+    beside("Source List", "LucidaGrande", 11, "Tahoma", 8),
+    rewritten("SmallFont", "LucidaGrande", 11, "Tahoma", 8),
+    beside("List Contents (Small) Bold", "LucidaGrande-Bold", 11),
+    rewritten("LargeFont", "LucidaGrande", 13, "Tahoma", 10),
+    beside("Column Header", "LucidaGrande", 10),
+    rewritten("lcdFontL", "LucidaGrande", 13),
+    rewritten("lcdFontB", "LucidaGrande-Bold", 11),
+    rewritten("lcdFont", "LucidaGrande", 11),
+    rewritten("visualFont", "LucidaGrande-Bold", 12, nullptr, 0, true),
+    rewritten("coverFullFont", "HelveticaNeue-Bold", 36, "Arial", 28),
+    rewritten("coverWinFont", "HelveticaNeue-Bold", 13, "Arial", 10),
+    rewritten("albumFont", "LucidaGrande-Bold", 11),
+    rewritten("albumFontL", "LucidaGrande-Bold", 13),
+    rewritten("artistFont", "LucidaGrande", 11),
+    rewritten("artistFontL", "LucidaGrande", 13),
+    beside("Grid Title", "LucidaGrande-Bold", 11, "Tahoma", 8),
+    beside("Status Text", "LucidaGrande", 10),
+});
+
+// Every style a row feeds is in the file once.
+static_assert(
+    [] {
+        for (std::size_t row = 0; row < model::kStyles.size(); ++row) {
+            std::size_t times = 0;
+            for (const SampleStyle& style : kSampleStyles) times += style.row == row ? 1 : 0;
+            if (times != (model::kStyles[row].feedsITunes() ? 1u : 0u)) return false;
+        }
+        return true;
+    }(),
+    "kSampleStyles holds every style that feeds iTunes once");
+
+std::string styleName(const SampleStyle& style) {
+    return style.name ? std::string(style.name) : patcher::styleName(model::kStyles[style.row].pattern);
+}
 
 void appendEntry(std::string& out, const char* key, const char* element, std::string_view value) {
     out.append("\t\t<key>").append(key).append("</key>\n\t\t<").append(element).append(">");
@@ -189,7 +225,7 @@ std::string textStyles(std::string_view folder) {
         "<plist version=\"1.0\">\n<array>\n";
     for (const SampleStyle& style : kSampleStyles) {
         out.append("\t<dict>\n");
-        appendEntry(out, "name", "string", style.name);
+        appendEntry(out, "name", "string", styleName(style));
         if (style.nested) {
             out.append(
                 "\t\t<key>shadow</key>\n\t\t<dict>\n"

@@ -1,7 +1,7 @@
 #include "app/Identity.h"
 #include "platform/qtcore/QtText.h"
 
-#include "settings/WindowLayout.h"
+#include "model/ControlTexts.h"
 
 #include <QApplication>
 #include <QFile>
@@ -34,7 +34,7 @@ QIcon applicationIcon(const std::filesystem::path& resources) {
 
 void presentApplication() {
     QCoreApplication::setApplicationName(QString::fromLatin1(kWindowClass));
-    QGuiApplication::setApplicationDisplayName(platform::qtText(layout::kWindowTitle));
+    QGuiApplication::setApplicationDisplayName(platform::qtText(model::kWindowTitle));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
 }
 

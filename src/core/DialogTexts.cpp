@@ -5,7 +5,6 @@
 #include "patcher/TextStyles.h"
 #include "patcher/XmlText.h"
 #include "platform/Decimal.h"
-#include "settings/WindowLayout.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -152,41 +151,33 @@ std::string shown(const std::optional<std::string>& name) {
     return name ? "「" + patcher::unescapeXml(*name) + "」" : std::string("（なし）");
 }
 
-const char* topControlText(std::string_view name) {
-    for (const layout::TopControl& c : layout::kTopControls)
-        if (name == c.name) return c.text;
-    return "";
-}
-
-// The preferences a pair's buttons write, with the values they stand for.
-std::vector<std::size_t> rowsOf(const model::RadioPair& pair) {
+// The preferences the buttons of pair `pair` write, with the values they stand for.
+std::vector<std::size_t> rowsOf(std::size_t pair) {
     std::vector<std::size_t> rows;
-    for (std::size_t i = 0; i < patcher::kPreferenceRows.size(); ++i) {
-        const std::string_view button = patcher::kPreferenceRows[i].button;
-        if (button == pair.first || button == pair.second) rows.push_back(i);
-    }
+    for (std::size_t i = 0; i < patcher::kPreferenceRows.size(); ++i)
+        if (patcher::kPreferenceRows[i].button.pair == pair) rows.push_back(i);
     return rows;
 }
 
 // The button whose values the domain holds now; nothing set is iTunes' own default, and values
 // that match neither button are shown as they are.
-std::string pairNow(const model::RadioPair& pair, const std::vector<std::size_t>& rows,
-                    const patcher::PatchPreview& preview) {
+std::string pairNow(std::size_t pair, const std::vector<std::size_t>& rows, const patcher::PatchPreview& preview) {
     bool anyPresent = false;
     for (std::size_t i : rows) {
         if (i >= preview.preferences.size() || !preview.preferences[i].now) return "（読み取れません）";
         anyPresent |= preview.preferences[i].now->present;
     }
     if (!anyPresent) return "未設定（iTunes の出荷時の動作）";
-    for (const char* button : {pair.first, pair.second}) {
+    // The first button of the pair, then the second.
+    const bool secondDrives = model::kRadioPairs[pair].secondDrives;
+    for (const model::RadioButton button : {model::RadioButton(pair, !secondDrives), {pair, secondDrives}}) {
         bool matches = true;
         for (std::size_t i : rows) {
             const patcher::PreferenceRow& row = patcher::kPreferenceRows[i];
-            const platform::PreferenceValue expected =
-                button == std::string_view(row.button) ? row.whenSelected : row.otherwise;
+            const platform::PreferenceValue expected = button == row.button ? row.whenSelected : row.otherwise;
             matches &= preview.preferences[i].now->value == expected;
         }
-        if (matches) return layout::radioButton(button).text;
+        if (matches) return button.text();
     }
     std::string values;
     for (std::size_t i : rows) {
@@ -195,10 +186,6 @@ std::string pairNow(const model::RadioPair& pair, const std::vector<std::size_t>
         values += (values.empty() ? "" : "、") + std::string(patcher::kPreferenceRows[i].key) + " = " + value;
     }
     return "どちらのボタンにも当たらない値（" + values + "）";
-}
-
-std::string chosenText(const model::RadioPair& pair, const model::Choices& choices) {
-    return layout::radioButton(choices.selected(pair.first) ? pair.first : pair.second).text;
 }
 
 // What the restore did to the nine keys, counted: only the ones it changed.
@@ -299,7 +286,7 @@ platform::Alert patchNotFound(const std::filesystem::path& folder) {
 }
 
 std::string styleLabel(std::string_view styleKey) {
-    std::string_view label = layout::kStyleControls.at(model::styleIndex(styleKey)).labelText;
+    std::string_view label = model::kStyles.at(model::styleIndex(styleKey)).label;
     for (const std::string_view tail : {"の設定：", "："}) {
         if (label.ends_with(tail)) {
             label.remove_suffix(tail.size());
@@ -310,12 +297,11 @@ std::string styleLabel(std::string_view styleKey) {
 }
 
 std::string styleToolTip(std::string_view styleKey) {
-    if (model::kStyles.at(model::styleIndex(styleKey)).isChangeAll()) return {};
-    for (const patcher::StyleRow& row : patcher::kStyleRows) {
-        if (styleKey == row.styleKey)
-            return std::string("iTunes の") + row.shownIn + "に使われます（スタイル「" + patcher::styleName(row) +
-                   "」）。";
-    }
+    const model::TextStyle& style = model::kStyles.at(model::styleIndex(styleKey));
+    if (style.isChangeAll()) return {};
+    if (style.feedsITunes())
+        return std::string("iTunes の") + style.shownIn + "に使われます（スタイル「" +
+               patcher::styleName(style.pattern) + "」）。";
     return "この設定を使う iTunes のスタイルはありません。設定とともに保存されるだけです。";
 }
 
@@ -360,10 +346,11 @@ std::string previewExplanation(const patcher::PatchPreview& preview) {
 
 std::vector<PreferenceLine> preferenceLines(const patcher::PatchPreview& preview, const model::Choices& choices) {
     std::vector<PreferenceLine> lines;
-    for (const model::RadioPair& pair : model::kRadioPairs) {
+    for (std::size_t pair = 0; pair < model::kRadioPairs.size(); ++pair) {
         const std::vector<std::size_t> rows = rowsOf(pair);
         if (rows.empty()) continue;
-        lines.push_back({topControlText(pair.group), pairNow(pair, rows, preview), chosenText(pair, choices)});
+        lines.push_back({model::kRadioPairs[pair].caption, pairNow(pair, rows, preview),
+                         model::kRadioPairs[pair].textOf(choices.driving[pair])});
     }
     return lines;
 }
@@ -377,11 +364,10 @@ std::vector<StyleLine> styleLines(const patcher::PatchPreview& preview) {
 }
 
 std::vector<std::string> genreLines(const patcher::PatchPreview& preview) {
-    // The genre names follow the pair of the genre step's button.
-    const model::RadioPair& pair =
-        *std::find_if(model::kRadioPairs.begin(), model::kRadioPairs.end(),
-                      [](const model::RadioPair& p) { return std::string_view(p.second) == "chgGnrbutton"; });
-    const auto state = [&](bool patched) { return layout::radioButton(patched ? pair.second : pair.first).text; };
+    // In the words of the genre step's buttons: iTunes' own names, or the genre list's.
+    const auto state = [](bool patched) {
+        return (patched ? patcher::kLocalizeGenresButton.other() : patcher::kLocalizeGenresButton).text();
+    };
     std::vector<std::string> lines{std::string("現在：") + state(preview.genresPatchedNow),
                                    std::string("適用後：") + state(preview.genresPatchedAfter)};
     for (const patcher::GenrePreview& g : preview.genres)

@@ -37,8 +37,7 @@ void loadNames(plistDict& root, const fontlist::FontRows& rows,
                                                      defaultNames[static_cast<std::size_t>(style.defaultFace)]);
     };
     read(model::kChangeAllStyle);
-    for (std::size_t s = 0; s < model::kStyles.size(); ++s)
-        if (s != model::kChangeAllStyle) read(s);
+    for (const std::size_t s : model::kChangeAllOrder) read(s);
 
     const std::vector<int> found = rows.lastOfEach(stored, eachRow);
     const int all = found[model::kChangeAllStyle];
@@ -54,9 +53,8 @@ void loadNames(plistDict& root, const fontlist::FontRows& rows,
 void loadRows(plistDict& root, model::Choices& c) {
     c.languageRow = rowWithin(root.GetInteger(model::kLanguageKey, 0), model::kLanguages.size());
     c.languageText = c.languageRow >= 0 ? model::kLanguages[static_cast<std::size_t>(c.languageRow)].menuText : "";
-    for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
+    for (const std::size_t s : model::kChangeAllOrder) {
         const model::TextStyle& style = model::kStyles[s];
-        if (style.isChangeAll()) continue;
         const int stored =
             root.child(model::kFontSettingsKey).child(style.key).GetInteger(model::kSizeKey, style.defaultSizeRow);
         model::StyleChoice& choice = c.styles[s];
@@ -83,10 +81,10 @@ void storeChoices(plistDict& root, const model::Choices& choices) {
     for (std::size_t i = 0; i < model::kRadioPairs.size(); ++i)
         root.SetBoolean(model::kRadioPairs[i].key, choices.driving[i]);
     plistDict& fonts = root.child(model::kFontSettingsKey);
-    for (std::size_t s = 0; s < model::kStyles.size(); ++s)
+    for (const std::size_t s : model::kMenuOrder)
         fonts.child(model::kStyles[s].key).SetString(model::kNameKey, choices.styles[s].nameText);
     root.SetInteger(model::kLanguageKey, choices.languageRow);
-    for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
+    for (const std::size_t s : model::kMenuOrder) {
         if (!model::kStyles[s].isChangeAll())
             fonts.child(model::kStyles[s].key).SetInteger(model::kSizeKey, choices.styles[s].sizeRow);
     }

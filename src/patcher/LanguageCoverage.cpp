@@ -16,7 +16,7 @@ std::vector<FaceWithoutLanguage> facesWithoutLanguage(const model::Choices& choi
     if (language.empty()) return lacking;
     std::map<std::string, std::optional<bool>> asked;  // one query per face, however many styles use it
     for (const StyleRow& row : kStyleRows) {
-        const model::StyleChoice& choice = choices.style(row.styleKey);
+        const model::StyleChoice& choice = choices.styles[row.style];
         if (choice.nameRow < 0 || static_cast<std::size_t>(choice.nameRow) >= innerFontName.size()) continue;
         const std::string& postScript = innerFontName[static_cast<std::size_t>(choice.nameRow)];
         auto [known, added] = asked.try_emplace(postScript);

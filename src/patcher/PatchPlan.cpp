@@ -15,7 +15,7 @@ std::vector<std::string> keysOf(const std::vector<PreferenceWrite>& writes) {
 PatchPlan planPatch(const platform::Outcome<OpenedFolder>& languageFolder, const model::Choices& choices,
                     const std::vector<std::string>& innerFontName, const PreviewServices& services) {
     std::vector<PreferenceWrite> writes = preferenceWrites(choices);
-    const bool localize = choices.selected("chgGnrDefaultButton");
+    const bool localize = choices.selected(kLocalizeGenresButton);
     auto now = services.preferences.read(keysOf(writes));
     PatchPlan plan{std::move(writes), std::move(now), StylesPlan{}, GenrePlan{}, localize};
     if (!languageFolder) {

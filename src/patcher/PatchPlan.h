@@ -17,7 +17,7 @@
 namespace patcher {
 
 struct PatchPlan {
-    std::vector<PreferenceWrite> preferences;  // the nine, in table order
+    std::vector<PreferenceWrite> preferences;  // one per preference row, in table order
     platform::Outcome<std::vector<platform::PreferenceReading>> preferencesNow;
     platform::Outcome<StylesPlan> styles;
     platform::Outcome<GenrePlan> genres;

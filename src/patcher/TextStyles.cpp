@@ -13,14 +13,6 @@ namespace patcher {
 
 namespace {
 
-static_assert([] {
-    for (const StyleRow& row : kStyleRows) {
-        const std::size_t i = model::styleIndex(row.styleKey);
-        if (i >= model::kStyles.size() || i == model::kChangeAllStyle) return false;
-    }
-    return true;
-}());
-
 // One entry of a style: the key line, then its value two tabs deep on the next line.
 struct EntryPass {
     const char* key;
@@ -166,14 +158,16 @@ bool isPropertyList(std::string_view text) {
 
 }  // namespace
 
-std::string styleName(const StyleRow& row) {
+std::string styleName(std::string_view pattern) {
     std::string name;
-    for (const char* c = row.pattern; *c; ++c) {
-        if (*c == '\\' && c[1]) ++c;
-        name += *c;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '\\' && i + 1 < pattern.size()) ++i;
+        name += pattern[i];
     }
     return name;
 }
+
+std::string styleName(const StyleRow& row) { return styleName(row.pattern); }
 
 std::optional<StyleEntries> styleEntries(std::string_view text, std::string_view stylePattern) {
     const std::optional<StyleDict> dict = findStyle(text, stylePattern);
@@ -187,7 +181,7 @@ platform::Outcome<std::string> textStylesAfter(std::string_view text, const mode
     using platform::FailureKind;
     std::string out(text);
     for (const StyleRow& row : kStyleRows) {
-        const model::StyleChoice& choice = choices.style(row.styleKey);
+        const model::StyleChoice& choice = choices.styles[row.style];
         // Never an empty name or size in iTunes' file: the step stops before anything is written.
         if (!validFontIndex(choice.nameRow, innerFontName) || choice.sizeText.empty())
             return platform::failure(FailureKind::NoSelection, styleName(row));

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -26,30 +27,31 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// An iTunes style (its name as a pattern), the settings style whose menus feed it, and where
-// iTunes shows it, in words for the window's tool tips.
+// An iTunes style the step rewrites: its name as a pattern, and the text style (a row of
+// model::kStyles) whose menus feed it.
 struct StyleRow {
     const char* pattern;
     const char* styleKey;
-    const char* shownIn;
+    std::size_t style;
 };
 
-// In the order the step applies them. The pairing does not follow the window: the large album
-// display is Cover Flow in full screen, and the second album lists take the artist menus.
-inline constexpr std::array<StyleRow, 12> kStyleRows{{
-    {R"(List Contents \(Small\))", "SmallFont", "リスト表示（文字サイズ「小」）"},
-    {R"(List Contents \(Large\))", "LargeFont", "リスト表示（文字サイズ「大」）"},
-    {"LCDText", "lcdFont", "ステータス表示（ミニウィンドウ）"},
-    {"LCDTextLarge", "lcdFontL", "ステータス表示（通常のウィンドウ）"},
-    {"LCDTextBold", "lcdFontB", "ステータス表示の太字"},
-    {"Track title display", "visualFont", "ビジュアライザの曲情報"},
-    {R"(Album Display \(Large\))", "coverFullFont", "Cover Flow（フルスクリーン）"},
-    {R"(Album Display \(Small\))", "coverWinFont", "Cover Flow（ウィンドウ内）"},
-    {"Album List 1", "albumFont", "アルバム名（文字サイズ「小」）"},
-    {"Album List 2", "artistFont", "アーティスト名（文字サイズ「小」）"},
-    {R"(Album List 1 \(Large\))", "albumFontL", "アルバム名（文字サイズ「大」）"},
-    {R"(Album List 2 \(Large\))", "artistFontL", "アーティスト名（文字サイズ「大」）"},
-}};
+// The styles in the order the step applies them.
+inline constexpr auto kPatchOrder =
+    model::styleOrder({"SmallFont", "LargeFont", "lcdFont", "lcdFontL", "lcdFontB", "visualFont", "coverFullFont",
+                       "coverWinFont", "albumFont", "artistFont", "albumFontL", "artistFontL"});
+static_assert(model::namesEachOnce(kPatchOrder, [](const model::TextStyle& s) { return s.feedsITunes(); }),
+              "the patch's order names every style that feeds iTunes once, and no other");
+
+template <std::size_t N>
+constexpr std::array<StyleRow, N> styleRows(const std::array<std::size_t, N>& order) {
+    std::array<StyleRow, N> rows{};
+    for (std::size_t i = 0; i < N; ++i)
+        rows[i] = {model::kStyles[order[i]].pattern, model::kStyles[order[i]].key, order[i]};
+    return rows;
+}
+
+// The same, as the step's rows.
+inline constexpr auto kStyleRows = styleRows(kPatchOrder);
 
 // `text` with the "font", "size", "xp-font" and "xp-size" entries of the first style named by
 // `stylePattern` set to innerFontName[fontIndex] and `size`. The name is escaped for XML ("&",
@@ -60,6 +62,7 @@ std::string replaceFont(std::string_view text, std::string_view stylePattern, in
                         const std::vector<std::string>& innerFontName);
 
 // The style's name as iTunes shows it: its pattern without the escapes.
+std::string styleName(std::string_view pattern);
 std::string styleName(const StyleRow& row);
 
 // The "font" and "size" values of the first style named by `stylePattern`, as the text holds

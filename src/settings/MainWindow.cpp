@@ -4,6 +4,7 @@
 #include "core/Commands.h"
 #include "core/DialogTexts.h"
 #include "model/Bundle.h"
+#include "model/ControlTexts.h"
 #include "patcher/ApplyPatch.h"
 #include "patcher/LanguageFolders.h"
 #include "patcher/PatchServices.h"
@@ -13,7 +14,6 @@
 #include "settings/FaceNameMenu.h"
 #include "settings/FontNameModel.h"
 #include "settings/PreviewWindow.h"
-#include "settings/WindowLayout.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -49,7 +49,7 @@ MainWindow::MainWindow(platform::Platform& platform, QWidget* parent)
       platform_(platform),
       opening_(settings, platform.fonts, [this] { yieldToEventLoop(); }) {
     setObjectName("MainWindow");
-    setWindowTitle(platform::qtText(layout::kWindowTitle));
+    setWindowTitle(platform::qtText(model::kWindowTitle));
     build();
     bindMembers();
     applyTabOrder();
@@ -153,24 +153,21 @@ void MainWindow::showChoices(const model::Choices& c) {
     selectRow(LanguageMenu(), c.languageRow);
     // Change-all first: it moves every style menu, and each style's own row then wins.
     selectRow(nameMenus_[model::kChangeAllStyle], c.styles[model::kChangeAllStyle].nameRow);
-    for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
-        if (s != model::kChangeAllStyle) selectRow(nameMenus_[s], c.styles[s].nameRow);
-        if (sizeMenus_[s]) selectRow(sizeMenus_[s], c.styles[s].sizeRow);
+    for (const std::size_t s : model::kChangeAllOrder) {
+        selectRow(nameMenus_[s], c.styles[s].nameRow);
+        selectRow(sizeMenus_[s], c.styles[s].sizeRow);
     }
 }
 
 void MainWindow::changeAll() {
     const int row = allFontName()->currentIndex();
-    for (std::size_t s = 0; s < nameMenus_.size(); ++s) {
-        if (s != model::kChangeAllStyle) nameMenus_[s]->setCurrentIndex(row);
-    }
+    for (const std::size_t s : model::kChangeAllOrder) nameMenus_[s]->setCurrentIndex(row);
 }
 
 void MainWindow::restoreDefaults() {
     // Only the style menus: change-all keeps its row, the pairs and the language stay.
     const model::Choices c = opening_.withDefaultStyles(choices());
-    for (std::size_t s = 0; s < model::kStyles.size(); ++s) {
-        if (s == model::kChangeAllStyle) continue;
+    for (const std::size_t s : model::kChangeAllOrder) {
         nameMenus_[s]->setCurrentIndex(c.styles[s].nameRow);
         selectRow(sizeMenus_[s], c.styles[s].sizeRow);
     }

@@ -1,6 +1,7 @@
 // The settings window's widgets, made from the layout tables: the window's own controls, the
 // radio pairs, the text styles' labels and menus, and the tab chain through all of them.
 #include "core/DialogTexts.h"
+#include "model/ControlTexts.h"
 #include "platform/qtcore/QtText.h"
 #include "settings/FaceNameMenu.h"
 #include "settings/FontNameModel.h"
@@ -18,7 +19,9 @@
 #include <QScrollArea>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 struct MainWindow::TabEntry {
@@ -58,8 +61,8 @@ Group groupNamed(QWidget* content, const char* name) {
 
 QWidget* makeTopControl(const layout::TopControl& c, QWidget* parent) {
     switch (c.kind) {
-    case layout::Kind::Label: return new QLabel(platform::qtText(c.text), parent);
-    case layout::Kind::GroupBox: return new QGroupBox(platform::qtText(c.text), parent);
+    case layout::Kind::Label: return new QLabel(platform::qtText(model::controlText(c.name)), parent);
+    case layout::Kind::GroupBox: return new QGroupBox(platform::qtText(model::controlText(c.name)), parent);
     case layout::Kind::Separator: {
         auto* line = new QFrame(parent);
         line->setFrameShape(QFrame::HLine);
@@ -73,13 +76,45 @@ QWidget* makeTopControl(const layout::TopControl& c, QWidget* parent) {
         return menu;
     }
     case layout::Kind::PushButton: {
-        auto* button = new QPushButton(platform::qtText(c.text), parent);
+        auto* button = new QPushButton(platform::qtText(model::controlText(c.name)), parent);
         button->setAutoDefault(false);
         return button;
     }
     }
     std::abort();
 }
+
+// The names of the members VELARION_MAINWINDOW_CONTROLS declares.
+#define VELARION_CONTROL_NAME(Type, name) std::string_view(#name),
+constexpr auto kMemberNames = std::to_array<std::string_view>({VELARION_MAINWINDOW_CONTROLS(VELARION_CONTROL_NAME)});
+#undef VELARION_CONTROL_NAME
+
+constexpr bool hasMember(std::string_view name) {
+    std::size_t times = 0;
+    for (const std::string_view member : kMemberNames) times += member == name ? 1 : 0;
+    return times == 1;
+}
+
+// The tables make exactly the controls the window has members for: a row added to a table asks
+// for the members of its controls in VELARION_MAINWINDOW_CONTROLS.
+static_assert(
+    [] {
+        std::size_t made = 0;
+        auto make = [&made](std::string_view name) {
+            ++made;
+            return hasMember(name);
+        };
+        for (const layout::TopControl& c : layout::kTopControls)
+            if (!make(c.name)) return false;
+        for (const model::RadioPair& p : model::kRadioPairs)
+            if (!make(p.first) || !make(p.second)) return false;
+        for (const model::TextStyle& s : model::kStyles) {
+            if (!make(s.labelName) || !make(s.nameMenu)) return false;
+            if (s.sizeMenu && !make(s.sizeMenu)) return false;
+        }
+        return make(layout::kRestoreButtonName) && made == kMemberNames.size();
+    }(),
+    "VELARION_MAINWINDOW_CONTROLS (MainWindow.h) names every control the tables make, once, and no other");
 
 template <class Widget>
 Widget* findControl(QWidget* content, const char* name) {
@@ -130,16 +165,16 @@ void MainWindow::buildRadioPairs(std::vector<TabEntry>& tabs) {
         const model::RadioPair& pair = model::kRadioPairs[i];
         const Group group = groupNamed(content_, pair.group);
         // Parented to its own group box: autoExclusive then makes each pair a group of its own.
-        auto make = [&](const layout::RadioButtonSpec& wanted, bool bold, int tab) {
-            auto* button = new QRadioButton(platform::qtText(wanted.text), group.box);
-            button->setObjectName(platform::qtText(wanted.name));
-            button->setGeometry(relativeTo(wanted.at, group.at));
+        auto make = [&](const char* name, const char* says, bool bold, int tab) {
+            auto* button = new QRadioButton(platform::qtText(says), group.box);
+            button->setObjectName(platform::qtText(name));
+            button->setGeometry(relativeTo(layout::radioButtonAt(name), group.at));
             button->setFont(controlFont(layout::kTextPixels, bold));
             tabs.push_back({group.box, tab, button});
             return button;
         };
-        QRadioButton* first = make(layout::radioButton(pair.first), false, 0);
-        QRadioButton* second = make(layout::radioButton(pair.second), true, 1);
+        QRadioButton* first = make(pair.first, pair.firstText, false, 0);
+        QRadioButton* second = make(pair.second, pair.secondText, true, 1);
         first->setChecked(true);  // one of each pair is always selected
         radioPairs_[i] = pair.secondDrives ? RadioPairControls{second, first} : RadioPairControls{first, second};
     }
@@ -155,10 +190,10 @@ void MainWindow::buildStyleMenus(std::vector<TabEntry>& tabs) {
     };
     for (std::size_t i = 0; i < model::kStyles.size(); ++i) {
         const model::TextStyle& s = model::kStyles[i];
-        const layout::StyleControls& at = layout::kStyleControls[i];
-        auto* label = new QLabel(platform::qtText(at.labelText), fonts.box);
+        const layout::StylePlace& at = layout::kStylePlaces[i];
+        auto* label = new QLabel(platform::qtText(s.label), fonts.box);
         label->setToolTip(platform::qtText(dialogtexts::styleToolTip(s.key)));
-        place(label, at.labelName, at.label, at.labelTab);
+        place(label, s.labelName, at.label, at.labelTab);
         if (!s.isChangeAll()) {
             sizeMenus_[i] = new LazyListMenu(fonts.box);
             place(sizeMenus_[i], s.sizeMenu, at.size, at.sizeTab);
@@ -176,7 +211,7 @@ void MainWindow::buildStyleMenus(std::vector<TabEntry>& tabs) {
 
 void MainWindow::buildRestoreButton(std::vector<TabEntry>& tabs) {
     const Group fonts = groupNamed(content_, layout::kFontGroup);
-    auto* restore = new QPushButton(platform::qtText(layout::kRestoreButtonText), fonts.box);
+    auto* restore = new QPushButton(platform::qtText(model::controlText(layout::kRestoreButtonName)), fonts.box);
     restore->setObjectName(platform::qtText(layout::kRestoreButtonName));
     restore->setGeometry(relativeTo(layout::kRestoreButtonAt, fonts.at));
     restore->setFont(controlFont(layout::kTextPixels, false));

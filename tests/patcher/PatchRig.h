@@ -76,14 +76,8 @@ inline model::Choices defaults() {
 // Every pair with one button: the "tested" buttons of the preference table all selected, or none.
 inline model::Choices withTested(bool selected) {
     model::Choices c = defaults();
-    for (const patcher::PreferenceRow& row : patcher::kPreferenceRows) {
-        for (std::size_t i = 0; i < model::kRadioPairs.size(); ++i) {
-            const bool drives = std::string_view(model::kRadioPairs[i].driving()) == row.button;
-            const bool partners = std::string_view(model::kRadioPairs[i].partner()) == row.button;
-            if (drives) c.driving[i] = selected;
-            if (partners) c.driving[i] = !selected;
-        }
-    }
+    for (const patcher::PreferenceRow& row : patcher::kPreferenceRows)
+        c.driving[row.button.pair] = row.button.drives == selected;
     return c;
 }
 
