@@ -8,6 +8,7 @@
 #include "core/Opening.h"
 #include "core/SettingsFile.h"
 #include "model/Bundle.h"
+#include "platform/Decimal.h"
 #include "plist/plistDocument.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ std::optional<fs::path> findBundle(const Invocation& invocation, platform::Speci
     return std::nullopt;
 }
 
-// The menu row named by a folder name or by the menu's own text; -1 for none of the 17.
+// The menu row named by a folder name or by the menu's own text; -1 for none of the menu's.
 int languageRow(const std::string& name) {
     for (std::size_t i = 0; i < model::kLanguages.size(); ++i)
         if (name == model::kLanguages[i].folder || name == model::kLanguages[i].menuText) return int(i);
@@ -72,7 +73,9 @@ std::optional<std::vector<int>> chooseLanguages(const Invocation& invocation, co
     for (const std::string& name : invocation.languages) {
         const int row = languageRow(name);
         if (row < 0) {
-            refusal.text = "不明な言語です: " + named(name) + "（言語メニューの 17 言語のフォルダ名か項目名）\n";
+            refusal.text = "不明な言語です: " + named(name) + "（言語メニューの " +
+                           platform::decimal(static_cast<std::int64_t>(model::kLanguages.size())) +
+                           " 言語のフォルダ名か項目名）\n";
             return std::nullopt;
         }
         if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);

@@ -381,10 +381,10 @@ platform::Alert previewNotFoundAlert(const std::filesystem::path& folder) {
 }
 
 platform::Question restoreQuestion(const std::string& language) {
+    const std::string keys = platform::decimal(static_cast<std::int64_t>(patcher::kPreferenceRows.size()));
     return {platform::AlertIcon::Caution, languageFolder(language) + "を出荷時の状態に戻しますか？",
-            "この言語環境の TextStyles.plist と Localizable.strings をバックアップから戻し、iTunes の環境設定 9 項目を"
-            "最初の適用の前の状態に戻します。"
-            "バックアップがあるときは管理者パスワードの入力が必要です。",
+            "この言語環境の TextStyles.plist と Localizable.strings をバックアップから戻し、iTunes の環境設定 " + keys +
+                " 項目を最初の適用の前の状態に戻します。バックアップがあるときは管理者パスワードの入力が必要です。",
             "戻す", "キャンセル"};
 }
 

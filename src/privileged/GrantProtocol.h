@@ -32,6 +32,8 @@
 //      (a root-only file moved in by the user) and nothing of it is handed over
 #pragma once
 
+#include "model/SettingsModel.h"
+
 #include <sys/types.h>
 
 #include <optional>
@@ -57,7 +59,8 @@ inline constexpr const char* kFolderItem = "folder";
 inline constexpr const char* kAboveFolderItems[] = {"Resources", "Contents", "bundle"};
 
 inline constexpr std::string_view kFolderLine = "velarion-folder";
-inline constexpr int kMostFolders = 17;  // every language folder of the program, once
+// Every language folder of the program, once.
+inline constexpr int kMostFolders = static_cast<int>(model::kLanguages.size());
 
 // "velarion-folder <n>\n", and what reads it back (without its LF); nothing for another line.
 std::string folderLine(std::size_t index);

@@ -165,3 +165,13 @@ TEST(PreviewTexts, StylesAndGenresInTheWindowsWords) {
         (std::vector<std::string>{"現在：ローカライズを行う（iTunes デフォルト）", "適用後：ローカライズを行わない",
                                   "ジャンル名「ゴスペル」 → 「Christian & Gospel」"}));
 }
+
+// The restore's question names the folder by the menu's row and counts the keys it puts back.
+TEST(RestoreTexts, TheQuestionNamesTheFolderAndCountsThePreferences) {
+    const platform::Question q = dialogtexts::restoreQuestion("日本語");
+    EXPECT_EQ(q.message, "iTunes の言語環境「日本語」を出荷時の状態に戻しますか？");
+    EXPECT_EQ(q.explanation,
+              "この言語環境の TextStyles.plist と Localizable.strings をバックアップから戻し、iTunes の環境設定 9 "
+              "項目を最初の適用の前の状態に戻します。バックアップがあるときは管理者パスワードの入力が必要です。");
+    EXPECT_EQ(patcher::preferenceKeys().size(), 9u);
+}
