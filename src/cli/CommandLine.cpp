@@ -1,46 +1,70 @@
 #include "cli/CommandLine.h"
 
+#include "model/SettingsModel.h"
+
 #include <algorithm>
 #include <array>
-#include <string_view>
+#include <cstddef>
 
 namespace cli {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Command>, 3> kCommands{{
-    {"preview", Command::Preview},
-    {"apply", Command::Apply},
-    {"restore", Command::Restore},
-}};
+constexpr auto kCommandWords = std::to_array<CommandWord>({
+    {"preview", Command::Preview,
+     "「適用」で変わる内容を、プレビューのウインドウと同じ言葉（今 → 適用後）で表示します。"
+     "何も書き込まず、何も尋ねません。"},
+    {"apply", Command::Apply,
+     "選択を言語フォルダに適用します。先にすべての手順を確かめ、どれかが失敗するなら何も書き込みません。"
+     "管理者のパスワードを一度だけ尋ね、成功すると設定ファイルを保存します（--settings のときは保存しません）。"},
+    {"restore", Command::Restore,
+     "言語フォルダを出荷時の状態に戻し、戻したものを項目ごとに表示します。"
+     "端末で確認してから戻します。端末がないときは --yes が必要です。"},
+});
 
-// An option that takes a value: where the value goes.
-using ValueSlot = void (*)(Invocation&, std::string);
-struct ValueOption {
-    std::string_view name;
-    ValueSlot store;
-};
-constexpr std::array<ValueOption, 3> kValueOptions{{
-    {"--bundle", [](Invocation& in, std::string v) { in.bundle = std::filesystem::path(std::move(v)); }},
-    {"--language", [](Invocation& in, std::string v) { in.languages.push_back(std::move(v)); }},
-    {"--settings", [](Invocation& in, std::string v) { in.settings = std::filesystem::path(std::move(v)); }},
-}};
+constexpr const char* kLanguageHelp =
+    "言語フォルダ。フォルダ名（Japanese など）か言語メニューの項目（日本語 など）で、"
+    "メニューの 17 言語のみ。繰り返して複数を指定できます。省略すると設定ファイルの言語です。";
 
-using FlagSlot = void (*)(Invocation&);
-struct Flag {
-    std::string_view name;
-    FlagSlot set;
-};
-constexpr std::array<Flag, 4> kFlags{{
-    {"--all-languages", [](Invocation& in) { in.allLanguages = true; }},
-    {"--yes", [](Invocation& in) { in.yes = true; }},
-    {"--help", [](Invocation& in) { in.command = Command::Help; }},
-    {"--version", [](Invocation& in) { in.command = Command::Version; }},
-}};
+// Whether `text` holds `before`, the decimal digits of `number` and `after`, in one run.
+consteval bool mentions(std::string_view text, std::string_view before, std::size_t number, std::string_view after) {
+    char digits[24]{};
+    std::size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    std::array<char, 64> wanted{};
+    std::size_t length = 0;
+    for (const char c : before) wanted[length++] = c;
+    while (n > 0) wanted[length++] = digits[--n];
+    for (const char c : after) wanted[length++] = c;
+    return text.find(std::string_view(wanted.data(), length)) != std::string_view::npos;
+}
+static_assert(mentions(kLanguageHelp, "メニューの ", model::kLanguages.size(), " 言語"),
+              "the help of --language counts the language menu's rows");
+
+constexpr auto kOptions = std::to_array<Option>({
+    {"--bundle", "PATH",
+     "iTunes.app、またはそれを入れたフォルダ。省略すると ~/Applications、"
+     "次にウインドウで選んだフォルダを探します。",
+     [](Invocation& in, std::string v) { in.bundle = std::filesystem::path(std::move(v)); }},
+    {"--language", "NAME", kLanguageHelp, [](Invocation& in, std::string v) { in.languages.push_back(std::move(v)); }},
+    {"--all-languages", "", "バンドルにあるすべての言語フォルダ。--language とは一緒に使えません。",
+     [](Invocation& in, std::string) { in.allLanguages = true; }},
+    {"--settings", "FILE", "選択を FILE から読みます。FILE には書き込みません。",
+     [](Invocation& in, std::string v) { in.settings = std::filesystem::path(std::move(v)); }},
+    {"--yes", "", "確認の質問にすべて「はい」と答えます。", [](Invocation& in, std::string) { in.yes = true; }},
+    {"--help", "", "この説明を表示します。", [](Invocation& in, std::string) { in.command = Command::Help; }},
+    {"--version", "", "バージョンを表示します。", [](Invocation& in, std::string) { in.command = Command::Version; }},
+});
 
 UsageError error(std::string what, std::string_view argument) { return {what.append(": ").append(argument)}; }
 
 }  // namespace
+
+std::span<const CommandWord> commandWords() { return kCommandWords; }
+std::span<const Option> options() { return kOptions; }
 
 std::variant<Invocation, UsageError> parse(const std::vector<std::string>& args) {
     Invocation in;
@@ -49,31 +73,29 @@ std::variant<Invocation, UsageError> parse(const std::vector<std::string>& args)
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         if (!arg.starts_with("-")) {
-            const auto* found =
-                std::find_if(kCommands.begin(), kCommands.end(), [&](auto& c) { return c.first == arg; });
-            if (found == kCommands.end()) return error("不明なコマンドです", arg);
+            const auto* found = std::find_if(kCommandWords.begin(), kCommandWords.end(),
+                                             [&](const CommandWord& c) { return c.name == arg; });
+            if (found == kCommandWords.end()) return error("不明なコマンドです", arg);
             if (command) return error("コマンドは一つだけです", arg);
-            command = found->second;
+            command = found->command;
             continue;
         }
-        // "--name=value" as well as "--name value".
+        // "--name=value" as well as "--name value"; an option without a value takes no "=".
         const std::size_t equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
-        if (const auto* value =
-                std::find_if(kValueOptions.begin(), kValueOptions.end(), [&](auto& o) { return o.name == name; });
-            value != kValueOptions.end()) {
-            if (equals != std::string_view::npos) {
-                value->store(in, std::string(arg.substr(equals + 1)));
-            } else if (i + 1 < args.size()) {
-                value->store(in, args[++i]);
-            } else {
-                return error("値がありません", arg);
-            }
-            continue;
+        const auto* option =
+            std::find_if(kOptions.begin(), kOptions.end(), [&](const Option& o) { return o.name == name; });
+        if (option == kOptions.end() || (!option->takesValue() && equals != std::string_view::npos))
+            return error("不明なオプションです", arg);
+        if (!option->takesValue()) {
+            option->take(in, {});
+        } else if (equals != std::string_view::npos) {
+            option->take(in, std::string(arg.substr(equals + 1)));
+        } else if (i + 1 < args.size()) {
+            option->take(in, args[++i]);
+        } else {
+            return error("値がありません", arg);
         }
-        const auto* flag = std::find_if(kFlags.begin(), kFlags.end(), [&](auto& f) { return f.name == arg; });
-        if (flag == kFlags.end()) return error("不明なオプションです", arg);
-        flag->set(in);
         asked = asked || in.command == Command::Help || in.command == Command::Version;
     }
     if (asked) return in;

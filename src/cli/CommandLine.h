@@ -1,16 +1,24 @@
 // The program's arguments, read before any Qt application object sees them (Qt's own options
-// are not taken). No argument at all opens the window.
+// are not taken). No argument at all opens the window. One row per command word and per option
+// holds its name, its value's placeholder and what the help says of it: the parser, the help
+// and the man page are all made from these rows.
 #pragma once
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 namespace cli {
 
 enum class Command { Window, Preview, Apply, Restore, Help, Version };
+
+// How the program ends: done, failed (the reason on the error output), or the arguments cannot
+// be taken. The help lists them.
+enum ExitStatus : int { kDone = 0, kFailed = 1, kUsage = 2 };
 
 struct Invocation {
     Command command = Command::Window;
@@ -20,6 +28,28 @@ struct Invocation {
     std::optional<std::filesystem::path> settings;
     bool yes = false;
 };
+
+// A command word: "preview", "apply" or "restore".
+struct CommandWord {
+    std::string_view name;
+    Command command;
+    const char* help;
+};
+
+// An option: its name, the placeholder of its value in the help (empty for an option without
+// one), what the help says of it, and what it does to the invocation (given its value, empty for
+// an option without one).
+struct Option {
+    std::string_view name;
+    std::string_view value;
+    const char* help;
+    void (*take)(Invocation&, std::string);
+
+    bool takesValue() const { return !value.empty(); }
+};
+
+std::span<const CommandWord> commandWords();
+std::span<const Option> options();
 
 // An argument the program cannot take: what was wrong, for the usage message (exit 2).
 struct UsageError {

@@ -1,4 +1,4 @@
-// Writes the man page, made from the help's own text, to the file given.
+// Writes the man page, made from the command line's rows as the help is, to the file given.
 #include "cli/Usage.h"
 
 #include <cstdio>

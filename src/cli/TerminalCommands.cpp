@@ -24,7 +24,7 @@ namespace {
 // What stops a command before it starts: its text, and the exit status.
 struct Refusal {
     std::string text;
-    int status = kFailed;
+    ExitStatus status = kFailed;
 };
 
 std::string named(const fs::path& path) { return "「" + path.string() + "」"; }
@@ -131,8 +131,8 @@ struct Job {
     commands::Context context() { return commands::Context{platform, store, {}, !ownSettings}; }
 };
 
-int preview(Job& job) {
-    int status = kDone;
+ExitStatus preview(Job& job) {
+    ExitStatus status = kDone;
     for (const model::Choices& choices : job.perFolder) {
         commands::Context context = job.context();
         const commands::PreviewResult result = commands::preview(context, {job.bundle, choices, job.innerFontName()});
@@ -148,7 +148,7 @@ int preview(Job& job) {
     return status;
 }
 
-int apply(Job& job, int storedRow, const std::function<bool()>& stopRequested) {
+ExitStatus apply(Job& job, int storedRow, const std::function<bool()>& stopRequested) {
     // The settings keep the language they had when it is among those applied.
     std::size_t saved = 0;
     for (std::size_t i = 0; i < job.perFolder.size(); ++i)
@@ -161,7 +161,7 @@ int apply(Job& job, int storedRow, const std::function<bool()>& stopRequested) {
     return result.applied ? kDone : kFailed;
 }
 
-int restore(Job& job) {
+ExitStatus restore(Job& job) {
     for (const model::Choices& choices : job.perFolder) {
         commands::Context context = job.context();
         const commands::RestoreResult result =
@@ -178,8 +178,8 @@ int restore(Job& job) {
 
 }  // namespace
 
-int runCommand(const Invocation& invocation, platform::Platform& platform, const TerminalStreams& streams,
-               const std::function<bool()>& stopRequested) {
+ExitStatus runCommand(const Invocation& invocation, platform::Platform& platform, const TerminalStreams& streams,
+                      const std::function<bool()>& stopRequested) {
     if (platform.folders.home().empty()) {
         write(streams.err, alertText(dialogtexts::noHome()));
         return kFailed;

@@ -1,26 +1,27 @@
-// What the program says of its command line, in one place: `velarion --help` prints it, the man
-// page is made from it at build time, and the README quotes the help word for word.
+// What the program says of its command line, made from the command line's own rows:
+// `velarion --help` prints it, the man page is made from it at build time, and the README quotes
+// the help word for word.
 #pragma once
 
-#include <span>
 #include <string>
+#include <vector>
 
 namespace usage {
 
 // One item of a list: a command, an option or an exit status, and what it does.
 struct Item {
-    const char* term;
-    const char* text;
+    std::string term;
+    std::string text;
 };
 
 struct Section {
     const char* manTitle;  // the man page's heading
     const char* heading;   // the help's heading; empty: the text stands alone
-    const char* text;      // a paragraph before the items, or empty
-    std::span<const Item> items;
+    std::string text;      // a paragraph before the items, or empty
+    std::vector<Item> items;
 };
 
-std::span<const Section> sections();
+std::vector<Section> sections();
 
 // The help text, for --help and the README.
 std::string helpText();

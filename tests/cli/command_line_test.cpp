@@ -84,27 +84,99 @@ std::string readFile(const std::filesystem::path& file) {
     return s.str();
 }
 
-// Every command, option and exit status is in the help and the man page; the README quotes the
-// help word for word.
+// The README's block after "`velarion --help` prints this", without its fences; empty when the
+// README has no such block.
+std::string readmeHelpBlock() {
+    const std::string readme = readFile(std::filesystem::path(VELARION_SOURCE_DIR) / "README.md");
+    const std::size_t intro = readme.find("`velarion --help` prints this");
+    if (intro == std::string::npos) return {};
+    const std::string open = "```text\n";
+    const std::size_t begin = readme.find(open, intro);
+    if (begin == std::string::npos) return {};
+    const std::size_t end = readme.find("\n```\n", begin + open.size());
+    if (end == std::string::npos) return {};
+    return readme.substr(begin + open.size(), end + 1 - begin - open.size());
+}
+
+// The README quotes the help word for word, and the man page holds every section and item.
 TEST(Usage, HelpManPageAndReadmeSayTheSame) {
     const std::string help = usage::helpText();
+    EXPECT_EQ(readmeHelpBlock(), help) << "README.md must quote `velarion --help` as it stands";
     const std::string man = usage::manPage("11.1");
     EXPECT_EQ(man.rfind(".TH VELARION 1", 0), 0u);
     for (const usage::Section& section : usage::sections()) {
         EXPECT_NE(man.find(std::string(".SH ") + section.manTitle + "\n"), std::string::npos) << section.manTitle;
         for (const usage::Item& item : section.items) {
-            EXPECT_NE(help.find(std::string("  ") + item.term), std::string::npos) << item.term;
+            EXPECT_NE(help.find("  " + item.term), std::string::npos) << item.term;
             EXPECT_NE(help.find(item.text), std::string::npos) << item.term;
-            std::string term = item.term;
             std::string escaped;
-            for (char c : term) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+            for (char c : item.term) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
             EXPECT_NE(man.find(".B " + escaped + "\n"), std::string::npos) << item.term;
         }
     }
-    const std::string readme = readFile(std::filesystem::path(VELARION_SOURCE_DIR) / "README.md");
-    EXPECT_NE(readme.find("```text\n" + help + "```\n"), std::string::npos)
-        << "README.md must quote `velarion --help` as it stands:\n"
-        << help;
+}
+
+// The lines of the help's section under `heading`, up to the blank line that ends it.
+std::vector<std::string> helpSection(const std::string& help, const std::string& heading) {
+    std::vector<std::string> lines;
+    std::istringstream in(help);
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (inside && line.empty()) break;
+        if (inside) lines.push_back(line);
+        inside = inside || line == heading;
+    }
+    return lines;
+}
+
+// What the help lists is what the parser takes: every option and command word listed is taken
+// (with a value where the help names one, refused without it), and the parser takes no option the
+// help does not list.
+TEST(Usage, HelpListsWhatTheParserTakes) {
+    const std::string help = usage::helpText();
+    std::vector<std::string> listed;
+    for (const std::string& line : helpSection(help, "オプション:")) {
+        std::istringstream fields(line);
+        std::string name, value;
+        fields >> name;
+        // A placeholder follows its option after one space; the text follows after two or more.
+        if (line.size() > name.size() + 3 && line[name.size() + 3] != ' ') fields >> value;
+        ASSERT_TRUE(name.starts_with("--")) << line;
+        listed.push_back(name);
+        const std::string command = name == "--help" || name == "--version" ? "" : "preview ";
+        const auto taken = cli::parse(words(command + name + (value.empty() ? "" : " x")));
+        EXPECT_TRUE(std::holds_alternative<cli::Invocation>(taken)) << line;
+        if (!value.empty()) {
+            const auto bare = cli::parse(words(command + name));
+            ASSERT_TRUE(std::holds_alternative<cli::UsageError>(bare)) << line;
+            EXPECT_NE(std::get<cli::UsageError>(bare).message.find("値がありません"), std::string::npos) << line;
+        } else {
+            EXPECT_TRUE(std::holds_alternative<cli::UsageError>(cli::parse(words(command + name + "=x")))) << line;
+        }
+    }
+    std::vector<std::string> rows;
+    for (const cli::Option& option : cli::options()) rows.emplace_back(option.name);
+    EXPECT_EQ(listed, rows);
+
+    std::vector<std::string> commands;
+    for (const std::string& line : helpSection(help, "コマンド:")) {
+        std::istringstream in(line);
+        std::string word;
+        in >> word;
+        commands.push_back(word);
+        EXPECT_TRUE(std::holds_alternative<cli::Invocation>(cli::parse({word}))) << word;
+    }
+    std::vector<std::string> commandRows;
+    for (const cli::CommandWord& word : cli::commandWords()) commandRows.emplace_back(word.name);
+    EXPECT_EQ(commands, commandRows);
+    EXPECT_EQ(help.rfind("使い方: velarion [preview | apply | restore] [オプション...]\n", 0), 0u) << help;
+
+    // The exit statuses the help lists are the program's.
+    const std::vector<std::string> statuses = helpSection(help, "終了ステータス:");
+    ASSERT_EQ(statuses.size(), 3u);
+    EXPECT_EQ(statuses[0].rfind("  " + std::to_string(cli::kDone) + "  ", 0), 0u);
+    EXPECT_EQ(statuses[1].rfind("  " + std::to_string(cli::kFailed) + "  ", 0), 0u);
+    EXPECT_EQ(statuses[2].rfind("  " + std::to_string(cli::kUsage) + "  ", 0), 0u);
 }
 
 }  // namespace

@@ -140,6 +140,10 @@ export HOME=$own_home
 run --help
 expect 0 "--help"
 [[ "$out" == *"終了ステータス:"* && -z "$err" ]] || fail "--help: $out"
+# The README quotes it byte for byte: the block after "`velarion --help` prints this".
+awk '/`velarion --help` prints this/ { intro = 1 } intro && /^```$/ { exit } inside { print } intro && /^```text$/ { inside = 1 }' \
+  "$(dirname "$0")/../../README.md" >"$work/readme-help"
+cmp -s "$work/out" "$work/readme-help" || fail "--help differs from the README's block: $(diff "$work/readme-help" "$work/out")"
 run --version
 expect 0 "--version"
 [[ "$out" == "velarion (Velarion 11) "* ]] || fail "--version: $out"
