@@ -1,7 +1,7 @@
 #include "app/App.h"
 
+#include "app/StartupTexts.h"
 #include "core/BundleSearch.h"
-#include "core/DialogTexts.h"
 #include "model/Bundle.h"
 
 #include <QEventLoop>

@@ -4,7 +4,7 @@
 #include "app/Identity.h"
 #include "app/Menu.h"
 #include "app/SheetWindow.h"
-#include "core/DialogTexts.h"
+#include "core/SettingsTexts.h"
 #include "patcher/Leftovers.h"
 #include "settings/MainWindow.h"
 

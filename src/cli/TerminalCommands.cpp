@@ -4,9 +4,11 @@
 #include "cli/Usage.h"
 #include "core/BundleSearch.h"
 #include "core/Commands.h"
-#include "core/DialogTexts.h"
+#include "core/FailureTexts.h"
 #include "core/Opening.h"
+#include "core/PreviewTexts.h"
 #include "core/SettingsFile.h"
+#include "core/SettingsTexts.h"
 #include "model/Bundle.h"
 #include "platform/Decimal.h"
 #include "plist/plistDocument.h"
@@ -27,8 +29,6 @@ struct Refusal {
     ExitStatus status = kFailed;
 };
 
-std::string named(const fs::path& path) { return "「" + path.string() + "」"; }
-
 bool isFolder(const fs::path& path) {
     std::error_code ec;
     return fs::is_directory(path, ec);
@@ -41,7 +41,7 @@ std::optional<fs::path> findBundle(const Invocation& invocation, platform::Speci
         const fs::path& given = *invocation.bundle;
         if (isFolder(given / model::kBundleName)) return fs::absolute(given / model::kBundleName);
         if (given.extension() == ".app" && isFolder(given)) return fs::absolute(given);
-        refusal.text = "iTunes.app が見つかりません: " + named(given) + "\n";
+        refusal.text = "iTunes.app が見つかりません: " + dialogtexts::quoted(given) + "\n";
         return std::nullopt;
     }
     if (std::optional<fs::path> known = bundlesearch::knownBundle(folders)) return known;
@@ -66,14 +66,15 @@ std::optional<std::vector<int>> chooseLanguages(const Invocation& invocation, co
     if (invocation.allLanguages) {
         for (std::size_t i = 0; i < model::kLanguages.size(); ++i)
             if (model::holdsLanguage(bundle, model::kLanguages[i].folder)) rows.push_back(int(i));
-        if (rows.empty()) refusal.text = "言語フォルダがありません: " + named(model::bundleResources(bundle)) + "\n";
+        if (rows.empty())
+            refusal.text = "言語フォルダがありません: " + dialogtexts::quoted(model::bundleResources(bundle)) + "\n";
         if (rows.empty()) return std::nullopt;
         return rows;
     }
     for (const std::string& name : invocation.languages) {
         const int row = languageRow(name);
         if (row < 0) {
-            refusal.text = "不明な言語です: " + named(name) + "（言語メニューの " +
+            refusal.text = "不明な言語です: " + dialogtexts::quoted(name) + "（言語メニューの " +
                            platform::decimal(static_cast<std::int64_t>(model::kLanguages.size())) +
                            " 言語のフォルダ名か項目名）\n";
             return std::nullopt;
@@ -203,7 +204,7 @@ ExitStatus runCommand(const Invocation& invocation, platform::Platform& platform
     std::error_code ec;
     if (invocation.settings && (!fs::is_regular_file(file, ec) || store.unreadable() || store.prefs->error ||
                                 !settingsfile::holdsSettingsShape(*store.prefs->root))) {
-        write(streams.err, "設定ファイルを読み込めません: " + named(file) + "\n");
+        write(streams.err, "設定ファイルを読み込めません: " + dialogtexts::quoted(file) + "\n");
         return kFailed;
     }
     if (store.unreadable())

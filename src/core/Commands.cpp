@@ -1,6 +1,8 @@
 #include "core/Commands.h"
 
-#include "core/DialogTexts.h"
+#include "core/ApplyTexts.h"
+#include "core/PreviewTexts.h"
+#include "core/RestoreTexts.h"
 #include "model/Bundle.h"
 #include "patcher/ApplyPatch.h"
 #include "patcher/LanguageCoverage.h"

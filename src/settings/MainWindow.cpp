@@ -2,7 +2,7 @@
 #include "platform/qtcore/QtText.h"
 
 #include "core/Commands.h"
-#include "core/DialogTexts.h"
+#include "core/SettingsTexts.h"
 #include "model/Bundle.h"
 #include "model/ControlTexts.h"
 #include "patcher/ApplyPatch.h"
@@ -14,6 +14,7 @@
 #include "settings/FaceNameMenu.h"
 #include "settings/FontNameModel.h"
 #include "settings/PreviewWindow.h"
+#include "settings/WindowTexts.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 // The settings window's widgets, made from the layout tables: the window's own controls, the
 // radio pairs, the text styles' labels and menus, and the tab chain through all of them.
-#include "core/DialogTexts.h"
+#include "core/StyleTexts.h"
 #include "model/ControlTexts.h"
 #include "platform/qtcore/QtText.h"
 #include "settings/FaceNameMenu.h"

@@ -1,7 +1,7 @@
 #include "settings/PreviewWindow.h"
 #include "platform/qtcore/QtText.h"
 
-#include "core/DialogTexts.h"
+#include "core/PreviewTexts.h"
 #include "patcher/XmlText.h"
 
 #include <QDialogButtonBox>

@@ -1,6 +1,9 @@
 // What the failure dialogs tell the user: every kind of failure explained with its item, the
 // system's reason and the part of the work it stopped.
-#include "core/DialogTexts.h"
+#include "core/ApplyTexts.h"
+#include "core/FailureTexts.h"
+#include "core/PreviewTexts.h"
+#include "core/RestoreTexts.h"
 
 #include "patcher/PreferenceCommands.h"
 
