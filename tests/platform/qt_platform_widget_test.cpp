@@ -1,5 +1,6 @@
 // The Qt side of the platform seam: dialogs, clipboard, special folders and their wiring.
 #include "QtTestMain.h"
+#include "platform/qtcore/QtFolders.h"
 #include "platform/qtwidgets/QtClipboard.h"
 #include "platform/qtwidgets/QtDialogs.h"
 
