@@ -64,7 +64,7 @@ double median(std::vector<double> v) {
 // Counts the conversions and their time, so the report can split the genre step.
 class TimedConverter : public platform::PlistConverter {
 public:
-    explicit TimedConverter(platform::PlistConverter& real) : real(real) {}
+    explicit TimedConverter(platform::PlistConverter& wrapped) : real(wrapped) {}
     platform::PlistConverter& real;
     double ms = 0;
     platform::Outcome<std::string> convert(std::string_view bytes, Form to) override {

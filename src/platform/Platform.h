@@ -23,8 +23,12 @@ enum class AlertIcon { Note, Caution, Stop };
 struct Alert {
     Alert() = default;
     // As `{icon, message}`, with the explanation and the button's caption after them when needed.
-    Alert(AlertIcon icon, std::string message, std::string explanation = {}, std::string button = "OK")
-        : icon(icon), message(std::move(message)), explanation(std::move(explanation)), button(std::move(button)) {}
+    Alert(AlertIcon alertIcon, std::string alertMessage, std::string alertExplanation = {},
+          std::string alertButton = "OK")
+        : icon(alertIcon),
+          message(std::move(alertMessage)),
+          explanation(std::move(alertExplanation)),
+          button(std::move(alertButton)) {}
 
     AlertIcon icon = AlertIcon::Note;
     std::string message;

@@ -172,8 +172,8 @@ void plistDict::GetListbox(plistcontrols::ListBox& listBox, bool selectDefault) 
             listBox.addRow({});
             // A row stored as a single text stays empty.
             if (plistDict* cells = elements.index(i)) {
-                const std::int32_t stored = cells->count();
-                for (std::int32_t j = 0; j < stored && j < columns; ++j)
+                const std::int32_t filled = cells->count();
+                for (std::int32_t j = 0; j < filled && j < columns; ++j)
                     listBox.setCell(row, j, cells->GetString(platform::decimal(j)));
             }
         }

@@ -348,9 +348,9 @@ private Q_SLOTS:
         const fs::path account = entry->pw_dir;
         QVERIFY(account != fs::path("/"));
         setenv("XDG_CONFIG_HOME", xdgFolder.c_str(), 1);  // nothing is made in the real home
-        for (const char* home : {"", "relative", "/"}) {
-            if (*home)
-                setenv("HOME", home, 1);
+        for (const char* given : {"", "relative", "/"}) {
+            if (*given)
+                setenv("HOME", given, 1);
             else
                 unsetenv("HOME");
             QCOMPARE(folders.home(), account);
