@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # `velarion apply` from a terminal, as a normal user, through the real pkexec, polkitd and a system
 # D-Bus with no graphical agent anywhere: pkexec's own text agent asks on the terminal (a
-# pseudo-terminal here), saying what the password is for, and the password typed there is taken.
-# The language folder is then the user's and patched; a wrong password changes nothing.
+# pseudo-terminal here), after the program's Japanese line saying what the password is for (and,
+# from a pkexec older than 124, the warning with the two ways that work), and the password typed
+# there is taken. The language folder is then the user's and patched; a wrong password changes
+# nothing; Ctrl-C at the prompt changes nothing, ends with 130 and leaves the terminal's echo on.
 # polkit before 124 registers pkexec's own agent as root, so that a right password ends in "No
 # session for cookie" (polkit-org/polkit#423): where that is what pkexec says, the apply is then
 # proven with the rule granting the action outright (no password), as the window's test does.
@@ -93,7 +95,7 @@ snapshot() { (cd "$work/Applications" && find . -printf '%p %U %G %m %s\n' | sor
 # The user's apply on a pseudo-terminal, no display and no agent but pkexec's own; $1 is typed at
 # the password prompt.
 apply_typing() {
-  "$answer" "${prompt-Password:}" "$1" ${prompt---secret} -- setpriv --reuid="$uid" --regid="$gid" --clear-groups -- \
+  "$answer" "${prompt-Password:}" "$1" ${prompt---secret} "${@:2}" -- setpriv --reuid="$uid" --regid="$gid" --clear-groups -- \
     env -i PATH=/usr/bin:/bin HOME="$home" SHELL=/bin/sh LANG=ja_JP.UTF-8 \
     "LSAN_OPTIONS=${LSAN_OPTIONS:-}" "UBSAN_OPTIONS=${UBSAN_OPTIONS:-}" \
     "$tree/bin/velarion" apply --bundle "$work/Applications" --language Japanese
@@ -106,6 +108,26 @@ grep -q 'Password:' <<<"$out" || fail "pkexec's text agent did not ask on the te
 
 grep -q "$tree/libexec/velarion/velarion-grant $lproj" <<<"$out" ||
   fail "the prompt did not name the helper and the folder: $out"
+line="管理者のパスワードを尋ねます。iTunes の言語環境「日本語」のフォルダ（$lproj）"
+grep -qF "$line" <<<"$out" || fail "no Japanese line said what the password is for: $out"
+[[ "${out%%"$line"*}" != *Password:* ]] || fail "the Japanese line came after pkexec's prompt: $out"
+version=$(/usr/bin/pkexec --version | grep -o '[0-9]*$')
+if ((version < 124)); then
+  grep -q 'root として実行してください' <<<"$out" || fail "no warning that pkexec $version cannot take the password: $out"
+else
+  ! grep -q 'より前の制限' <<<"$out" || fail "pkexec $version was warned about: $out"
+fi
+
+# Ctrl-C at pkexec's own prompt: the program stops (130), nothing is written, and the terminal's
+# echo, which pkexec's agent had turned off, is on again.
+set +e
+apply_typing $'\x03' --modes "$work/modes" >"$work/said"
+status=$?
+set -e
+[[ $status -eq 130 ]] || fail "Ctrl-C at pkexec's prompt: exit status $status, not 130: $(cat "$work/said")"
+[[ "$(cat "$work/modes")" == echo ]] || fail "Ctrl-C at pkexec's prompt left the terminal without echo"
+grep -q 'パッチあてを中断しました。' "$work/said" || fail "the program did not say it stopped: $(cat "$work/said")"
+[[ "$(snapshot)" == "$before" ]] || fail "Ctrl-C at pkexec's prompt changed the bundle"
 
 # Whether this polkit's own text agent can answer at all: pkexec alone, on a bundle of its own.
 "$maker" "$work/probe" --strings 10 --languages Japanese >/dev/null
