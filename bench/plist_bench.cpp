@@ -55,6 +55,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -635,34 +636,45 @@ std::string emptyArrays(std::uint64_t count, bool document) {
 
 int budget() {
     enum class Reader { Binary, Xml, Document };
+    // Each file is made in the child that reads it, so that its peak is that read's alone.
     struct Case {
         const char* what;
-        std::string file;
+        std::function<std::string()> file;
         Reader reader;
     };
     const Case cases[] = {
-        {"one 1 MiB string shared 40 times", shared({40}, std::size_t{1} << 20), Reader::Binary},
-        {"one array of 100 shared 3000 times", shared({3000, 100}, 1), Reader::Binary},
-        {"containers unfolding to 14^12 entries", shared(std::vector<std::uint64_t>(12, 14), 1), Reader::Binary},
-        {"8 million entries sharing one value", shared({8'000'000}, 1), Reader::Binary},
-        // Few enough that each entry fits, too many once their keys are counted too.
-        {"2 million entries sharing one value", shared({2'000'000}, 1), Reader::Binary},
+        {"one 1 MiB string shared 40 times", [] { return shared({40}, std::size_t{1} << 20); }, Reader::Binary},
+        {"one array of 100 shared 3000 times",
+         [] {
+             return shared({3000, 100}, 1);
+         },
+         Reader::Binary},
+        {"containers unfolding to 14^12 entries", [] { return shared(std::vector<std::uint64_t>(12, 14), 1); },
+         Reader::Binary},
+        {"8 million entries sharing one value", [] { return shared({8'000'000}, 1); }, Reader::Binary},
+        {"2 million entries sharing one value", [] { return shared({2'000'000}, 1); }, Reader::Binary},
         // One entry once the repeated key is kept once, as every reader keeps it.
-        {"8.3 million entries of one key and value", oneKeyDictionary(8'300'000), Reader::Binary},
-        {"8 million empty arrays, conversion", emptyArrays(8'000'000, false), Reader::Xml},
-        {"8 million empty arrays, document", emptyArrays(8'000'000, true), Reader::Document},
+        {"8.3 million entries of one key and value", [] { return oneKeyDictionary(8'300'000); }, Reader::Binary},
+        {"8 million empty arrays, conversion", [] { return emptyArrays(8'000'000, false); }, Reader::Xml},
+        {"8 million empty arrays, document", [] { return emptyArrays(8'000'000, true); }, Reader::Document},
     };
     std::printf(
         "budget: 8 x the file + 64 MiB for the whole read; each read in a child of its own. Held: the budget's "
-        "own account of the read; peak: the child's peak resident size\n");
+        "own account of the read; peak: the resident size the read added, with the file it read\n");
     for (const Case& c : cases) {
         int fds[2];
         if (pipe(fds) != 0) return 1;
         const RunFolder run;
         const fs::path file = run.path / "budget.plist";
-        if (c.reader == Reader::Document && !platform::replaceFile(file, c.file)) return 1;
         const platform::ExitStatus status = platform::runInChild(
             [&] {
+                std::string bytes = c.file();
+                const double fileBytes = static_cast<double>(bytes.size());
+                if (c.reader == Reader::Document) {
+                    if (!platform::replaceFile(file, bytes)) return 1;
+                    std::string().swap(bytes);
+                }
+                const long before = residentKB();
                 const auto start = Clock::now();
                 bool ok = false;
                 plistcodec::ReadStats held;
@@ -671,28 +683,28 @@ int budget() {
                     ok = !doc.error;
                 } else {
                     plistDict holder;
-                    ok = c.reader == Reader::Binary ? plistcodec::readBinary(c.file, holder, nullptr, &held)
-                                                    : plistcodec::readXml(c.file, holder, nullptr, &held);
+                    ok = c.reader == Reader::Binary ? plistcodec::readBinary(bytes, holder, nullptr, &held)
+                                                    : plistcodec::readXml(bytes, holder, nullptr, &held);
                 }
                 const double took = seconds(start, Clock::now());
-                rusage ru{};
-                getrusage(RUSAGE_SELF, &ru);
-                const double row[4] = {ok ? 1.0 : 0.0, took, static_cast<double>(ru.ru_maxrss) / 1024.0,
-                                       static_cast<double>(held.spent) / (1 << 20)};
+                // The peak the read added, and the file it read when it was in memory before.
+                const double peak = static_cast<double>(peakKB() - before) / 1024.0 +
+                                    (c.reader == Reader::Document ? 0 : fileBytes / (1 << 20));
+                const double row[5] = {ok ? 1.0 : 0.0, took, peak, static_cast<double>(held.spent) / (1 << 20),
+                                       fileBytes};
                 return write(fds[1], row, sizeof row) == static_cast<ssize_t>(sizeof row) ? 0 : 1;
             },
             std::chrono::minutes(2));
         close(fds[1]);
-        double row[4] = {};
+        double row[5] = {};
         const bool got = read(fds[0], row, sizeof row) == static_cast<ssize_t>(sizeof row);
         close(fds[0]);
         if (!status.succeeded() || !got) return 1;
-        const double budgetMB = (8.0 * static_cast<double>(c.file.size()) + (64 << 20)) / (1 << 20);
+        const double budgetMB = (8.0 * row[4] + (64 << 20)) / (1 << 20);
         char held[32] = "-";
         if (c.reader != Reader::Document) std::snprintf(held, sizeof held, "%.0f MB", row[3]);
-        std::printf("%-42s %9.1f KB file: %-7s in %.3f s, held %s of %.0f MB, peak %.0f MB\n", c.what,
-                    static_cast<double>(c.file.size()) / 1e3, row[0] != 0 ? "read" : "refused", row[1], held, budgetMB,
-                    row[2]);
+        std::printf("%-42s %9.1f KB file: %-7s in %.3f s, held %s of %.0f MB, peak %.0f MB\n", c.what, row[4] / 1e3,
+                    row[0] != 0 ? "read" : "refused", row[1], held, budgetMB, row[2]);
     }
     return 0;
 }
