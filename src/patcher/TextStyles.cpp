@@ -1,5 +1,6 @@
 #include "patcher/TextStyles.h"
 
+#include "model/ReadCaps.h"
 #include "patcher/PatchFiles.h"
 #include "patcher/Regex.h"
 #include "patcher/XmlText.h"
@@ -209,7 +210,8 @@ platform::Outcome<StylesPlan> planTextStyles(const platform::Folder& languageFol
                                              const std::vector<std::string>& innerFontName) {
     const platform::Outcome<mode_t> mode = fileMode(languageFolder, model::kTextStylesFile);
     if (!mode) return mode.failure();
-    platform::Outcome<std::string> original = platform::readFileIn(languageFolder, model::kTextStylesFile);
+    platform::Outcome<std::string> original =
+        platform::readFileIn(languageFolder, model::kTextStylesFile, model::readCap(model::ReadFile::TextStyles));
     if (!original) return original.failure();
     if (!isPropertyList(*original))
         return platform::failure(platform::FailureKind::NotAPropertyList, languageFolder.path / model::kTextStylesFile);
