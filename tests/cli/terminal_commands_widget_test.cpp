@@ -197,8 +197,11 @@ private Q_SLOTS:
         QVERIFY(rig.f.launcher.calls.empty());
         // The window's labels, now → after: the style the settings give a face of their own.
         QVERIFY2(run.out.find("リスト表示「小」: ") != std::string::npos, run.out.c_str());
-        QVERIFY2(run.out.find("→ Other-Face 13pt") != std::string::npos, run.out.c_str());
-        QVERIFY2(run.out.find("ジャンル名（Localizable.strings）") != std::string::npos, run.out.c_str());
+        QVERIFY2(run.out.find("→ Other Face 13pt") != std::string::npos, run.out.c_str());
+        QVERIFY2(run.out.find("\nジャンル名\n") != std::string::npos, run.out.c_str());
+        // The bundle's path first, then the language environment and its folder.
+        QVERIFY2(run.out.rfind("iTunes：/", 0) == 0, run.out.c_str());
+        QVERIFY2(run.out.find("iTunes.app\n言語環境：") != std::string::npos, run.out.c_str());
     }
 
     // Every folder at once: all plans first (a damaged second folder stops the first too), one
@@ -249,8 +252,8 @@ private Q_SLOTS:
         TerminalRun run(rig, all, false, {}, [&] { return ++asked > 2; });
         QCOMPARE(run.status, cli::kFailed);
         QVERIFY2(run.err.find("中断しました") != std::string::npos, run.err.c_str());
-        const std::size_t written = run.err.find("書き込んだ言語フォルダ：\n・");
-        const std::size_t untouched = run.err.find("書き込んでいない言語フォルダ（元のまま）：\n・");
+        const std::size_t written = run.err.find("書き込んだ言語環境：\n・");
+        const std::size_t untouched = run.err.find("書き込んでいない言語環境（元のまま）：\n・");
         QVERIFY2(written != std::string::npos && untouched != std::string::npos, run.err.c_str());
         QVERIFY2(run.err.find("Japanese.lproj", written) < untouched, run.err.c_str());
         QVERIFY2(run.err.find("English.lproj", untouched) != std::string::npos, run.err.c_str());
@@ -287,9 +290,7 @@ private Q_SLOTS:
                 QVERIFY2(testutil::treeState({rig.f.home()}) == before, c.what);
                 continue;
             }
-            QVERIFY2(
-                run.out.find("文字スタイル（TextStyles.plist）：バックアップから戻しました。") != std::string::npos,
-                run.out.c_str());
+            QVERIFY2(run.out.find("表示フォント：バックアップから戻しました。") != std::string::npos, run.out.c_str());
             QVERIFY2(!fs::exists(rig.japanese() / "backup_TextStyles1101.plist"), c.what);
         }
     }
