@@ -70,8 +70,9 @@ public:
     std::optional<platform::FaceFamily> familyOf(const std::string& postScriptName) override {
         return real_.familyOf(drawnBy(postScriptName));
     }
-    std::optional<platform::FaceLook> lookOf(const std::string& postScriptName, const std::string& text) override {
-        return real_.lookOf(drawnBy(postScriptName), text);
+    std::optional<platform::FaceLook> lookOf(const std::string& postScriptName, const std::string& text,
+                                             const std::vector<std::string>& languages) override {
+        return real_.lookOf(drawnBy(postScriptName), text, languages);
     }
 
 private:

@@ -5,7 +5,8 @@
 namespace dialogtexts {
 
 platform::FolderChooserTexts bundleChooser() {
-    return {"iTunes.app が見つかりません", "iTunes.app が存在しているフォルダを選択してください", "選択", {}};
+    return {
+        "iTunes.app が見つかりません", "iTunes.app が存在しているフォルダを選択してください", "選択", {}, "iTunes.app"};
 }
 
 platform::FolderChooserTexts bundleChooserAgain(const std::filesystem::path& chosen) {

@@ -98,18 +98,28 @@ std::string unknownLanguage(const std::string& name) {
 // The preview's opening line in the terminal's own words: there is no button to press here.
 constexpr const char* kPreviewOpening = "velarion apply を実行すると、次のように変更されます。";
 
-// The items the window's preview lists, in lines.
-std::string previewText(const patcher::PatchPreview& preview, const model::Choices& choices) {
-    std::string text = std::string(kPreviewOpening) + "\n" + dialogtexts::previewExplanation(preview) + "\n";
-    const auto change = [&text](const std::string& label, const std::string& now, const std::string& after) {
-        text.append("  ").append(label).append(": ").append(now).append(" → ").append(after).append("\n");
+// The preview as the window lists it, in lines, after where it would write: the bundle first.
+std::string previewText(const patcher::PatchPreview& preview, const model::Choices& choices,
+                        const dialogtexts::FaceNames& faces) {
+    std::string text;
+    for (const std::string& line : dialogtexts::previewPlace(preview, choices.languageText))
+        text.append(line).append("\n");
+    text.append(kPreviewOpening).append("\n").append(dialogtexts::previewExplanation(preview)).append("\n");
+    const auto change = [&text](const std::string& label, const std::string& now, const std::string& after,
+                                bool changes) {
+        text.append("  ").append(label).append(": ").append(now);
+        if (changes)
+            text.append(" → ").append(after);
+        else
+            text.append("（").append(dialogtexts::kUnchanged).append("）");
+        text.append("\n");
     };
     text.append("\n").append(dialogtexts::kPreviewPreferencesHeading).append("\n");
     for (const dialogtexts::PreferenceLine& line : dialogtexts::preferenceLines(preview, choices))
-        change(line.caption, line.now, line.after);
+        change(line.caption, line.now, line.after, line.changes);
     text.append("\n").append(dialogtexts::kPreviewStylesHeading).append("\n");
-    for (const dialogtexts::StyleLine& line : dialogtexts::styleLines(preview))
-        change(line.label, line.now, line.after);
+    for (const dialogtexts::StyleLine& line : dialogtexts::styleLines(preview, faces))
+        change(line.label, line.now, line.after, line.changes);
     text.append("\n").append(dialogtexts::kPreviewGenresHeading).append("\n");
     for (const std::string& line : dialogtexts::genreLines(preview)) text.append("  ").append(line).append("\n");
     return text;
@@ -144,7 +154,8 @@ ExitStatus preview(Job& job) {
         if (job.perFolder.size() > 1) write(job.streams.out, folderHeading(choices));
         if (result.alert) job.platform.messages.show(*result.alert);
         if (!result.preview) return kFailed;
-        write(job.streams.out, previewText(*result.preview, choices));
+        write(job.streams.out,
+              previewText(*result.preview, choices, {job.innerFontName(), job.opening.typefaces().rows.names()}));
         if (!result.preview->stylesStep || !result.preview->genresStep) {
             write(job.streams.err, dialogtexts::previewExplanation(*result.preview) + "\n");
             status = kFailed;

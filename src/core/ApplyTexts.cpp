@@ -16,7 +16,7 @@ constexpr const char* kNotSavedExplanation =
 // The folders of one bundle written and not written, one a line; told apart by their names.
 std::string foldersWritten(const std::vector<std::filesystem::path>& written,
                            const std::vector<std::filesystem::path>& all) {
-    std::string text = "書き込んだ言語フォルダ：";
+    std::string text = "書き込んだ言語環境：";
     if (written.empty()) text += "なし";
     for (const std::filesystem::path& folder : written) text.append("\n・").append(folder.string());
     std::string rest;
@@ -26,7 +26,7 @@ std::string foldersWritten(const std::vector<std::filesystem::path>& written,
         });
         if (!done) rest.append("\n・").append(folder.string());
     }
-    if (!rest.empty()) text.append("\n書き込んでいない言語フォルダ（元のまま）：").append(rest);
+    if (!rest.empty()) text.append("\n書き込んでいない言語環境（元のまま）：").append(rest);
     return text;
 }
 
@@ -62,7 +62,8 @@ platform::Alert patchNotFound(const std::filesystem::path& folder) {
 }
 
 platform::Question facesWithoutLanguage(const std::vector<patcher::FaceWithoutLanguage>& faces,
-                                        const std::string& language) {
+                                        const std::string& language,
+                                        const std::optional<platform::FontFace>& withLetters) {
     std::string list;
     for (const patcher::FaceWithoutLanguage& face : faces) {
         std::string styles;
@@ -71,8 +72,11 @@ platform::Question facesWithoutLanguage(const std::vector<patcher::FaceWithoutLa
     }
     return {platform::AlertIcon::Caution,
             "選んだフォントの一部には、「" + language + "」の文字がありません。このまま適用しますか？",
-            list + "iTunes では、これらの表示の文字が「□」などになり、読めなくなるおそれがあります。", "このまま適用",
-            "キャンセル"};
+            list + "iTunes では、これらの表示の文字が「□」などになり、読めなくなるおそれがあります。" +
+                (withLetters ? "\nメニューのフォントのうち「" + withLetters->fullName + "」には「" + language +
+                                   "」の文字があります。"
+                             : std::string()),
+            "このまま適用", "キャンセル"};
 }
 
 platform::Alert unknownError() {

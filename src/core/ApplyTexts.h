@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,11 @@ platform::Alert patchStopped(const std::vector<std::filesystem::path>& written,
 platform::Alert patchNotFound(const std::filesystem::path& folder);
 
 // Asked before the apply writes anything when chosen faces lack the letters of `language` (the
-// language menu's row): each face with the styles that use it; "キャンセル" is the default.
+// language menu's row): each face with the styles that use it, and `withLetters`, an installed
+// face that has them, when there is one; "キャンセル" is the default.
 platform::Question facesWithoutLanguage(const std::vector<patcher::FaceWithoutLanguage>& faces,
-                                        const std::string& language);
+                                        const std::string& language,
+                                        const std::optional<platform::FontFace>& withLetters = std::nullopt);
 
 // A needed object is missing (no located bundle).
 platform::Alert unknownError();

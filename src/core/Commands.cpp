@@ -44,8 +44,9 @@ bool goesOnDespiteMissingLetters(Context& context, const model::Choices& choices
                                  const std::vector<std::string>& innerFontName) {
     const std::vector<patcher::FaceWithoutLanguage> lacking =
         patcher::facesWithoutLanguage(choices, innerFontName, context.platform.fonts);
-    return lacking.empty() ||
-           context.platform.messages.ask(dialogtexts::facesWithoutLanguage(lacking, choices.languageText));
+    return lacking.empty() || context.platform.messages.ask(dialogtexts::facesWithoutLanguage(
+                                  lacking, choices.languageText,
+                                  patcher::faceWithLanguage(choices, innerFontName, context.platform.fonts)));
 }
 bool goesOnDespiteMissingLetters(Context& context, const Request& request) {
     return goesOnDespiteMissingLetters(context, request.choices, request.innerFontName);

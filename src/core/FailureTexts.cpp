@@ -1,7 +1,9 @@
 #include "core/FailureTexts.h"
 
+#include "core/StyleTexts.h"
 #include "model/Bundle.h"
 #include "model/ReadCaps.h"
+#include "patcher/TextStyles.h"
 #include "platform/Decimal.h"
 
 #include <cerrno>
@@ -19,7 +21,7 @@ struct ItemStep {
 };
 
 constexpr ItemStep kItemSteps[] = {
-    {model::kTextStylesFile, "文字スタイル"}, {model::kTextStylesBackup, "文字スタイル"},
+    {model::kTextStylesFile, "表示フォント"}, {model::kTextStylesBackup, "表示フォント"},
     {model::kLocalizableFile, "ジャンル名"},  {model::kLocalizableBackup, "ジャンル名"},
     {model::kGenreListFile, "ジャンル名"},    {"com.apple.iTunes.plist", "iTunes の環境設定"},
     {"Velarion.plist", "設定ファイル"},
@@ -28,7 +30,7 @@ constexpr ItemStep kItemSteps[] = {
 const char* stepOf(const platform::Failure& f) {
     switch (f.kind) {
     case FailureKind::StyleNotFound:
-    case FailureKind::NoSelection: return "文字スタイル";
+    case FailureKind::NoSelection: return "表示フォント";
     case FailureKind::Cancelled:
     case FailureKind::NotAuthorized:
     case FailureKind::NoAgent:
@@ -78,6 +80,13 @@ constexpr SystemReason kSystemReasons[] = {
     {ETIMEDOUT, "時間内に応答がありませんでした"},
 };
 
+// A style iTunes names in its file ("LCDText"), by the label the window shows for it.
+std::string shownStyle(const std::filesystem::path& iTunesStyle) {
+    for (const patcher::StyleRow& row : patcher::kStyleRows)
+        if (patcher::styleName(row) == iTunesStyle.string()) return "「" + styleLabel(row.styleKey) + "」";
+    return quoted(iTunesStyle);
+}
+
 std::string reasonText(const platform::Failure& f) {
     if (f.error == 0) return f.reason;
     for (const SystemReason& r : kSystemReasons)
@@ -114,17 +123,18 @@ std::string whatHappened(const platform::Failure& f) {
     case FailureKind::NotAPropertyList: return quoted(f.item) + "はプロパティリストではないか、壊れています。";
     case FailureKind::ReadFailed: return withReason(quoted(f.item) + "を読み込めませんでした。", f);
     case FailureKind::WriteFailed: return withReason(quoted(f.item) + "に書き込めませんでした。", f);
-    // After the step's label "文字スタイル：", the style by its name alone.
-    case FailureKind::StyleNotFound: return "スタイル" + quoted(f.item) + "が TextStyles.plist にありません。";
+    // After the step's label "表示フォント：", the style by the window's label.
+    case FailureKind::StyleNotFound:
+        return shownStyle(f.item) + "を書き換える場所が、iTunes の表示フォントのファイル（" + model::kTextStylesFile +
+               "）にありません。";
     case FailureKind::NoSelection:
-        return "スタイル" + quoted(f.item) +
-               "のフォントまたはサイズが選ばれていません。選んでからもう一度適用してください。";
+        return shownStyle(f.item) + "のフォントまたはサイズが選ばれていません。選んでからもう一度適用してください。";
     case FailureKind::Cancelled:
         return "管理者パスワードの入力がキャンセルされました。何も変更していません。パッチをあてるには管理者パスワード"
                "の入力が必要です。";
     case FailureKind::NotAuthorized:
         return "管理者の認証が拒否されました。このアカウントには iTunes "
-               "の言語フォルダを変更する権限がありません。何も変更していません。";
+               "の言語環境を変更する権限がありません。何も変更していません。";
     case FailureKind::NoAgent:
         return "管理者パスワードを尋ねる認証エージェントが動いていません。デスクトップの認証エージェント"
                "（polkit のエージェント）を起動してから、もう一度お試しください。何も変更していません。";
@@ -149,8 +159,8 @@ std::string notFoundExplanation(const std::filesystem::path& folder) {
     if (!std::filesystem::is_directory(folder, ec))
         return std::string(kNotFoundExplanation) + "\nこの iTunes には言語環境のフォルダ「" + folder.string() +
                "」がありません。";
-    return std::string(kNotFoundExplanation) + "\n「" + folder.string() + "」に " + model::kLocalizableFile +
-           " がありません。";
+    return std::string(kNotFoundExplanation) + "\n「" + folder.string() + "」に言語のファイル（" +
+           model::kLocalizableFile + "）がありません。";
 }
 
 }  // namespace dialogtexts

@@ -20,10 +20,33 @@ std::string valueText(const platform::PreferenceValue& value) {
     return platform::decimal(std::get<int>(value));
 }
 
-std::string entriesText(const std::optional<patcher::StyleEntries>& entries, const char* missing) {
+// A face by the name the menus show; one that is not installed as iTunes has it, and nothing.
+std::optional<std::string> shownFace(const std::string& stored, const FaceNames& faces) {
+    const auto at = std::find(faces.postScript.begin(), faces.postScript.end(), stored);
+    const auto row = static_cast<std::size_t>(at - faces.postScript.begin());
+    if (at != faces.postScript.end() && row < faces.shown.size()) return faces.shown[row];
+    return std::nullopt;
+}
+
+std::string entriesText(const std::optional<patcher::StyleEntries>& entries, const char* missing,
+                        const FaceNames& faces) {
     if (!entries) return missing;
-    return (entries->font.empty() ? "（フォントなし）" : patcher::unescapeXml(entries->font)) + " " +
-           (entries->size.empty() ? "（サイズなし）" : entries->size + "pt");
+    const std::string stored = patcher::unescapeXml(entries->font);
+    const std::optional<std::string> shown = stored.empty() ? std::nullopt : shownFace(stored, faces);
+    return (stored.empty() ? "（フォントなし）" : shown.value_or(stored)) + " " +
+           (entries->size.empty() ? "（サイズなし）" : entries->size + "pt") +
+           (stored.empty() || shown ? "" : "（インストールされていません）");
+}
+
+bool sameEntries(const std::optional<patcher::StyleEntries>& a, const std::optional<patcher::StyleEntries>& b) {
+    return a && b && a->font == b->font && a->size == b->size;
+}
+
+// Where a style's label stands in the window's reading order.
+std::size_t readingPlace(const std::string& styleKey) {
+    const std::size_t style = model::styleIndex(styleKey);
+    const auto at = std::find(model::kReadingOrder.begin(), model::kReadingOrder.end(), style);
+    return static_cast<std::size_t>(at - model::kReadingOrder.begin());
 }
 
 // A genre name as the user reads it: "Christian & Gospel", not its XML form.
@@ -59,22 +82,30 @@ std::string pairNow(std::size_t pair, const std::vector<std::size_t>& rows, cons
         }
         if (matches) return button.text();
     }
+    // The values as they stand, in the order the preferences are written; their keys are iTunes'
+    // own and would tell a user nothing the caption does not.
     std::string values;
     for (std::size_t i : rows) {
         const platform::PreferenceReading& now = *preview.preferences[i].now;
         const std::string value = !now.present ? "未設定" : now.value ? valueText(*now.value) : "別の種類の値";
-        values += (values.empty() ? "" : "、") + std::string(patcher::kPreferenceRows[i].key) + " = " + value;
+        values += (values.empty() ? "" : "、") + value;
     }
     return "どちらのボタンにも当たらない値（" + values + "）";
 }
 
 }  // namespace
 
+std::vector<std::string> previewPlace(const patcher::PatchPreview& preview, const std::string& language) {
+    // The folder is <bundle>/Contents/Resources/<language>.lproj.
+    const std::filesystem::path bundle = preview.folder.parent_path().parent_path().parent_path();
+    return {"iTunes：" + bundle.string(), "言語環境：" + language + "（" + preview.folder.filename().string() + "）"};
+}
+
 std::string previewExplanation(const patcher::PatchPreview& preview) {
     std::string text = "まだ何も変更していません。";
     // The first step that would fail stops the whole apply before anything is written.
     const std::pair<const platform::Outcome<>*, const char*> steps[] = {
-        {&preview.stylesStep, "この設定では文字スタイルを書き換えられないため"},
+        {&preview.stylesStep, "この設定では表示フォントを書き換えられないため"},
         {&preview.genresStep, "ジャンル名を書き換えられないため"},
     };
     for (const auto& [step, why] : steps) {
@@ -91,17 +122,24 @@ std::vector<PreferenceLine> preferenceLines(const patcher::PatchPreview& preview
     for (std::size_t pair = 0; pair < model::kRadioPairs.size(); ++pair) {
         const std::vector<std::size_t> rows = rowsOf(pair);
         if (rows.empty()) continue;
-        lines.push_back({model::kRadioPairs[pair].caption, pairNow(pair, rows, preview),
-                         model::kRadioPairs[pair].textOf(choices.driving[pair])});
+        PreferenceLine& line =
+            lines.emplace_back(PreferenceLine{model::kRadioPairs[pair].caption, pairNow(pair, rows, preview),
+                                              model::kRadioPairs[pair].textOf(choices.driving[pair])});
+        line.changes = line.now != line.after;
     }
     return lines;
 }
 
-std::vector<StyleLine> styleLines(const patcher::PatchPreview& preview) {
+std::vector<StyleLine> styleLines(const patcher::PatchPreview& preview, const FaceNames& faces) {
     std::vector<StyleLine> lines;
-    for (const patcher::StylePreview& s : preview.styles)
-        lines.push_back({styleLabel(s.styleKey), entriesText(s.now, "（見つかりません）"),
-                         entriesText(s.after, "（書き換えられません）")});
+    for (std::size_t i = 0; i < preview.styles.size(); ++i) {
+        const patcher::StylePreview& s = preview.styles[i];
+        lines.push_back({styleLabel(s.styleKey), entriesText(s.now, "（見つかりません）", faces),
+                         entriesText(s.after, "（書き換えられません）", faces), !sameEntries(s.now, s.after), i});
+    }
+    std::stable_sort(lines.begin(), lines.end(), [&](const StyleLine& a, const StyleLine& b) {
+        return readingPlace(preview.styles[a.style].styleKey) < readingPlace(preview.styles[b.style].styleKey);
+    });
     return lines;
 }
 

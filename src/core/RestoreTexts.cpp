@@ -41,7 +41,7 @@ bool nothingPutBack(const patcher::RestoreReport& report) {
 platform::Question restoreQuestion(const std::string& language) {
     const std::string keys = platform::decimal(static_cast<std::int64_t>(patcher::kPreferenceRows.size()));
     return {platform::AlertIcon::Caution, languageFolder(language) + "を出荷時の状態に戻しますか？",
-            "この言語環境の TextStyles.plist と Localizable.strings をバックアップから戻し、iTunes の環境設定 " + keys +
+            "この言語環境の表示フォントとジャンル名をバックアップから戻し、iTunes の環境設定 " + keys +
                 " 項目を最初の適用の前の状態に戻します。バックアップがあるときは管理者パスワードの入力が必要です。",
             "戻す", "キャンセル"};
 }
@@ -62,11 +62,9 @@ platform::Alert restoreAlert(const patcher::RestoreReport& report, const std::st
         alert.icon = platform::AlertIcon::Stop;
         alert.message = folder + "の一部を出荷時の状態に戻せませんでした。";
     }
-    alert.explanation = std::string("文字スタイル（TextStyles.plist）：") +
-                        partText(report.textStyles, "バックアップから戻しました。") + "\n" +
-                        "ジャンル名（Localizable.strings）：" +
-                        partText(report.genres, "バックアップから戻しました。") + "\n" + "iTunes の環境設定：" +
-                        partText(report.preferences, preferencesDone(report).c_str());
+    alert.explanation = std::string("表示フォント：") + partText(report.textStyles, "バックアップから戻しました。") +
+                        "\n" + "ジャンル名：" + partText(report.genres, "バックアップから戻しました。") + "\n" +
+                        "iTunes の環境設定：" + partText(report.preferences, preferencesDone(report).c_str());
     return alert;
 }
 

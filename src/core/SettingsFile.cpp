@@ -153,6 +153,10 @@ platform::Outcome<> SettingsStore::save(const model::Choices& choices) {
     storeChoices(*prefs->root, choices);
     if (prefs->error) return platform::failure(FailureKind::WriteFailed, file, prefs->errorMessage);
     prefs->Save(true);
+    // The system's reason, said in the user's words, where there is one; the document's own
+    // English text only where there is none.
+    if (prefs->error && prefs->errorNumber != 0)
+        return platform::systemFailure(FailureKind::WriteFailed, file, prefs->errorNumber);
     if (prefs->error) return platform::failure(FailureKind::WriteFailed, file, prefs->errorMessage);
     return {};
 }

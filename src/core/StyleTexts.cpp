@@ -1,7 +1,6 @@
 #include "core/StyleTexts.h"
 
 #include "model/SettingsModel.h"
-#include "patcher/TextStyles.h"
 
 namespace dialogtexts {
 
@@ -19,9 +18,7 @@ std::string styleLabel(std::string_view styleKey) {
 std::string styleToolTip(std::string_view styleKey) {
     const model::TextStyle& style = model::kStyles.at(model::styleIndex(styleKey));
     if (style.isChangeAll()) return {};
-    if (style.feedsITunes())
-        return std::string("iTunes の") + style.shownIn + "に使われます（スタイル「" +
-               patcher::styleName(style.pattern) + "」）。";
+    if (style.feedsITunes()) return std::string("iTunes の") + style.shownIn + "に使われます。";
     return "この設定を使う iTunes のスタイルはありません。設定とともに保存されるだけです。";
 }
 

@@ -258,6 +258,13 @@ inline constexpr auto kMenuOrder = styleOrder(
 static_assert(namesEachOnce(kMenuOrder, [](const TextStyle&) { return true; }),
               "the menu order names every text style once");
 
+// The styles as the window's labels stand, read by columns, each from top to bottom.
+inline constexpr auto kReadingOrder = styleOrder({"allFont", "SmallFont", "LargeFont", "SmallBoldFont", "LargeBoldFont",
+                                                  "visualFont", "albumFont", "albumFontL", "artistFont", "artistFontL",
+                                                  "coverWinFont", "coverFullFont", "lcdFont", "lcdFontL", "lcdFontB"});
+static_assert(namesEachOnce(kReadingOrder, [](const TextStyle&) { return true; }),
+              "the reading order names every text style once");
+
 // The style menus in the order change-all sets them and the opening reads them, after "allFont".
 inline constexpr auto kChangeAllOrder =
     styleOrder({"SmallFont", "LargeFont", "SmallBoldFont", "LargeBoldFont", "lcdFont", "lcdFontL", "lcdFontB",

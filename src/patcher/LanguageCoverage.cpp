@@ -30,4 +30,17 @@ std::vector<FaceWithoutLanguage> facesWithoutLanguage(const model::Choices& choi
     return lacking;
 }
 
+std::optional<platform::FontFace> faceWithLanguage(const model::Choices& choices,
+                                                   const std::vector<std::string>& innerFontName,
+                                                   platform::FontReport& fonts) {
+    const std::string language = model::languageCode(choices.languageRow);
+    if (language.empty()) return std::nullopt;
+    // A generic family: a named one would be matched by its name before its letters.
+    std::optional<platform::FontFace> face = fonts.substitute("sans-serif", false, language);
+    if (!face || std::find(innerFontName.begin(), innerFontName.end(), face->postScriptName) == innerFontName.end() ||
+        !fonts.coversLanguage(face->postScriptName, language).value_or(false))
+        return std::nullopt;
+    return face;
+}
+
 }  // namespace patcher

@@ -5,6 +5,7 @@
 #include "model/SettingsModel.h"
 #include "platform/Platform.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,12 @@ struct FaceWithoutLanguage {
 std::vector<FaceWithoutLanguage> facesWithoutLanguage(const model::Choices& choices,
                                                       const std::vector<std::string>& innerFontName,
                                                       platform::FontReport& fonts);
+
+// A face of the name menus (`innerFontName`) that has the letters of the chosen folder's
+// language, for the user to choose instead: the one the report matches first for text of that
+// language. Nothing when that face is not among the menus' rows or lacks the letters too.
+std::optional<platform::FontFace> faceWithLanguage(const model::Choices& choices,
+                                                   const std::vector<std::string>& innerFontName,
+                                                   platform::FontReport& fonts);
 
 }  // namespace patcher

@@ -101,6 +101,7 @@ PatchPreview PreviewPatch(const fs::path& localizableStrings, const model::Choic
             const platform::Outcome<OpenedFolder> folder = openLanguageFolder(localizableStrings.parent_path());
             const PatchPlan plan = planPatch(folder, choices, innerFontName, services);
             PatchPreview out;
+            out.folder = localizableStrings.parent_path();
             previewPreferences(plan, out);
             previewStyles(folder, plan, out);
             previewGenres(folder, plan, services, out);

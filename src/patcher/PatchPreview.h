@@ -35,6 +35,7 @@ struct GenrePreview {
 };
 
 struct PatchPreview {
+    std::filesystem::path folder;                // the language folder the apply would write
     std::vector<PreferencePreview> preferences;  // the nine, in the order they are written
     std::vector<StylePreview> styles;            // the twelve, in the order they are rewritten
     platform::Outcome<> stylesStep;              // why the text-style step would fail, if it would

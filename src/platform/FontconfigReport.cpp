@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -185,19 +186,29 @@ std::optional<FaceFamily> FontconfigReport::familyOf(const std::string& postScri
     return FaceFamily{stringAt(set->fonts[0], FC_FAMILY, 0), stringAt(set->fonts[0], FC_STYLE, 0)};
 }
 
-std::optional<FaceLook> FontconfigReport::lookOf(const std::string& postScriptName, const std::string& text) {
-    std::unique_ptr<FcFontSet, FontSetDeleter> set = facesNamed(
-        postScriptName, FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_CHARSET, FC_SYMBOL, FC_FILE, FC_INDEX, nullptr));
+std::optional<FaceLook> FontconfigReport::lookOf(const std::string& postScriptName, const std::string& text,
+                                                 const std::vector<std::string>& languages) {
+    std::unique_ptr<FcFontSet, FontSetDeleter> set =
+        facesNamed(postScriptName,
+                   FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_CHARSET, FC_LANG, FC_SYMBOL, FC_FILE, FC_INDEX, nullptr));
     if (!set || set->nfont == 0) return std::nullopt;
     FcPattern* face = set->fonts[0];
     FcCharSet* letters = nullptr;
     if (FcPatternGetCharSet(face, FC_CHARSET, 0, &letters) != FcResultMatch) letters = nullptr;
     FcBool symbol = FcFalse;
     if (FcPatternGetBool(face, FC_SYMBOL, 0, &symbol) != FcResultMatch) symbol = FcFalse;
+    FcLangSet* spoken = nullptr;
+    if (FcPatternGetLangSet(face, FC_LANG, 0, &spoken) != FcResultMatch) spoken = nullptr;
+    // Code points alone do not tell letters from pictures of them (a dingbat face claims the
+    // Latin ones); the languages fontconfig credits a face with do.
+    const bool speaks =
+        spoken && std::any_of(languages.begin(), languages.end(), [&](const std::string& code) {
+            return FcLangSetHasLang(spoken, reinterpret_cast<const FcChar8*>(code.c_str())) == FcLangEqual;
+        });
     // A face in a symbol encoding maps the letters' codes to pictures of its own.
     FaceLook out;
     out.family = FaceFamily{stringAt(face, FC_FAMILY, 0), stringAt(face, FC_STYLE, 0)};
-    out.drawsText = !symbol && hasEveryLetter(letters, text);
+    out.drawsText = !symbol && speaks && hasEveryLetter(letters, text);
     if (!out.drawsText) out.sample = sampleLetters(letters, 5);
     return out;
 }

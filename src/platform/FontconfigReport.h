@@ -21,8 +21,10 @@ public:
     // Of several faces with that name, one with the language is enough.
     std::optional<bool> coversLanguage(const std::string& postScriptName, const std::string& language) override;
     std::optional<FaceFamily> familyOf(const std::string& postScriptName) override;
-    // From the face's character set; a face in a symbol encoding draws pictures for letters.
-    std::optional<FaceLook> lookOf(const std::string& postScriptName, const std::string& text) override;
+    // From the face's character set and language set; a face in a symbol encoding draws pictures
+    // for letters.
+    std::optional<FaceLook> lookOf(const std::string& postScriptName, const std::string& text,
+                                   const std::vector<std::string>& languages) override;
 };
 
 // Up to `count` characters of `letters` that show what a face draws: symbols and letters beyond

@@ -77,6 +77,9 @@ struct FolderChooserTexts {
     std::string actionCaption;
     // The folder the chooser opens in; empty: the home folder.
     std::filesystem::path startIn;
+    // The name of the item the folder is wanted for ("iTunes.app"): choosing that item itself
+    // answers the folder that holds it. Empty: every folder is answered as chosen.
+    std::string lookingFor;
 };
 
 class FolderChooser {
@@ -98,8 +101,8 @@ struct FaceFamily {
     std::string style;
 };
 
-// How a face shows a text: the family and style that draw it, whether it has a letter of its own
-// for every character of the text (a symbol face has none, or pictures in their place), and, for
+// How a face shows a text: the family and style that draw it, whether it draws the text's letters
+// as letters (a symbol face has none, or pictures in their place), and, for
 // one that has not, a few characters it does have (UTF-8), to show what it draws.
 struct FaceLook {
     FaceFamily family;
@@ -123,8 +126,11 @@ public:
     // The family and style of an installed face named `postScriptName`; nothing when none is.
     virtual std::optional<FaceFamily> familyOf(const std::string& postScriptName) = 0;
     // How the installed face named `postScriptName` shows `text` (UTF-8; spaces need no letter),
-    // in one question; nothing when no installed face has that name.
-    virtual std::optional<FaceLook> lookOf(const std::string& postScriptName, const std::string& text) = 0;
+    // in one question; nothing when no installed face has that name. It draws the text only when
+    // its language set also holds one of `languages` (codes such as "en") itself: a symbol face
+    // may claim the code points of a text and still draw pictures at them.
+    virtual std::optional<FaceLook> lookOf(const std::string& postScriptName, const std::string& text,
+                                           const std::vector<std::string>& languages) = 0;
 };
 
 // The conversion between the two forms of a property list (plutil -convert xml1 / binary1), on

@@ -89,9 +89,10 @@ plist::plist(const fs::path& file, platform::MessageBoxes& messages, std::size_t
 
 plist::~plist() = default;
 
-void plist::recordError(std::string message) {
+void plist::recordError(std::string message, int systemError) {
     error = true;
     errorMessage = std::move(message);
+    errorNumber = systemError;
 }
 
 void plist::emptyRoot() { root->Load(nullptr, "root", false, nullptr, this, false); }
@@ -221,7 +222,7 @@ void plist::Save(bool cleanup) {
                 return w.flush();
             },
             kThroughLink);
-        if (!written) recordError("Could not open file for saving");
+        if (!written) recordError("Could not open file for saving", written.failure().error);
     }
     if (cleanup) Cleanup();
 }
@@ -230,8 +231,8 @@ void plist::saveBinary() {
     std::string bytes;
     if (!plistcodec::writeBinaryDict(*root, bytes)) {
         recordError("Could not convert " + fullPath(org) + " to binary");
-    } else if (!platform::replaceFile(org, bytes, kThroughLink)) {
-        recordError("Could not open file for saving");
+    } else if (const platform::Outcome<> written = platform::replaceFile(org, bytes, kThroughLink); !written) {
+        recordError("Could not open file for saving", written.failure().error);
     }
 }
 

@@ -64,6 +64,9 @@ public:
     std::unique_ptr<plistDict> root;
     bool error = false;
     std::string errorMessage;
+    // The system's error number (errno) behind the failure recorded last, when the system gave
+    // one; 0 otherwise. The message stays the document's own fixed text.
+    int errorNumber = 0;
     std::filesystem::path savePath;
     bool isBinary = false;
     std::filesystem::path org;  // empty for an XML file
@@ -78,7 +81,7 @@ protected:
 
 private:
     bool ReadStructure(plistDict& node, std::string_view text);
-    void recordError(std::string message);
+    void recordError(std::string message, int systemError = 0);
     // The root, named and attached to this document, without content.
     void emptyRoot();
 

@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 
 RowFaces::RowFaces(platform::FontReport& report, const std::vector<std::string>& postScriptNames)
     : report_(report), postScriptNames_(postScriptNames) {}
@@ -15,7 +16,8 @@ const RowFaces::Face* RowFaces::face(int row, const QString& name, const QFont& 
     auto [at, isNew] = faces_.try_emplace(postScriptName);
     if (!isNew) return at->second ? &*at->second : nullptr;
     ++lookedUp_;
-    const std::optional<platform::FaceLook> look = report_.lookOf(postScriptName, name.toStdString());
+    const std::optional<platform::FaceLook> look =
+        report_.lookOf(postScriptName, name.toStdString(), {kWindowLanguages.begin(), kWindowLanguages.end()});
     if (!look) return nullptr;
     Face& face = at->second.emplace();
     face.font = base;
@@ -77,7 +79,22 @@ void FaceRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         drawSample(painter, row, *face);
 }
 
-FaceNameMenu::FaceNameMenu(RowFaces& faces, QWidget* parent) : LazyListMenu(parent), faces_(faces) {}
+FaceNameMenu::FaceNameMenu(RowFaces& faces, QWidget* parent) : LazyListMenu(parent), faces_(faces) {
+    connect(this, &QComboBox::currentTextChanged, this, &FaceNameMenu::fitToolTip);
+}
+
+void FaceNameMenu::resizeEvent(QResizeEvent* event) {
+    LazyListMenu::resizeEvent(event);
+    fitToolTip();
+}
+
+void FaceNameMenu::fitToolTip() {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const QString name = currentText();
+    setToolTip(fontMetrics().horizontalAdvance(name) > room.width() ? name : QString());
+}
 
 void FaceNameMenu::showPopup() {
     prepareList();

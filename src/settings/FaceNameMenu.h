@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -16,6 +17,10 @@
 
 class RowFaces {
 public:
+    // A name is drawn in its own face only by a face that has the letters of the window's
+    // language or of English, the names' own; others show it in the window's font.
+    static constexpr std::array<const char*, 2> kWindowLanguages{"ja", "en"};
+
     struct Face {
         // The face at the size of the window's font, without other faces standing in for it.
         QFont font;
@@ -64,7 +69,13 @@ public:
     QSize minimumSizeHint() const override { return size(); }
     RowFaces& faces() const { return faces_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // A name too long for the closed menu is shown whole in its tool tip.
+    void fitToolTip();
+
     RowFaces& faces_;
     bool drawsFaces_ = false;
 };

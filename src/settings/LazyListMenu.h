@@ -20,3 +20,8 @@ protected:
 private:
     bool listPrepared_ = false;
 };
+
+// What a screen reader hears of one of these menus: its accessible name (the label it stands
+// under), then its value. Qt's own combo box on Linux gives its value as its name and
+// leaves the label to a relation only a label's buddy makes, one menu per label.
+void installMenuAccessibility();

@@ -112,7 +112,15 @@ void MainWindow::bundleLocated(const std::filesystem::path& bundle) {
     int firstPresent = -1;
     for (std::size_t i = 0; i < model::kLanguages.size(); ++i) {
         const bool present = model::holdsLanguage(bundle, model::kLanguages[i].folder);
-        rows->item(static_cast<int>(i))->setEnabled(present);
+        QStandardItem* row = rows->item(static_cast<int>(i));
+        row->setEnabled(present);
+        // Said by the row itself, to the mouse and to a screen reader alike: greyed out alone
+        // it does not say why.
+        const QString why = present ? QString()
+                                    : platform::qtText(dialogtexts::languageNotInBundle(
+                                          std::string(model::kLanguages[i].folder) + model::kLanguageFolderSuffix));
+        row->setToolTip(why);
+        row->setAccessibleDescription(why);
         if (present && firstPresent < 0) firstPresent = static_cast<int>(i);
     }
     const int shown = LanguageMenu()->currentIndex();
@@ -310,7 +318,8 @@ void MainWindow::previewCommand() {
     if (!result.preview) return;
     // One preview at a time, of the choices shown when it was asked for.
     delete findChild<PreviewWindow*>(QStringLiteral("previewWindow"), Qt::FindDirectChildrenOnly);
-    auto* window = new PreviewWindow(*result.preview, choices(), platform_.fonts, this);
+    auto* window = new PreviewWindow(*result.preview, choices(), {InnerFontName, opening_.typefaces().rows.names()},
+                                     platform_.fonts, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     // Modal as the dialogs are, and focused so that Return closes it: nothing else asks for the
     // focus where no window manager runs.

@@ -8,6 +8,7 @@
 #include "settings/LazyListMenu.h"
 #include "settings/MainWindow.h"
 #include "settings/WindowLayout.h"
+#include "settings/WindowTexts.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -126,6 +127,7 @@ Widget* findControl(QWidget* content, const char* name) {
 }  // namespace
 
 void MainWindow::build() {
+    installMenuAccessibility();
     content_ = new QWidget(this);
     content_->setObjectName("content");
     content_->setFixedSize(layout::kWindowWidth, layout::kWindowHeight);
@@ -134,6 +136,9 @@ void MainWindow::build() {
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName("scroll");
     scroll_->setFrameShape(QFrame::NoFrame);
+    // No stop of its own in the tab order: Tab goes from control to control as laid out, and
+    // the area scrolls to the one that takes the focus.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidget(content_);
     scroll_->setFixedSize(content_->size());
     setCentralWidget(scroll_);
@@ -157,6 +162,13 @@ void MainWindow::buildTopControls(std::vector<TabEntry>& tabs) {
         w->setFont(controlFont(c.pixelSize, c.bold));
         if (!c.visible) w->setVisible(false);
         tabs.push_back({content_, c.tabIndex, w});
+    }
+    // The language menu is named by the label before it.
+    auto* language = content_->findChild<QComboBox*>(QStringLiteral("LanguageMenu"));
+    auto* languageLabel = content_->findChild<QLabel*>(QStringLiteral("StaticText3"));
+    if (language && languageLabel) {
+        language->setAccessibleName(languageLabel->text());
+        languageLabel->setBuddy(language);
     }
 }
 
@@ -201,6 +213,10 @@ void MainWindow::buildStyleMenus(std::vector<TabEntry>& tabs) {
         }
         auto* names = new FaceNameMenu(*rowFaces_, fonts.box);
         place(names, s.nameMenu, at.name, at.nameTab);
+        // A screen reader names each menu by the label it stands under, not by its value alone.
+        names->setAccessibleName(platform::qtText(dialogtexts::nameMenuName(s.label)));
+        if (sizeMenus_[i]) sizeMenus_[i]->setAccessibleName(platform::qtText(dialogtexts::sizeMenuName(s.label)));
+        label->setBuddy(names);
         // With a placeholder a menu that gets its first row stays without a selection (and
         // fires no change) instead of selecting row 0 by itself: only the opening selects.
         names->setPlaceholderText(QStringLiteral(" "));

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -39,12 +40,19 @@ constexpr const char* kArrow = "→";
 }  // namespace
 
 PreviewWindow::PreviewWindow(const patcher::PatchPreview& preview, const model::Choices& choices,
-                             platform::FontReport& fonts, QWidget* parent)
+                             const dialogtexts::FaceNames& faces, platform::FontReport& fonts, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("previewWindow"));
     setWindowTitle(platform::qtText(dialogtexts::kPreviewTitle));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label(dialogtexts::kPreviewMessage, this, true));
+    std::string place;
+    for (const std::string& line : dialogtexts::previewPlace(preview, choices.languageText))
+        place += (place.empty() ? "" : "\n") + line;
+    QLabel* where = label(place, this);
+    where->setObjectName(QStringLiteral("previewPlace"));
+    where->setWordWrap(true);
+    layout->addWidget(where);
     QLabel* explanation = label(dialogtexts::previewExplanation(preview), this);
     explanation->setObjectName(QStringLiteral("previewExplanation"));
     explanation->setWordWrap(true);
@@ -55,7 +63,7 @@ PreviewWindow::PreviewWindow(const patcher::PatchPreview& preview, const model::
     auto* page = new QWidget(scroll);
     auto* grid = new QGridLayout(page);
     addPreferences(*grid, preview, choices);
-    addStyles(*grid, preview, fonts);
+    addStyles(*grid, preview, faces, fonts);
     addGenres(*grid, preview);
     grid->setRowStretch(grid->rowCount(), 1);
     scroll->setWidget(page);
@@ -66,7 +74,24 @@ PreviewWindow::PreviewWindow(const patcher::PatchPreview& preview, const model::
     close->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     layout->addWidget(buttons);
-    resize(880, 620);
+    fitToScreen();
+}
+
+void PreviewWindow::fitToScreen() {
+    // Its designed size where the screen has room; on a smaller one the rows scroll inside and
+    // "閉じる" stays on the screen.
+    QSize size(880, 620);
+    if (const QScreen* shown = screen()) {
+        const QRect room = shown->availableGeometry();
+        // Room for the frame, which is not known before the window is shown.
+        size = size.boundedTo(room.size() * 9 / 10);
+        resize(size);
+        QRect frame(QPoint(0, 0), size);
+        frame.moveCenter(room.center());
+        move(frame.topLeft());
+        return;
+    }
+    resize(size);
 }
 
 void PreviewWindow::addPreferences(QGridLayout& grid, const patcher::PatchPreview& preview,
@@ -76,8 +101,12 @@ void PreviewWindow::addPreferences(QGridLayout& grid, const patcher::PatchPrevie
         const int row = grid.rowCount();
         grid.addWidget(label(line.caption, grid.parentWidget()), row, 0);
         grid.addWidget(label(line.now, grid.parentWidget()), row, 1);
-        grid.addWidget(label(kArrow, grid.parentWidget()), row, 3);
-        grid.addWidget(label(line.after, grid.parentWidget()), row, 4);
+        if (line.changes) {
+            grid.addWidget(label(kArrow, grid.parentWidget()), row, 3);
+            grid.addWidget(label(line.after, grid.parentWidget()), row, 4);
+        } else {
+            grid.addWidget(label(dialogtexts::kUnchanged, grid.parentWidget()), row, 4);
+        }
     }
 }
 
@@ -98,19 +127,26 @@ std::optional<QFont> PreviewWindow::sampleFont(const std::optional<patcher::Styl
     return font;
 }
 
-void PreviewWindow::addStyles(QGridLayout& grid, const patcher::PatchPreview& preview, platform::FontReport& fonts) {
+void PreviewWindow::addStyles(QGridLayout& grid, const patcher::PatchPreview& preview,
+                              const dialogtexts::FaceNames& faces, platform::FontReport& fonts) {
     addHeading(grid, dialogtexts::kPreviewStylesHeading);
-    const std::vector<dialogtexts::StyleLine> lines = dialogtexts::styleLines(preview);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const patcher::StylePreview& style = preview.styles[i];
+    for (const dialogtexts::StyleLine& line : dialogtexts::styleLines(preview, faces)) {
+        const patcher::StylePreview& style = preview.styles[line.style];
         const int row = grid.rowCount();
-        grid.addWidget(label(lines[i].label, grid.parentWidget()), row, 0);
-        grid.addWidget(label(lines[i].now, grid.parentWidget()), row, 1);
-        grid.addWidget(label(lines[i].after, grid.parentWidget()), row + 1, 1);
-        grid.addWidget(label(kArrow, grid.parentWidget()), row + 1, 0, Qt::AlignRight);
+        QLabel* name = label(line.label, grid.parentWidget());
+        name->setObjectName(QStringLiteral("style_") + platform::qtText(style.styleKey));
+        grid.addWidget(name, row, 0);
+        grid.addWidget(label(line.now, grid.parentWidget()), row, 1);
+        // A style the apply leaves as it is: its one face, said to stay.
+        if (line.changes) {
+            grid.addWidget(label(line.after, grid.parentWidget()), row + 1, 1);
+            grid.addWidget(label(kArrow, grid.parentWidget()), row + 1, 0, Qt::AlignRight);
+        } else {
+            grid.addWidget(label(dialogtexts::kUnchanged, grid.parentWidget()), row + 1, 1);
+        }
         const std::pair<const std::optional<patcher::StyleEntries>*, const char*> samples[] = {
             {&style.now, "sampleNow_"}, {&style.after, "sampleAfter_"}};
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < (line.changes ? 2 : 1); ++k) {
             const std::optional<QFont> font = sampleFont(*samples[k].first, fonts);
             const char* text = font                ? kSampleText
                                : *samples[k].first ? "（このフォントはインストールされていません）"

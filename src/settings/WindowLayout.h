@@ -193,6 +193,17 @@ static_assert(
         }(),
     "kStylePlaces follows model::kStyles row for row");
 
+static_assert(
+    [] {
+        for (std::size_t i = 1; i < model::kReadingOrder.size(); ++i) {
+            const Geometry& a = kStylePlaces[model::kReadingOrder[i - 1]].label;
+            const Geometry& b = kStylePlaces[model::kReadingOrder[i]].label;
+            if (a.left > b.left || (a.left == b.left && a.top >= b.top)) return false;
+        }
+        return true;
+    }(),
+    "model::kReadingOrder reads the labels by columns, each from top to bottom");
+
 // The restore-defaults button inside fontGroupBox; what it says is the model's.
 inline constexpr const char* kRestoreButtonName = "PushButton1";
 inline constexpr Geometry kRestoreButtonAt{807, 373, 129, 18};

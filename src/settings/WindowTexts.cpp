@@ -11,4 +11,12 @@ platform::ThreeWayQuestion closeWithChanges() {
             "キャンセル"};
 }
 
+std::string languageNotInBundle(const std::string& folder) {
+    return "この iTunes.app には、この言語環境がありません（言語のファイル " + folder +
+           "/Localizable.strings がありません）。";
+}
+
+std::string sizeMenuName(const std::string& label) { return label + "文字サイズ"; }
+std::string nameMenuName(const std::string& label) { return label + "フォント"; }
+
 }  // namespace dialogtexts

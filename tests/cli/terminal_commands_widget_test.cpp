@@ -245,15 +245,19 @@ private Q_SLOTS:
         const auto before = testutil::treeState(users);
         TerminalRun run(rig, invocation(cli::Command::Preview), false);
         QCOMPARE(run.status, cli::kDone);
-        // The terminal's own words: it has no button to press.
-        QVERIFY2(run.out.rfind("velarion apply を実行すると、次のように変更されます。\n", 0) == 0, run.out.c_str());
+        // The terminal's own words, after where it would write: it has no button to press.
+        QVERIFY2(run.out.find("\nvelarion apply を実行すると、次のように変更されます。\n") != std::string::npos,
+                 run.out.c_str());
         QVERIFY2(run.out.find("「適用」を押すと") == std::string::npos, run.out.c_str());
         QVERIFY(testutil::treeState(users) == before);
         QVERIFY(rig.f.launcher.calls.empty());
         // The window's labels, now → after: the style the settings give a face of their own.
         QVERIFY2(run.out.find("リスト表示「小」: ") != std::string::npos, run.out.c_str());
-        QVERIFY2(run.out.find("→ Other-Face 13pt") != std::string::npos, run.out.c_str());
-        QVERIFY2(run.out.find("ジャンル名（Localizable.strings）") != std::string::npos, run.out.c_str());
+        QVERIFY2(run.out.find("→ Other Face 13pt") != std::string::npos, run.out.c_str());
+        QVERIFY2(run.out.find("\nジャンル名\n") != std::string::npos, run.out.c_str());
+        // The bundle's path first, then the language environment and its folder.
+        QVERIFY2(run.out.rfind("iTunes：/", 0) == 0, run.out.c_str());
+        QVERIFY2(run.out.find("iTunes.app\n言語環境：") != std::string::npos, run.out.c_str());
     }
 
     // Every folder at once: all plans first (a damaged second folder stops the first too), one
@@ -304,8 +308,8 @@ private Q_SLOTS:
         TerminalRun run(rig, all, false, {}, [&] { return ++asked > 2; });
         QCOMPARE(run.status, cli::kSignalled);
         QVERIFY2(run.err.find("中断しました") != std::string::npos, run.err.c_str());
-        const std::size_t written = run.err.find("書き込んだ言語フォルダ：\n・");
-        const std::size_t untouched = run.err.find("書き込んでいない言語フォルダ（元のまま）：\n・");
+        const std::size_t written = run.err.find("書き込んだ言語環境：\n・");
+        const std::size_t untouched = run.err.find("書き込んでいない言語環境（元のまま）：\n・");
         QVERIFY2(written != std::string::npos && untouched != std::string::npos, run.err.c_str());
         QVERIFY2(run.err.find("Japanese.lproj", written) < untouched, run.err.c_str());
         QVERIFY2(run.err.find("English.lproj", untouched) != std::string::npos, run.err.c_str());
@@ -382,9 +386,7 @@ private Q_SLOTS:
                 QVERIFY2(testutil::treeState({rig.f.home()}) == before, c.what);
                 continue;
             }
-            QVERIFY2(
-                run.out.find("文字スタイル（TextStyles.plist）：バックアップから戻しました。") != std::string::npos,
-                run.out.c_str());
+            QVERIFY2(run.out.find("表示フォント：バックアップから戻しました。") != std::string::npos, run.out.c_str());
             QVERIFY2(!fs::exists(rig.japanese() / "backup_TextStyles1101.plist"), c.what);
         }
     }

@@ -28,7 +28,7 @@ TEST(FailureExplanation, NamesWhatHappenedWhereAndWhy) {
     const std::string strings = "/b/iTunes.app/Contents/Resources/Japanese.lproj/Localizable.strings";
     const std::vector<Case> cases{
         {platform::systemFailure(FailureKind::WriteFailed, styles, ENOSPC),
-         {"文字スタイル：", styles, "書き込めません", "（ディスクの空き容量が足りません）"}},
+         {"表示フォント：", styles, "書き込めません", "（ディスクの空き容量が足りません）"}},
         {platform::systemFailure(FailureKind::ReadFailed, styles, EACCES),
          {"読み込めません", "（アクセスが許可されていません）"}},
         // A rare one keeps the system's words, after its number.
@@ -52,8 +52,11 @@ TEST(FailureExplanation, NamesWhatHappenedWhereAndWhy) {
         {platform::failure(FailureKind::NotFound, "/r/genre.txt"), {"ジャンル名：", "/r/genre.txt", "見つかりません"}},
         {platform::failure(FailureKind::ReadFailed, "/h/.config/com.apple.iTunes.plist", "Permission denied"),
          {"iTunes の環境設定：", "読み込めません", "Permission denied"}},
-        {platform::failure(FailureKind::StyleNotFound, "LCDText"), {"文字スタイル：", "LCDText", "ありません"}},
-        {platform::failure(FailureKind::NoSelection, "Album List 1"), {"Album List 1", "選ばれていません"}},
+        // A style by the window's label, not by the name iTunes' file gives it.
+        {platform::failure(FailureKind::StyleNotFound, "LCDText"),
+         {"表示フォント：「LCD（ミニウィンドウ）表示」", "iTunes の表示フォントのファイル（TextStyles.plist）",
+          "ありません"}},
+        {platform::failure(FailureKind::NoSelection, "Album List 1"), {"「アルバム名表示「小」」", "選ばれていません"}},
         {platform::failure(FailureKind::Cancelled), {"管理者権限：", "キャンセル", "何も変更していません"}},
         {platform::failure(FailureKind::NotAuthorized), {"管理者権限：", "拒否", "何も変更していません"}},
         {platform::failure(FailureKind::NoAgent), {"認証エージェント", "起動", "何も変更していません"}},
@@ -65,6 +68,9 @@ TEST(FailureExplanation, NamesWhatHappenedWhereAndWhy) {
     for (const Case& c : cases) {
         const std::string text = dialogtexts::failureExplanation(c.failure);
         for (const std::string& part : c.says) EXPECT_NE(text.find(part), std::string::npos) << text << " / " << part;
+        if (c.failure.kind == FailureKind::StyleNotFound || c.failure.kind == FailureKind::NoSelection) {
+            EXPECT_EQ(text.find(c.failure.item.string()), std::string::npos) << text;
+        }
     }
 }
 
@@ -92,7 +98,7 @@ TEST(PreviewTexts, AStepThatWouldFailMeansNothingIsWritten) {
         EXPECT_EQ(text.find("途中"), std::string::npos) << text;
     }
     const std::string styles = dialogtexts::previewExplanation(stylesFail);
-    EXPECT_NE(styles.find("文字スタイル：スタイル「LCDText」"), std::string::npos) << styles;
+    EXPECT_NE(styles.find("表示フォント：「LCD（ミニウィンドウ）表示」"), std::string::npos) << styles;
     EXPECT_EQ(styles.find("genre.txt"), std::string::npos) << styles;
     EXPECT_NE(dialogtexts::previewExplanation(genresFail).find("ジャンル名："), std::string::npos);
 }
@@ -132,12 +138,12 @@ TEST(PreviewTexts, PreferencesByTheWindowsCaptionsAndButtons) {
          "バックアップしない（手動バックアップ）"},
         {"the link keys disagree",
          {set(true), set(false), unset, unset, set(false), unset, unset, unset, unset},
-         "どちらのボタンにも当たらない値（show-store-arrow-links = YES、show-store-link-arrows = NO）",
+         "どちらのボタンにも当たらない値（YES、NO）",
          "自動バックアップする（デフォルト）"},
         {"one link key only",
          {set(true), unset, unset, unset, set(7), unset, unset, unset, unset},
-         "どちらのボタンにも当たらない値（show-store-arrow-links = YES、show-store-link-arrows = 未設定）",
-         "どちらのボタンにも当たらない値（AutomaticDeviceBackupsDisabled = 7）"},
+         "どちらのボタンにも当たらない値（YES、未設定）",
+         "どちらのボタンにも当たらない値（7）"},
         {"unreadable", std::vector<std::optional<platform::PreferenceReading>>(9), "（読み取れません）",
          "（読み取れません）"},
     };
@@ -160,26 +166,70 @@ TEST(PreviewTexts, PreferencesByTheWindowsCaptionsAndButtons) {
     }
 }
 
-// Styles by the window's labels; genre names in the window's own words and as the user reads them.
+// Styles by the window's labels, faces by the names the menus show (a face not installed as stored,
+// marked so), in the order the labels are read; a style that stays says so; genre names in the
+// window's own words and as the user reads them.
 TEST(PreviewTexts, StylesAndGenresInTheWindowsWords) {
     patcher::PatchPreview p;
     p.styles.push_back(
         {"LCDText", "lcdFont", patcher::StyleEntries{"Old&amp;Face", "11"}, patcher::StyleEntries{"IPAGothic", "12"}});
     p.styles.push_back({"Album List 2", "artistFont", std::nullopt, std::nullopt});
+    p.styles.push_back({"List Contents (Small)", "SmallFont", patcher::StyleEntries{"IPAPGothic", "11"},
+                        patcher::StyleEntries{"IPAPGothic", "11"}});
     p.genresPatchedNow = false;
     p.genresPatchedAfter = true;
     p.genres = {{"Genre.Gospel", "ゴスペル", "Christian &amp; Gospel"}, {"Genre.Rock", "Rock", "Rock"}};
-    const std::vector<dialogtexts::StyleLine> styles = dialogtexts::styleLines(p);
-    ASSERT_EQ(styles.size(), 2u);
-    EXPECT_EQ(styles[0].label, "LCD（ミニウィンドウ）表示");
-    EXPECT_EQ(styles[0].now, "Old&Face 11pt");
-    EXPECT_EQ(styles[0].after, "IPAGothic 12pt");
+    const std::vector<std::string> postScript{"IPAPGothic", "IPAGothic"};
+    const std::vector<std::string> shown{"IPAPゴシック", "IPAゴシック"};
+    const std::vector<dialogtexts::StyleLine> styles = dialogtexts::styleLines(p, {postScript, shown});
+    ASSERT_EQ(styles.size(), 3u);
+    // Left column first, then the middle one, then the right one.
+    EXPECT_EQ(styles[0].label, "リスト表示「小」");
+    EXPECT_EQ(styles[0].now, "IPAPゴシック 11pt");
+    EXPECT_FALSE(styles[0].changes);
+    EXPECT_EQ(styles[0].style, 2u);
     EXPECT_EQ(styles[1].label, "アーティスト名表示「小」");
     EXPECT_EQ(styles[1].now, "（見つかりません）");
+    EXPECT_TRUE(styles[1].changes);
+    EXPECT_EQ(styles[2].label, "LCD（ミニウィンドウ）表示");
+    EXPECT_EQ(styles[2].now, "Old&Face 11pt（インストールされていません）");
+    EXPECT_EQ(styles[2].after, "IPAゴシック 12pt");
+    EXPECT_TRUE(styles[2].changes);
     EXPECT_EQ(
         dialogtexts::genreLines(p),
         (std::vector<std::string>{"現在：ローカライズを行う（iTunes デフォルト）", "適用後：ローカライズを行わない",
                                   "ジャンル名「ゴスペル」 → 「Christian & Gospel」"}));
+}
+
+// The preview names where it would write: the bundle, then the language and its folder.
+TEST(PreviewTexts, NamesTheBundleAndTheLanguageFolder) {
+    patcher::PatchPreview p;
+    p.folder = "/home/u/Applications/iTunes.app/Contents/Resources/Japanese.lproj";
+    EXPECT_EQ(
+        dialogtexts::previewPlace(p, "日本語"),
+        (std::vector<std::string>{"iTunes：/home/u/Applications/iTunes.app", "言語環境：日本語（Japanese.lproj）"}));
+}
+
+// A pair whose stored values stand for the button chosen says it stays; unset values change.
+TEST(PreviewTexts, APreferenceThatStaysIsUnchanged) {
+    model::Choices choices;
+    for (std::size_t i = 0; i < model::kRadioPairs.size(); ++i) choices.driving[i] = model::kRadioPairs[i].defaultValue;
+    patcher::PatchPreview asChosen;
+    patcher::PatchPreview unset;
+    for (const patcher::PreferenceRow& row : patcher::kPreferenceRows) {
+        const model::RadioButton chosen(row.button.pair, choices.driving[row.button.pair]);
+        const platform::PreferenceValue value = chosen == row.button ? row.whenSelected : row.otherwise;
+        asChosen.preferences.push_back({row.key, platform::PreferenceReading{true, value}, value});
+        unset.preferences.push_back({row.key, platform::PreferenceReading{}, value});
+    }
+    const std::vector<dialogtexts::PreferenceLine> same = dialogtexts::preferenceLines(asChosen, choices);
+    ASSERT_EQ(same.size(), 8u);
+    for (const dialogtexts::PreferenceLine& line : same) {
+        EXPECT_FALSE(line.changes) << line.caption;
+        EXPECT_EQ(line.now, line.after);
+    }
+    for (const dialogtexts::PreferenceLine& line : dialogtexts::preferenceLines(unset, choices))
+        EXPECT_TRUE(line.changes) << line.caption;
 }
 
 // The restore's question names the folder by the menu's row and counts the keys it puts back.
@@ -187,7 +237,7 @@ TEST(RestoreTexts, TheQuestionNamesTheFolderAndCountsThePreferences) {
     const platform::Question q = dialogtexts::restoreQuestion("日本語");
     EXPECT_EQ(q.message, "iTunes の言語環境「日本語」を出荷時の状態に戻しますか？");
     EXPECT_EQ(q.explanation,
-              "この言語環境の TextStyles.plist と Localizable.strings をバックアップから戻し、iTunes の環境設定 9 "
+              "この言語環境の表示フォントとジャンル名をバックアップから戻し、iTunes の環境設定 9 "
               "項目を最初の適用の前の状態に戻します。バックアップがあるときは管理者パスワードの入力が必要です。");
     EXPECT_EQ(patcher::preferenceKeys().size(), 9u);
 }

@@ -41,7 +41,7 @@ expect() {  # expect STATUS WHAT
 QT_DEBUG_PLUGINS=1 run preview
 expect 0 "preview without a display"
 ! grep -q 'platforms' <<<"$err" || fail "the preview looked for a GUI platform plugin: $err"
-[[ "$out" == *"文字スタイル（TextStyles.plist）"* ]] || fail "the preview printed no styles: $out"
+[[ "$out" == *"表示フォント"* ]] || fail "the preview printed no styles: $out"
 # The same log shows the window's search for one, so the check above can see it.
 QT_DEBUG_PLUGINS=1 run
 [[ $status -ne 0 ]] && grep -q 'platforms' <<<"$err" || fail "the window started without a display, or Qt's plugin log says nothing"
@@ -104,7 +104,7 @@ grep -q 'libQt6Core' "$work/maps" || fail "no memory map taken at the question"
 ! grep -Eq 'plugins/platforms/|libqxcb|libQt6XcbQpa' "$work/maps" || fail "a GUI platform plugin is loaded"
 
 "$answer" '[y]' y -- "$exe" restore --language Japanese >"$work/said" || fail "restore on a terminal: $(cat "$work/said")"
-grep -q '文字スタイル（TextStyles.plist）：バックアップから戻しました。' "$work/said" ||
+grep -q '表示フォント：バックアップから戻しました。' "$work/said" ||
   fail "the restore did not say what it put back: $(cat "$work/said")"
 cmp -s "$work/shipped-styles" "$lproj/Japanese.lproj/TextStyles.plist" || fail "the shipped text styles are not back"
 

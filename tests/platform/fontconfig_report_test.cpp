@@ -27,6 +27,24 @@ const FontFace* findPostScript(const std::vector<FontFace>& faces, const std::st
     return it == faces.end() ? nullptr : &*it;
 }
 
+const std::vector<std::string> kWindowLanguages{"ja", "en"};
+
+// The file of the installed face with this PostScript name; empty when none is installed.
+std::string fileOf(const std::string& postScriptName) {
+    FcPattern* query = FcPatternCreate();
+    FcPatternAddString(query, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(postScriptName.c_str()));
+    FcObjectSet* fileOnly = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* found = FcFontList(nullptr, query, fileOnly);
+    std::string file;
+    FcChar8* at = nullptr;
+    if (found && found->nfont > 0 && FcPatternGetString(found->fonts[0], FC_FILE, 0, &at) == FcResultMatch)
+        file = reinterpret_cast<const char*>(at);
+    if (found) FcFontSetDestroy(found);
+    FcObjectSetDestroy(fileOnly);
+    FcPatternDestroy(query);
+    return file;
+}
+
 TEST(FontconfigReport, ListsTheInstalledFacesWithTheirNames) {
     const std::vector<FontFace> faces = platform::FontconfigReport().installedFaces();
     ASSERT_FALSE(faces.empty());
@@ -174,7 +192,7 @@ TEST(FontconfigReport, TellsWhetherAFaceDrawsATextAndSamplesOneThatDoesNot) {
         {"DejaVuSans", "", true},
     };
     for (const Case& c : cases) {
-        const std::optional<platform::FaceLook> letters = report.lookOf(c.face, c.text);
+        const std::optional<platform::FaceLook> letters = report.lookOf(c.face, c.text, kWindowLanguages);
         ASSERT_TRUE(letters) << c.face;
         EXPECT_EQ(letters->drawsText, c.draws) << c.face << " " << c.text;
         if (c.draws) {
@@ -196,9 +214,10 @@ TEST(FontconfigReport, TellsWhetherAFaceDrawsATextAndSamplesOneThatDoesNot) {
         }
         EXPECT_LE(characters, 5);
     }
-    EXPECT_FALSE(report.lookOf("No-Such-Face", "x"));
+    EXPECT_FALSE(report.lookOf("No-Such-Face", "x", kWindowLanguages));
     // The same question names the family and style that draw the face.
-    const std::optional<platform::FaceLook> bold = report.lookOf("DejaVuSans-Bold", "DejaVu Sans Bold");
+    const std::optional<platform::FaceLook> bold =
+        report.lookOf("DejaVuSans-Bold", "DejaVu Sans Bold", kWindowLanguages);
     ASSERT_TRUE(bold);
     EXPECT_EQ(bold->family.family, "DejaVu Sans");
     EXPECT_EQ(bold->family.style, "Bold");
@@ -229,3 +248,44 @@ TEST(FontconfigReport, SamplesSymbolsBeforeLatinAndPunctuation) {
 }
 
 }  // namespace
+
+// A face whose character set holds the letters of its name but whose language set holds neither
+// Japanese nor English (as a dingbat face's does) draws no text of its own: its name is shown in
+// the window's font, with a sample of what it draws. Made here from a copy of a Latin face whose
+// languages fontconfig is told, as it scans it, are only those of symbols.
+TEST(FontconfigReport, AFaceWithoutTheWindowsLanguagesDrawsNoText) {
+    namespace fs = std::filesystem;
+    const std::string source = fileOf("DejaVuSans");
+    ASSERT_FALSE(source.empty());
+    const fs::path dir = fs::temp_directory_path() / ("velarion-fc-lang-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::copy_file(source, dir / "pictures.ttf", fs::copy_options::overwrite_existing);
+    const std::string config = "<?xml version=\"1.0\"?><fontconfig><dir>" + dir.string() +
+                               "</dir><match target=\"scan\"><edit name=\"lang\" mode=\"assign\">"
+                               "<langset><string>und-zsye</string></langset></edit></match></fontconfig>";
+
+    FcConfig* previous = FcConfigReference(nullptr);
+    FcConfig* own = FcConfigCreate();
+    ASSERT_TRUE(FcConfigParseAndLoadFromMemory(own, reinterpret_cast<const FcChar8*>(config.c_str()), FcTrue));
+    ASSERT_TRUE(FcConfigBuildFonts(own));
+    ASSERT_TRUE(FcConfigSetCurrent(own));
+    platform::FontconfigReport report;
+    const std::optional<platform::FaceLook> pictures = report.lookOf("DejaVuSans", "DejaVu Sans", kWindowLanguages);
+    const std::optional<platform::FaceLook> asLatin = report.lookOf("DejaVuSans", "DejaVu Sans", {"und-zsye"});
+    FcConfigSetCurrent(previous);
+    FcConfigDestroy(previous);  // the reference taken above
+    FcConfigDestroy(own);
+    fs::remove_all(dir);
+
+    ASSERT_TRUE(pictures);
+    EXPECT_FALSE(pictures->drawsText);
+    EXPECT_FALSE(pictures->sample.empty());
+    // The same face asked for a language it has: the letters decide, and it has them.
+    ASSERT_TRUE(asLatin);
+    EXPECT_TRUE(asLatin->drawsText);
+    // The installed face itself has English: it draws its name.
+    const std::optional<platform::FaceLook> installed =
+        platform::FontconfigReport().lookOf("DejaVuSans", "DejaVu Sans", kWindowLanguages);
+    ASSERT_TRUE(installed);
+    EXPECT_TRUE(installed->drawsText);
+}

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const platform::FolderChooserTexts chooserTexts{
-    "iTunes.app が見つかりません", "iTunes.app が存在しているフォルダを選択してください", "選択", {}};
+    "iTunes.app が見つかりません", "iTunes.app が存在しているフォルダを選択してください", "選択", {}, {}};
 
 // Runs `act` on the modal dialog once it is up.
 void whenModal(std::function<void(QWidget*)> act) {
@@ -125,6 +125,41 @@ private Q_SLOTS:
         // Escape in the folder list cancels too.
         whenModal([](QWidget* w) { QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape); });
         QVERIFY(!chooser.choose(chooserTexts));
+    }
+
+    // Choosing the item the folder is wanted for answers the folder that holds it; another
+    // folder, or the same choice where nothing is looked for, is answered as chosen.
+    void chooserGivenTheItemLookedForAnswersItsFolder() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("Apps/iTunes.app/Contents"));
+        QVERIFY(QDir(dir.path()).mkpath("Apps/Music"));
+        const fs::path apps = fs::canonical(fs::path(dir.filePath("Apps").toStdString()));
+        struct Case {
+            const char* chosen;
+            const char* lookingFor;
+            fs::path answer;
+        };
+        const Case cases[] = {
+            {"iTunes.app", "iTunes.app", apps},
+            {"Music", "iTunes.app", apps / "Music"},
+            {"iTunes.app", "", apps / "iTunes.app"},
+        };
+        for (const Case& c : cases) {
+            platform::FolderChooserTexts texts = chooserTexts;
+            texts.lookingFor = c.lookingFor;
+            texts.startIn = apps;
+            platform::QtFolderChooser chooser;
+            whenModal([&](QWidget* w) {
+                auto* dialog = qobject_cast<platform::FolderChooserDialog*>(w);
+                QVERIFY(dialog);
+                dialog->fileDialog()->selectFile(QString::fromStdString((apps / c.chosen).string()));
+                QTest::mouseClick(acceptButton(dialog->fileDialog()), Qt::LeftButton);
+            });
+            const std::optional<fs::path> chosen = chooser.choose(texts);
+            QVERIFY2(chosen, c.chosen);
+            QCOMPARE(QString::fromStdString(fs::canonical(*chosen).string()),
+                     QString::fromStdString(c.answer.string()));
+        }
     }
 
     // Qt's own captions come from its Japanese translations; nothing of the dialog is left in

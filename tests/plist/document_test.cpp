@@ -8,7 +8,9 @@
 #include "plist_test_util.h"
 
 #include <gtest/gtest.h>
+
 #include <plist/plist.h>
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -213,6 +215,8 @@ TEST(Document, SaveFailureLeavesNothingBehind) {
     doc.Save();
     EXPECT_TRUE(doc.error);
     EXPECT_EQ(doc.errorMessage, "Could not open file for saving");
+    // The system's reason beside the fixed text, for a dialog to say in the user's words.
+    EXPECT_EQ(doc.errorNumber, ENOTDIR);
     EXPECT_EQ(readFile(dir / "plain"), "not a folder");
 }
 

@@ -10,6 +10,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 
@@ -30,6 +31,10 @@ private Q_SLOTS:
             std::vector<const char*> otherFaceIn;  // name menus set to "Other Face" after the defaults
             bool answer;
             bool asked;
+            // The face the system matches first for Japanese text, and whether the question names
+            // it: only a face of the menus' rows that has the letters is named.
+            platform::FontFace japaneseMatch = {"Other Face", "Other-Face"};
+            bool namesMatch = true;
         };
         const char* twelve[] = {"SmallFontName",    "LargeFontName",     "lcdFontName",    "lcdFontLName",
                                 "lcdFontBName",     "visualFontName",    "albumFontName",  "albumFontLName",
@@ -37,6 +42,8 @@ private Q_SLOTS:
         const std::vector<Case> cases{
             {"declined", 0, {}, false, true},
             {"accepted", 0, {}, true, true},
+            {"the system's match is not in the menus", 0, {}, false, true, {"Hidden Face", "Hidden-Face"}, false},
+            {"the system's match lacks the letters too", 0, {}, false, true, {"Sample Sans", "SampleSans"}, false},
             {"a language the face has", 1, {}, true, false},
             {"only the bold list styles and change-all lack it", 0,
              std::vector<const char*>(std::begin(twelve), std::end(twelve)), true, false},
@@ -46,6 +53,7 @@ private Q_SLOTS:
             // "Sample Sans" has Latin letters only; the other two Japanese as well.
             rig.f.fonts.languages = {
                 {"SampleSans", {"en"}}, {"SampleSans-Bold", {"en", "ja"}}, {"Other-Face", {"en", "ja"}}};
+            rig.f.fonts.substitutesIn["ja"][{"sans-serif", false}] = c.japaneseMatch;
             rig.f.messages.answer = c.answer;
             MainWindow& w = rig.open();
             w.findChild<QComboBox*>("LanguageMenu")->setCurrentIndex(c.language);
@@ -76,6 +84,9 @@ private Q_SLOTS:
                                         "アーティスト名表示「小」、アーティスト名表示「大」\n") != std::string::npos,
                      q.explanation.c_str());
             QVERIFY2(q.explanation.find("Sample Sans Bold") == std::string::npos, q.explanation.c_str());
+            const bool named = q.explanation.find("メニューのフォントのうち「" + c.japaneseMatch.fullName +
+                                                  "」には「日本語」の文字があります。") != std::string::npos;
+            QVERIFY2(named == c.namesMatch, q.explanation.c_str());
         }
     }
 
@@ -168,6 +179,14 @@ private Q_SLOTS:
         for (int row = 0; row < rows->rowCount(); ++row)
             QVERIFY2(rows->item(row)->isEnabled() == (row <= 1), qPrintable(rows->item(row)->text()));
         QCOMPARE(w.LanguageMenu()->currentIndex(), 0);
+        // A row that cannot be chosen says why, to the pointer and to a screen reader.
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            const QString why = rows->item(row)->accessibleDescription();
+            QCOMPARE(rows->item(row)->toolTip(), why);
+            QVERIFY2(why.isEmpty() == (row <= 1), qPrintable(why));
+        }
+        QVERIFY(rows->item(2)->accessibleDescription().contains("この言語環境がありません"));
+        QVERIFY(rows->item(2)->accessibleDescription().contains("French.lproj/Localizable.strings"));
     }
 
     // The stored language has no folder: the first present row is shown, and the faces the
@@ -252,7 +271,13 @@ private Q_SLOTS:
         const platform::Alert& alert = rig.onlyAlert();
         QCOMPARE(int(alert.icon), int(platform::AlertIcon::Caution));
         QCOMPARE(QString::fromStdString(alert.message), QString("iTunes のパッチあてが終了しました。"));
-        QVERIFY(!alert.explanation.empty());
+        // The system's reason in Japanese; the document keeps its own English text to itself.
+        QVERIFY2(alert.explanation.find("に書き込めませんでした。（途中の項目がフォルダではありません）") !=
+                     std::string::npos,
+                 alert.explanation.c_str());
+        QVERIFY2(alert.explanation.find("Could not") == std::string::npos, alert.explanation.c_str());
+        QCOMPARE(QString::fromStdString(w.settings.prefs->errorMessage), QString("Could not open file for saving"));
+        QCOMPARE(w.settings.prefs->errorNumber, ENOTDIR);
     }
 
     // Closing with choices neither applied nor restored asks first; each answer, each way of

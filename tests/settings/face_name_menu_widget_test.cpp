@@ -194,6 +194,8 @@ private Q_SLOTS:
         const QModelIndex index = menu->model()->index(row, 0);
         const QStyleOptionViewItem option = viewOption(menu, row);
         QCOMPARE(delegate->rowOption(option, index).font, menu->font());
+        // Asked whether it has the letters of the window's language or of English.
+        QCOMPARE(rig->f.fonts.lookLanguages, (std::vector<std::string>{"ja", "en"}));
 
         // The name as the window draws it, then the sample after it.
         const QImage painted = paintedByDelegate(delegate, option, index);
@@ -204,6 +206,27 @@ private Q_SLOTS:
                  nameOnly.copy(0, 0, nameEnds + 1, painted.height()));
         QVERIFY(lastInkColumn(painted) > nameEnds + 4);
         menu->hidePopup();
+    }
+
+    // A name wider than the closed menu is shown whole in its tool tip; one that fits has none.
+    void aNameTooLongForTheMenuShowsInItsToolTip() {
+        const QString longName = QStringLiteral("Sample Sans Condensed Extra Bold Oblique Display Caps");
+        windowrig::Rig rig(windowrig::RigOptions{
+            .faces = {{"DejaVu Serif", "DejaVuSerif"}, {longName.toStdString(), "SampleSansLong"}},
+            .standIns = false,
+            .bundle = false});
+        MainWindow& w = rig.open();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QComboBox* menu = w.SmallFontName();
+        QVERIFY(menu->fontMetrics().horizontalAdvance(longName) > menu->width());
+        menu->setCurrentIndex(menu->findText(longName));
+        QCOMPARE(menu->toolTip(), longName);
+        menu->setCurrentIndex(menu->findText("DejaVu Serif"));
+        QCOMPARE(menu->toolTip(), QString());
+        // Change-all moves every menu; each says its own name.
+        w.allFontName()->setCurrentIndex(w.allFontName()->findText(longName));
+        QCOMPARE(w.lcdFontBName()->toolTip(), longName);
     }
 
     void theClosedMenuShowsTheNameInTheWindowsFont() {

@@ -11,6 +11,7 @@
 #include "WindowRig.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -153,6 +154,7 @@ private Q_SLOTS:
     void tabLandsOnTheSelectedButtonOfEachPair();
     void defaultFacesStandInWhereTheMacOnesAreMissing();
     void macDefaultFacesNeedNoStandIn();
+    void screenReaderHearsEachMenuByItsLabel();
     void choicesTakeEveryControl();
     void standInsAskedInTheLanguageShown_data();
     void standInsAskedInTheLanguageShown();
@@ -352,7 +354,8 @@ void MainWindowTest::styleLabelsSayWhereITunesShowsThem() {
         QVERIFY2(label, c.label);
         const QString tip = label->toolTip();
         QVERIFY2(tip.startsWith(QStringLiteral("iTunes の") + QString::fromUtf8(c.place)), qPrintable(tip));
-        QVERIFY2(tip.contains(QString::fromUtf8(c.style)), qPrintable(tip));
+        // In the window's words: not by the name the style has in iTunes' own files.
+        QVERIFY2(!tip.contains(QString::fromUtf8(c.style)), qPrintable(tip));
         QVERIFY2(tip.endsWith(QStringLiteral("。")), qPrintable(tip));
     }
     // The two bold list styles feed no iTunes style, and their tips say so.
@@ -1300,3 +1303,36 @@ void MainWindowTest::hugeSettingsFileIsUnreadable() {
 VELARION_QTEST_MAIN(QApplication, MainWindowTest)
 
 #include "mainwindow_widget_test.moc"
+
+// A screen reader names each menu by the label it stands under, then says its value: the size and
+// the name menu of a style apart, the language menu by its own label.
+void MainWindowTest::screenReaderHearsEachMenuByItsLabel() {
+    Harness h;
+    MainWindow& w = h.w();
+    w.Open();
+    auto hears = [](QComboBox* menu, const QString& label, const QString& which) {
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(menu);
+        QVERIFY(heard);
+        QCOMPARE(heard->text(QAccessible::Name), label + which);
+        QCOMPARE(heard->text(QAccessible::Value), menu->currentText());
+        // The label points at the menu as its buddy, so the relation says so too.
+        bool labelled = false;
+        for (const auto& [other, relation] : heard->relations(QAccessible::Label))
+            labelled |= other->text(QAccessible::Name) == label;
+        QVERIFY2(labelled, qPrintable(label));
+    };
+    hears(w.LanguageMenu(), QStringLiteral("パッチを当てる言語環境："), {});
+    hears(w.SmallFontName(), QStringLiteral("リスト表示「小」の設定："), QStringLiteral("フォント"));
+    hears(w.allFontName(), QStringLiteral("すべて変更："), QStringLiteral("フォント"));
+    for (const model::TextStyle& s : model::kStyles) {
+        auto* names = w.findChild<QComboBox*>(s.nameMenu);
+        QVERIFY(names);
+        QVERIFY2(QAccessible::queryAccessibleInterface(names)->text(QAccessible::Name).startsWith(s.label), s.key);
+        if (!s.sizeMenu) continue;
+        auto* sizes = w.findChild<QComboBox*>(s.sizeMenu);
+        QVERIFY(sizes);
+        QCOMPARE(QAccessible::queryAccessibleInterface(sizes)->text(QAccessible::Name),
+                 QString::fromUtf8(s.label) + QStringLiteral("文字サイズ"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(sizes)->text(QAccessible::Value), sizes->currentText());
+    }
+}

@@ -73,11 +73,30 @@ private Q_SLOTS:
         QVERIFY(texts.contains("ウィンドウ操作ボタンの並び方 (Mac版のみ)"));
         QVERIFY(texts.contains("縦並び（iTunes 10 デフォルト）"));
         QVERIFY(texts.contains("横並び"));
-        QVERIFY(texts.contains(
-            "どちらのボタンにも当たらない値（show-store-arrow-links = YES、show-store-link-arrows = 未設定）"));
+        QVERIFY(texts.contains("どちらのボタンにも当たらない値（YES、未設定）"));
         QVERIFY(!texts.contains("full-window"));
         QVERIFY(texts.contains("リスト表示「小」"));
-        QVERIFY(texts.contains("SampleSans 11pt"));
+        // Faces by the names the menus show; a stored one that is not installed as stored, marked.
+        QVERIFY(texts.contains("Sample Sans 11pt"));
+        QVERIFY(!texts.contains("SampleSans 11pt"));
+        QVERIFY(texts.contains("HiraKakuProN-W3 11pt（インストールされていません）"));
+        // Where it would write: the bundle, then the language environment and its folder.
+        auto* place = preview->findChild<QLabel*>("previewPlace");
+        QVERIFY(place);
+        QCOMPARE(place->text(),
+                 QString::fromStdString("iTunes：" + rig.bundle.string() + "\n言語環境：日本語（Japanese.lproj）"));
+        // The styles as the window's labels are read: by columns, each from top to bottom.
+        QStringList order;
+        for (const std::size_t s : model::kReadingOrder) {
+            const QString key = QString::fromUtf8(model::kStyles[s].key);
+            if (preview->findChild<QLabel*>("style_" + key)) order << key;
+        }
+        QCOMPARE(order.size(), 12);
+        QStringList shown = order;
+        std::sort(shown.begin(), shown.end(), [&](const QString& a, const QString& b) {
+            return preview->findChild<QLabel*>("style_" + a)->y() < preview->findChild<QLabel*>("style_" + b)->y();
+        });
+        QCOMPARE(shown, order);
         QVERIFY(texts.contains("現在：ローカライズを行う（iTunes デフォルト）"));
         // Genre names as the user reads them, not in their XML form.
         QVERIFY(std::any_of(texts.begin(), texts.end(),
@@ -103,6 +122,40 @@ private Q_SLOTS:
         // A second preview replaces the first.
         w.previewCommand();
         QCOMPARE(w.findChildren<QDialog*>("previewWindow").size(), 1);
+    }
+
+    // After an apply nothing would change: each row says so once, with no arrow and no second
+    // sample, in place of "Sample Sans 11pt → Sample Sans 11pt".
+    void previewAfterAnApplyShowsEveryRowUnchanged() {
+        Rig rig;
+        rig.f.fonts.families = {{"SampleSans", {"DejaVu Sans", "Book"}}, {"SampleSans-Bold", {"DejaVu Sans", "Bold"}}};
+        MainWindow& w = rig.open();
+        w.ApplyButton()->click();
+        QCOMPARE(QString::fromStdString(rig.onlyAlert().message), QString("iTunes のパッチあてが終了しました。"));
+        w.previewCommand();
+        auto* preview = w.findChild<QDialog*>("previewWindow");
+        QVERIFY(preview);
+        const QStringList texts = labelTexts(*preview);
+        // Eight preferences and twelve styles.
+        QCOMPARE(texts.count("変更なし"), 8 + 12);
+        QVERIFY(!texts.contains("→"));
+        QVERIFY(preview->findChild<QLabel*>("sampleNow_SmallFont"));
+        QVERIFY(!preview->findChild<QLabel*>("sampleAfter_SmallFont"));
+    }
+
+    // On a screen smaller than the preview's designed size it fits the available area, and
+    // "閉じる" is on the screen.
+    void previewFitsASmallScreen() {
+        Rig rig;
+        MainWindow& w = rig.open();
+        w.previewCommand();
+        auto* preview = w.findChild<QDialog*>("previewWindow");
+        QVERIFY(preview);
+        QVERIFY(QTest::qWaitForWindowExposed(preview));
+        const QRect room = preview->screen()->availableGeometry();
+        // At the designed size where it fits; the screen of this test is larger.
+        QCOMPARE(preview->size(), QSize(880, 620));
+        QVERIFY(room.contains(preview->frameGeometry()));
     }
 
     // The window keeps being painted while the preview is worked out: a timer of the window's
@@ -159,8 +212,7 @@ private Q_SLOTS:
         QCOMPARE(int(alert.icon), int(platform::AlertIcon::Note));
         QCOMPARE(QString::fromStdString(alert.message),
                  QString("iTunes の言語環境「日本語」を出荷時の状態に戻しました。"));
-        QVERIFY2(contains(alert.explanation, "文字スタイル（TextStyles.plist）：バックアップから戻しました。"),
-                 alert.explanation.c_str());
+        QVERIFY2(contains(alert.explanation, "表示フォント：バックアップから戻しました。"), alert.explanation.c_str());
         QVERIFY2(contains(alert.explanation, "iTunes の環境設定：9 項目を最初の適用の前の状態に戻しました。"),
                  alert.explanation.c_str());
         QCOMPARE(readFile(rig.japanese() / "TextStyles.plist"), styles);
@@ -230,12 +282,10 @@ private Q_SLOTS:
         QCOMPARE(int(alert.icon), int(platform::AlertIcon::Note));
         QCOMPARE(QString::fromStdString(alert.message),
                  QString("iTunes の言語環境「日本語」には、戻すものがありませんでした。何も変更していません。"));
-        QVERIFY2(
-            contains(alert.explanation, "文字スタイル（TextStyles.plist）：バックアップがないため、そのままです。"),
-            alert.explanation.c_str());
-        QVERIFY2(
-            contains(alert.explanation, "ジャンル名（Localizable.strings）：バックアップがないため、そのままです。"),
-            alert.explanation.c_str());
+        QVERIFY2(contains(alert.explanation, "表示フォント：バックアップがないため、そのままです。"),
+                 alert.explanation.c_str());
+        QVERIFY2(contains(alert.explanation, "ジャンル名：バックアップがないため、そのままです。"),
+                 alert.explanation.c_str());
         QVERIFY(rig.f.launcher.calls.empty());
         QCOMPARE(rig.f.preferences.restored.size(), std::size_t(9));
         // Only the keys it changed are counted: here none.

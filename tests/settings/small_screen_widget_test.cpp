@@ -3,6 +3,7 @@
 #include "QtTestMain.h"
 #include "WindowRig.h"
 
+#include <QDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -43,6 +44,41 @@ private Q_SLOTS:
         QVERIFY(!inView());
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         QVERIFY(inView());
+    }
+
+    // Tab never stops at the scroll area: the first Tab from the window lands on the first
+    // control of the tab order, as on a screen with room for the form.
+    void theScrollAreaTakesNoPlaceInTheTabOrder() {
+        windowrig::Rig rig({.bundle = false});
+        MainWindow& w = rig.w();
+        w.Open();
+        auto* scroll = qobject_cast<QScrollArea*>(w.centralWidget());
+        QVERIFY(scroll);
+        QCOMPARE(scroll->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!(scroll->viewport()->focusPolicy() & Qt::TabFocus));
+    }
+
+    // The preview, 880 x 620 where there is room, fits this screen: "閉じる" is on it.
+    void previewFitsTheScreen() {
+        windowrig::Rig rig;
+        MainWindow& w = rig.open();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.previewCommand();
+        auto* preview = w.findChild<QDialog*>("previewWindow");
+        QVERIFY(preview);
+        QVERIFY(QTest::qWaitForWindowExposed(preview));
+        const QRect room = preview->screen()->availableGeometry();
+        QVERIFY2(room.contains(preview->frameGeometry()), qPrintable(QStringLiteral("%1x%2 at %3,%4")
+                                                                         .arg(preview->frameGeometry().width())
+                                                                         .arg(preview->frameGeometry().height())
+                                                                         .arg(preview->frameGeometry().x())
+                                                                         .arg(preview->frameGeometry().y())));
+        QPushButton* close = nullptr;
+        for (QPushButton* b : preview->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("閉じる")) close = b;
+        QVERIFY(close && close->isVisible());
+        QVERIFY(room.contains(QRect(close->mapToGlobal(QPoint(0, 0)), close->size())));
     }
 };
 

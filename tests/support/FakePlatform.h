@@ -105,7 +105,11 @@ public:
     // The faces (by PostScript name) of `families` that lack the letters of any text, with the
     // sample of their own characters each shows; the others have every letter.
     std::map<std::string, std::string> symbolSamples;
-    std::optional<platform::FaceLook> lookOf(const std::string& postScriptName, const std::string&) override {
+    // The languages the window asked a face's look for, in the last question.
+    std::vector<std::string> lookLanguages;
+    std::optional<platform::FaceLook> lookOf(const std::string& postScriptName, const std::string&,
+                                             const std::vector<std::string>& asked) override {
+        lookLanguages = asked;
         const auto family = families.find(postScriptName);
         if (family == families.end()) return std::nullopt;
         const auto symbol = symbolSamples.find(postScriptName);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -26,9 +27,26 @@ inline void offscreenScreen(const TestHome& home, int width, int height) {
     ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
 }
 
+// A screen size "WIDTHxHEIGHT" from VELARION_TEST_SCREEN, for a test that ctest runs once per
+// screen; `width` and `height` otherwise.
+inline void screenFromEnvironment(int& width, int& height) {
+    const char* asked = std::getenv("VELARION_TEST_SCREEN");
+    if (!asked) return;
+    const std::string size = asked;
+    const std::size_t x = size.find('x');
+    if (x == std::string::npos) return;
+    int w = 0, h = 0;
+    if (std::from_chars(size.data(), size.data() + x, w).ec != std::errc() ||
+        std::from_chars(size.data() + x + 1, size.data() + size.size(), h).ec != std::errc() || w <= 0 || h <= 0)
+        return;
+    width = w;
+    height = h;
+}
+
 template <class Application, class TestObject>
 int runQtTest(int argc, char** argv, int screenWidth = 1280, int screenHeight = 1024) {
     TestHome home;
+    screenFromEnvironment(screenWidth, screenHeight);
     offscreenScreen(home, screenWidth, screenHeight);
     Application app(argc, argv);
     TestObject test;

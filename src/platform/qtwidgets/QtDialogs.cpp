@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace platform {
 
@@ -33,20 +35,37 @@ QMessageBox::Icon qtIcon(AlertIcon icon) {
 // Every message dialog is the program's; left empty, Qt titles it with the executable's name.
 QString programTitle() { return QGuiApplication::applicationDisplayName(); }
 
+// The widest a QMessageBox ever makes itself on a screen whose available area is `room` wide:
+// its own limit, which it keeps even where its texts need more (they are then cut).
+int messageBoxWidthLimit(int room) { return room <= 1024 ? room : std::min(room - 480, 1000); }
+
 // QMessageBox wraps its texts at a width of its own, about half a line of Japanese: each text is
-// given the width of its longest line, up to most of the screen (wrapped beyond that).
+// given the width of its longest line, as far as the box's own limit leaves room beside its icon
+// (wrapped beyond that, by the layout: the texts themselves are never broken by hand).
 void fitLongestLines(QMessageBox& box) {
     const QScreen* screen = box.screen();
-    const int limit = screen ? screen->availableGeometry().width() * 3 / 4 : 1200;
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    std::vector<QLabel*> labels;
     for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
         auto* label = box.findChild<QLabel*>(QString::fromLatin1(name));
-        if (!label) continue;
+        if (!label || label->text().isEmpty()) continue;
         const QFontMetrics metrics(label->font());
         int widest = 0;
         for (const QString& line : label->text().split(QLatin1Char('\n')))
             widest = std::max(widest, metrics.horizontalAdvance(line));
         // A little room: text measured and text laid out differ by a pixel or two.
-        label->setMinimumWidth(std::min(widest + metrics.averageCharWidth(), limit));
+        label->setMinimumWidth(widest + metrics.averageCharWidth());
+        labels.push_back(label);
+    }
+    // What the icon, the margins and the spacing take stays; the texts give up the rest. A tenth
+    // of the screen stays for the window's frame, which is not known before it is shown.
+    const int limit = std::min(messageBoxWidthLimit(room.width()), room.width() * 9 / 10);
+    if (QLayout* layout = box.layout()) {
+        layout->invalidate();
+        const int over = layout->totalMinimumSize().width() - limit;
+        if (over > 0) {
+            for (QLabel* label : labels) label->setMinimumWidth(std::max(1, label->minimumWidth() - over));
+        }
     }
 }
 
@@ -92,6 +111,7 @@ ThreeWayAnswer QtMessageBoxes::askThreeWay(const ThreeWayQuestion& question) {
     QPushButton* cancel = box.addButton(platform::qtText(question.cancel), QMessageBox::RejectRole);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
+    fitLongestLines(box);
     box.exec();
     if (box.clickedButton() == first) return ThreeWayAnswer::First;
     if (box.clickedButton() == second) return ThreeWayAnswer::Second;
@@ -137,6 +157,7 @@ FolderChooserDialog::FolderChooserDialog(QWidget* parent)
 }
 
 void FolderChooserDialog::setTexts(const FolderChooserTexts& texts) {
+    lookingFor_ = texts.lookingFor;
     setWindowTitle(platform::qtText(texts.title));
     prompt_->setText(platform::qtText(texts.prompt));
     files_->setLabelText(QFileDialog::Accept, platform::qtText(texts.actionCaption));
@@ -149,7 +170,11 @@ std::optional<std::filesystem::path> FolderChooserDialog::choose() {
     if (exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = files_->selectedFiles();
     if (chosen.isEmpty()) return std::nullopt;
-    return std::filesystem::path(QFile::encodeName(chosen.front()).toStdString());
+    std::filesystem::path folder(QFile::encodeName(chosen.front()).toStdString());
+    // A bundle is a folder too, and the one looked for is what a user picks first.
+    if (!lookingFor_.empty() && folder.filename() == lookingFor_ && folder.has_parent_path())
+        return folder.parent_path();
+    return folder;
 }
 
 QtFolderChooser::~QtFolderChooser() { delete dialog_.data(); }

@@ -36,6 +36,7 @@ public:
 private:
     QLabel* prompt_;
     QFileDialog* files_;
+    std::string lookingFor_;
 };
 
 // One dialog, made on the first question and reused for every later one.
