@@ -5,6 +5,7 @@
 #include "patcher/PatchServices.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace patcher {
 
@@ -31,5 +32,12 @@ struct RestoreReport {
 // permission step of the patch) only when there is a backup to put back. Each file is renamed
 // in one step, so each is either as it was or as shipped, whatever fails.
 RestoreReport RestoreAsShipped(const std::filesystem::path& localizableStrings, const PatchServices& services);
+
+// The restore of several language folders as one: one run of the helper (one password) for all
+// the folders that have a backup to put back, then each folder as RestoreAsShipped does it, in
+// order. A cancelled or refused password request changes nothing anywhere and is every folder's
+// `permission`. One report per folder, in the order given.
+std::vector<RestoreReport> RestoreFoldersAsShipped(const std::vector<std::filesystem::path>& localizableStrings,
+                                                   const PatchServices& services);
 
 }  // namespace patcher
