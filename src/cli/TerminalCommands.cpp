@@ -117,6 +117,13 @@ std::string folderHeading(const model::Choices& choices) {
            model::kLanguageFolderSuffix + "）==\n";
 }
 
+// One line for the folders written whose renames could not be synced to the disk.
+std::string unsyncedLine(const std::vector<fs::path>& folders) {
+    std::string named;
+    for (const fs::path& folder : folders) named += (named.empty() ? "" : "、") + dialogtexts::quoted(folder);
+    return named + "は読み取りできないため、ディスクに同期できませんでした（書き込みは済んでいます）。\n";
+}
+
 struct Job {
     platform::Platform& platform;
     const TerminalStreams& streams;
@@ -129,7 +136,8 @@ struct Job {
 
     const std::vector<std::string>& innerFontName() const { return opening.typefaces().innerFontName; }
 
-    commands::Context context() { return commands::Context{platform, store, {}, !ownSettings}; }
+    // A user's own bundle is patched without a password: pkexec runs only for what is not theirs.
+    commands::Context context() { return commands::Context{platform, store, {}, !ownSettings, true}; }
 };
 
 ExitStatus preview(Job& job) {
@@ -159,22 +167,23 @@ ExitStatus apply(Job& job, int storedRow, const std::function<bool()>& stopReque
         commands::applyToFolders(context, {job.bundle, job.perFolder, job.innerFontName(), saved}, stopRequested);
     if (result.alert) job.platform.messages.show(*result.alert);
     if (!result.alert) write(job.streams.err, "適用しませんでした。何も書き込まれていません。\n");
+    if (!result.unsynced.empty()) write(job.streams.err, unsyncedLine(result.unsynced));
     return result.applied ? kDone : kFailed;
 }
 
+// Every folder asked about first, then one password for all of them.
 ExitStatus restore(Job& job) {
-    for (const model::Choices& choices : job.perFolder) {
-        commands::Context context = job.context();
-        const commands::RestoreResult result =
-            commands::restore(context, {job.bundle, choices, job.innerFontName()}, job.opening.asShipped(choices));
-        if (result.alert) job.platform.messages.show(*result.alert);
-        if (!result.alert) {
-            write(job.streams.err, "戻しませんでした。何も変更されていません。\n");
-            return kFailed;
-        }
-        if (!result.complete) return kFailed;
+    std::vector<model::Choices> afterwards;
+    for (const model::Choices& choices : job.perFolder) afterwards.push_back(job.opening.asShipped(choices));
+    commands::Context context = job.context();
+    const commands::FoldersRestoreResult result =
+        commands::restoreFolders(context, {job.bundle, job.perFolder, afterwards, job.innerFontName()});
+    for (const platform::Alert& alert : result.alerts) job.platform.messages.show(alert);
+    if (result.alerts.empty()) {
+        write(job.streams.err, "戻しませんでした。何も変更されていません。\n");
+        return kFailed;
     }
-    return kDone;
+    return result.complete ? kDone : kFailed;
 }
 
 }  // namespace
