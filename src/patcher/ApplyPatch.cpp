@@ -58,8 +58,8 @@ FoldersPatched patch(const std::vector<FolderPatch>& folders, const std::vector<
     }
     if (plans.empty()) return result;
     // The preferences are written last, but proved writable first: a domain that could not be
-    // written would leave the bundle patched and the apply half done. A trial rather than a read,
-    // so the preview, which shares the plan, leaves the folder as it was.
+    // written would leave the bundle patched and the apply half done. Tried here, not in the
+    // plan: the preview shares the plan and makes no file, not even a trial one.
     if (auto writable = services.preferences.canWrite(); !writable) {
         result.outcome = writable;
         return result;
