@@ -12,14 +12,21 @@ namespace {
 
 constexpr auto kCommandWords = std::to_array<CommandWord>({
     {"preview", Command::Preview,
-     "「適用」で変わる内容を、プレビューのウインドウと同じ言葉（今 → 適用後）で表示します。"
-     "何も書き込まず、何も尋ねません。"},
+     "apply で変わる内容を、プレビューのウィンドウと同じ項目ごとに（今 → 適用後）表示します。"
+     "何も書き込まず、何も尋ねません。",
+     "Prints what apply would change, item by item as the window's preview lists them (now -> after). "
+     "Writes nothing and asks nothing."},
     {"apply", Command::Apply,
      "選択を言語フォルダに適用します。先にすべての手順を確かめ、どれかが失敗するなら何も書き込みません。"
-     "管理者のパスワードを一度だけ尋ね、成功すると設定ファイルを保存します（--settings のときは保存しません）。"},
+     "管理者のパスワードを一度だけ尋ね、成功すると設定ファイルを保存します（--settings のときは保存しません）。",
+     "Applies the choices to the language folders. Every step is checked first; if any would fail, nothing is "
+     "written. Asks for the administrator password once and, on success, saves the settings file (not with "
+     "--settings)."},
     {"restore", Command::Restore,
      "言語フォルダを出荷時の状態に戻し、戻したものを項目ごとに表示します。"
-     "端末で確認してから戻します。端末がないときは --yes が必要です。"},
+     "端末で確認してから戻します。端末がないときは --yes が必要です。",
+     "Puts the language folders back as iTunes shipped them and prints what was put back, part by part. Asks on "
+     "the terminal first; without a terminal, --yes is needed."},
 });
 
 constexpr const char* kLanguageHelp =
@@ -41,22 +48,34 @@ consteval bool mentions(std::string_view text, std::string_view before, std::siz
     for (const char c : after) wanted[length++] = c;
     return text.find(std::string_view(wanted.data(), length)) != std::string_view::npos;
 }
-static_assert(mentions(kLanguageHelp, "メニューの ", model::kLanguages.size(), " 言語"),
+constexpr const char* kLanguageEnglish =
+    "A language folder: its name (Japanese, ...) or, in Japanese, its row of the language menu; one of the "
+    "menu's 17. May be given more than once. Without it, the language of the settings file.";
+static_assert(mentions(kLanguageHelp, "メニューの ", model::kLanguages.size(), " 言語") &&
+                  mentions(kLanguageEnglish, "menu's ", model::kLanguages.size(), "."),
               "the help of --language counts the language menu's rows");
 
 constexpr auto kOptions = std::to_array<Option>({
     {"--bundle", "PATH",
      "iTunes.app、またはそれを入れたフォルダ。省略すると ~/Applications、"
-     "次にウインドウで選んだフォルダを探します。",
+     "次にウィンドウで選んだフォルダを探します。",
+     "iTunes.app, or the folder holding it. Without it, ~/Applications is searched, then the folder chosen in the "
+     "window.",
      [](Invocation& in, std::string v) { in.bundle = std::filesystem::path(std::move(v)); }},
-    {"--language", "NAME", kLanguageHelp, [](Invocation& in, std::string v) { in.languages.push_back(std::move(v)); }},
+    {"--language", "NAME", kLanguageHelp, kLanguageEnglish,
+     [](Invocation& in, std::string v) { in.languages.push_back(std::move(v)); }},
     {"--all-languages", "", "バンドルにあるすべての言語フォルダ。--language とは一緒に使えません。",
+     "Every language folder the bundle holds. Not together with --language.",
      [](Invocation& in, std::string) { in.allLanguages = true; }},
     {"--settings", "FILE", "選択を FILE から読みます。FILE には書き込みません。",
+     "Reads the choices from FILE, which is never written.",
      [](Invocation& in, std::string v) { in.settings = std::filesystem::path(std::move(v)); }},
-    {"--yes", "", "確認の質問にすべて「はい」と答えます。", [](Invocation& in, std::string) { in.yes = true; }},
-    {"--help", "", "この説明を表示します。", [](Invocation& in, std::string) { in.command = Command::Help; }},
-    {"--version", "", "バージョンを表示します。", [](Invocation& in, std::string) { in.command = Command::Version; }},
+    {"--yes", "", "確認の質問にすべて「はい」と答えます。", "Answers yes to every question.",
+     [](Invocation& in, std::string) { in.yes = true; }},
+    {"--help", "", "この説明を表示します。", "Prints this help (in Japanese).",
+     [](Invocation& in, std::string) { in.command = Command::Help; }},
+    {"--version", "", "バージョンを表示します。", "Prints the version.",
+     [](Invocation& in, std::string) { in.command = Command::Version; }},
 });
 
 UsageError error(std::string what, std::string_view argument) { return {what.append(": ").append(argument)}; }

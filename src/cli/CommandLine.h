@@ -16,9 +16,10 @@ namespace cli {
 
 enum class Command { Window, Preview, Apply, Restore, Help, Version };
 
-// How the program ends: done, failed (the reason on the error output), or the arguments cannot
-// be taken. The help lists them.
-enum ExitStatus : int { kDone = 0, kFailed = 1, kUsage = 2 };
+// How the program ends: done; failed (the reason on the error output) or nothing written because
+// the user said no; the arguments cannot be taken; stopped by a signal, whose number is added to
+// kSignalled as a shell adds it. The help lists them.
+enum ExitStatus : int { kDone = 0, kFailed = 1, kUsage = 2, kSignalled = 128 };
 
 struct Invocation {
     Command command = Command::Window;
@@ -29,20 +30,23 @@ struct Invocation {
     bool yes = false;
 };
 
-// A command word: "preview", "apply" or "restore".
+// A command word: "preview", "apply" or "restore". What the help says of it, and the same in
+// English for the man page of other locales.
 struct CommandWord {
     std::string_view name;
     Command command;
     const char* help;
+    const char* english;
 };
 
 // An option: its name, the placeholder of its value in the help (empty for an option without
-// one), what the help says of it, and what it does to the invocation (given its value, empty for
-// an option without one).
+// one), what the help says of it (and the same in English), and what it does to the invocation
+// (given its value, empty for an option without one).
 struct Option {
     std::string_view name;
     std::string_view value;
     const char* help;
+    const char* english;
     void (*take)(Invocation&, std::string);
 
     bool takesValue() const { return !value.empty(); }

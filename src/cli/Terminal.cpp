@@ -1,5 +1,8 @@
 #include "cli/Terminal.h"
 
+#include "model/Bundle.h"
+#include "model/SettingsModel.h"
+
 #include <string_view>
 
 namespace cli {
@@ -19,6 +22,18 @@ std::string lineRead(std::FILE* in) {
 }
 
 }  // namespace
+
+std::string languageFolders(const std::vector<std::filesystem::path>& folders) {
+    std::string languages, paths;
+    for (const std::filesystem::path& folder : folders) {
+        std::string language = folder.filename().string();
+        for (const model::Language& row : model::kLanguages)
+            if (language == std::string(row.folder) + model::kLanguageFolderSuffix) language = row.menuText;
+        languages.append("「").append(language).append("」");
+        paths.append(paths.empty() ? "" : "、").append(folder.string());
+    }
+    return "iTunes の言語環境" + languages + "のフォルダ（" + paths + "）";
+}
 
 std::string alertText(const platform::Alert& alert) {
     std::string text = alert.message + "\n";

@@ -5,8 +5,10 @@
 #include "platform/Platform.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cli {
 
@@ -21,6 +23,10 @@ struct TerminalStreams {
     // A person can answer on `in`.
     bool interactive = false;
 };
+
+// Language folders as the terminal names them: "iTunes の言語環境「日本語」「英語」のフォルダ（PATH、
+// PATH）", each language by the menu's row for its folder.
+std::string languageFolders(const std::vector<std::filesystem::path>& folders);
 
 // An alert as text: its message, then its explanation on lines of their own.
 std::string alertText(const platform::Alert& alert);

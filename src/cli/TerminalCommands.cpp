@@ -10,6 +10,7 @@
 #include "core/SettingsFile.h"
 #include "core/SettingsTexts.h"
 #include "model/Bundle.h"
+#include "patcher/Leftovers.h"
 #include "platform/Decimal.h"
 #include "plist/plistDocument.h"
 
@@ -71,15 +72,10 @@ std::optional<std::vector<int>> chooseLanguages(const Invocation& invocation, co
         if (rows.empty()) return std::nullopt;
         return rows;
     }
+    // Every name is one of the menu's (an unknown one is a usage error, found before this).
     for (const std::string& name : invocation.languages) {
         const int row = languageRow(name);
-        if (row < 0) {
-            refusal.text = "不明な言語です: " + dialogtexts::quoted(name) + "（言語メニューの " +
-                           platform::decimal(static_cast<std::int64_t>(model::kLanguages.size())) +
-                           " 言語のフォルダ名か項目名）\n";
-            return std::nullopt;
-        }
-        if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
+        if (row >= 0 && std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
     }
     if (!rows.empty()) return rows;
     const auto present = [&](int row) {
@@ -93,10 +89,18 @@ std::optional<std::vector<int>> chooseLanguages(const Invocation& invocation, co
     return std::vector<int>{std::max(storedRow, 0)};
 }
 
-// The preview as the window lists it, in lines.
+// A name given to --language that is none of the menu's: what it may be instead.
+std::string unknownLanguage(const std::string& name) {
+    return "不明な言語環境です: " + dialogtexts::quoted(name) + "（言語メニューの " +
+           platform::decimal(static_cast<std::int64_t>(model::kLanguages.size())) + " 項目のフォルダ名か項目名）\n";
+}
+
+// The preview's opening line in the terminal's own words: there is no button to press here.
+constexpr const char* kPreviewOpening = "velarion apply を実行すると、次のように変更されます。";
+
+// The items the window's preview lists, in lines.
 std::string previewText(const patcher::PatchPreview& preview, const model::Choices& choices) {
-    std::string text =
-        std::string(dialogtexts::kPreviewMessage) + "\n" + dialogtexts::previewExplanation(preview) + "\n";
+    std::string text = std::string(kPreviewOpening) + "\n" + dialogtexts::previewExplanation(preview) + "\n";
     const auto change = [&text](const std::string& label, const std::string& now, const std::string& after) {
         text.append("  ").append(label).append(": ").append(now).append(" → ").append(after).append("\n");
     };
@@ -157,6 +161,16 @@ ExitStatus preview(Job& job) {
     return status;
 }
 
+// Said after the success text: which folders, and that iTunes only shows it once started again.
+std::string patchedFolders(const Job& job) {
+    std::vector<fs::path> folders;
+    for (const model::Choices& choices : job.perFolder)
+        folders.push_back(commands::localizableStrings(job.bundle, choices).parent_path());
+    return languageFolders(folders) + "にパッチをあてました。iTunes を起動し直すと、変更が表示されます。\n";
+}
+
+bool stopped(const std::function<bool()>& stopRequested) { return stopRequested && stopRequested(); }
+
 ExitStatus apply(Job& job, int storedRow, const std::function<bool()>& stopRequested) {
     // The settings keep the language they had when it is among those applied.
     std::size_t saved = 0;
@@ -168,22 +182,42 @@ ExitStatus apply(Job& job, int storedRow, const std::function<bool()>& stopReque
     if (result.alert) job.platform.messages.show(*result.alert);
     if (!result.alert) write(job.streams.err, "適用しませんでした。何も書き込まれていません。\n");
     if (!result.unsynced.empty()) write(job.streams.err, unsyncedLine(result.unsynced));
-    return result.applied ? kDone : kFailed;
+    if (result.applied) {
+        write(job.streams.out, patchedFolders(job));
+        return kDone;
+    }
+    return stopped(stopRequested) ? kSignalled : kFailed;
 }
 
-// Every folder asked about first, then one password for all of them.
-ExitStatus restore(Job& job) {
+// Stopped between folders: those put back and those left as they were.
+std::string restoreStopped(const Job& job, std::size_t done) {
+    std::string text = "restore を中断しました。\n出荷時の状態に戻した言語環境：";
+    std::string rest;
+    for (std::size_t i = 0; i < job.perFolder.size(); ++i)
+        (i < done ? text : rest).append("「").append(job.perFolder[i].languageText).append("」");
+    if (done == 0) text += "なし";
+    return text + "\n戻していない言語環境（元のまま）：" + rest + "\n";
+}
+
+// Every folder asked about first, then one password for all of them; a stop before a folder leaves
+// it and those after it as they were.
+ExitStatus restore(Job& job, const std::function<bool()>& stopRequested) {
     std::vector<model::Choices> afterwards;
     for (const model::Choices& choices : job.perFolder) afterwards.push_back(job.opening.asShipped(choices));
     commands::Context context = job.context();
     const commands::FoldersRestoreResult result =
-        commands::restoreFolders(context, {job.bundle, job.perFolder, afterwards, job.innerFontName()});
+        commands::restoreFolders(context, {job.bundle, job.perFolder, afterwards, job.innerFontName()}, stopRequested);
     for (const platform::Alert& alert : result.alerts) job.platform.messages.show(alert);
-    if (result.alerts.empty()) {
-        write(job.streams.err, "戻しませんでした。何も変更されていません。\n");
-        return kFailed;
+    if (result.stopped) {
+        write(job.streams.err, restoreStopped(job, result.done));
+        return kSignalled;
     }
-    return result.complete ? kDone : kFailed;
+    if (result.alerts.empty()) write(job.streams.err, "戻しませんでした。何も変更されていません。\n");
+    if (result.complete) return kDone;
+    // A stop that ended a question or the password request.
+    if (!stopped(stopRequested)) return kFailed;
+    if (job.perFolder.size() > 1) write(job.streams.err, restoreStopped(job, result.done));
+    return kSignalled;
 }
 
 }  // namespace
@@ -199,12 +233,20 @@ ExitStatus runCommand(const Invocation& invocation, platform::Platform& platform
               "restore は端末で確認してから戻します。端末がないときは --yes を付けてください。\n" + usage::usageLine());
         return kUsage;
     }
+    for (const std::string& name : invocation.languages) {
+        if (languageRow(name) >= 0) continue;
+        write(streams.err, unknownLanguage(name) + usage::usageLine());
+        return kUsage;
+    }
     Refusal refusal;
     const std::optional<fs::path> bundle = findBundle(invocation, platform.folders, refusal);
     if (!bundle) {
         write(streams.err, refusal.text);
         return refusal.status;
     }
+    // What an earlier run left when it was ended half-way goes first, as at the window's start;
+    // the preview writes and removes nothing.
+    if (invocation.command != Command::Preview) patcher::removeLeftovers(*bundle, platform.folders.preferences());
 
     settingsfile::SettingsStore store(platform.messages);
     const fs::path file = invocation.settings ? fs::absolute(*invocation.settings)
@@ -233,7 +275,7 @@ ExitStatus runCommand(const Invocation& invocation, platform::Platform& platform
     switch (invocation.command) {
     case Command::Preview: return preview(job);
     case Command::Apply: return apply(job, storedRow, stopRequested);
-    case Command::Restore: return restore(job);
+    case Command::Restore: return restore(job, stopRequested);
     default: return kUsage;
     }
 }

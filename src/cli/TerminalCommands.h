@@ -11,8 +11,9 @@
 
 namespace cli {
 
-// Runs a preview, apply or restore; `platform.messages` answers on the terminal. The apply asks
-// `stopRequested` (Ctrl-C) before the password and before each folder it writes.
+// Runs a preview, apply or restore; `platform.messages` answers on the terminal. The apply and the
+// restore ask `stopRequested` (a signal) before the password and before each folder they write;
+// a command it stopped ends with kSignalled, after saying what was and was not written.
 ExitStatus runCommand(const Invocation& invocation, platform::Platform& platform, const TerminalStreams& streams,
                       const std::function<bool()>& stopRequested = {});
 

@@ -21,13 +21,21 @@ struct Section {
     std::vector<Item> items;
 };
 
-std::vector<Section> sections();
+// The help's language, and the man page's: Japanese, and English for the page a locale without
+// Japanese letters shows.
+enum class Language { Japanese, English };
+
+std::vector<Section> sections(Language language = Language::Japanese);
 
 // The help text, for --help and the README.
 std::string helpText();
 
-// The same as a man page (roff), section 1.
-std::string manPage(const std::string& version);
+// The same as a man page (roff), section 1: laid out so that it breaks within Japanese text
+// where Japanese allows, neither justified nor hyphenated.
+std::string manPage(const std::string& version, Language language = Language::Japanese);
+
+// The man page's NAME line: the program's name and what it does.
+std::string manName(Language language);
 
 // The one line of usage printed, with a hint, after an error in the arguments.
 std::string usageLine();

@@ -172,7 +172,8 @@ RestoreResult restore(Context& context, const Request& request, const model::Cho
     return result;
 }
 
-FoldersRestoreResult restoreFolders(Context& context, const FoldersRestoreRequest& request) {
+FoldersRestoreResult restoreFolders(Context& context, const FoldersRestoreRequest& request,
+                                    const std::function<bool()>& stopRequested) {
     FoldersRestoreResult result;
     std::vector<fs::path> strings;
     for (const model::Choices& choices : request.perFolder) {
@@ -191,15 +192,23 @@ FoldersRestoreResult restoreFolders(Context& context, const FoldersRestoreReques
     for (const model::Choices& choices : request.perFolder)
         if (!context.platform.messages.ask(dialogtexts::restoreQuestion(choices.languageText))) return result;
     try {
-        const std::vector<patcher::RestoreReport> reports =
-            patcher::RestoreFoldersAsShipped(strings, servicesOf(context));
-        result.complete = true;
-        for (std::size_t i = 0; i < reports.size(); ++i) {
-            RestoreResult one;
+        const patcher::FoldersRestored restored =
+            patcher::RestoreFoldersAsShipped(strings, servicesOf(context), stopRequested);
+        result.stopped = restored.stopped;
+        // A password request that failed failed for every folder alike: one dialog says so.
+        if (!restored.reports.empty() && !restored.reports.front().permission) {
             result.alerts.push_back(
-                restoreOutcome(context, reports[i], request.perFolder[i].languageText, request.afterwards.at(i), one));
+                dialogtexts::restoreAlert(restored.reports.front(), request.perFolder.front().languageText));
+            return result;
+        }
+        result.complete = true;
+        for (std::size_t i = 0; i < restored.reports.size(); ++i) {
+            RestoreResult one;
+            result.alerts.push_back(restoreOutcome(context, restored.reports[i], request.perFolder[i].languageText,
+                                                   request.afterwards.at(i), one));
             result.complete = result.complete && one.complete;
         }
+        result.done = restored.reports.size();
     } catch (const std::exception& e) {
         // Whatever escaped still ends in a dialog.
         result.complete = false;

@@ -106,8 +106,13 @@ struct FoldersRestoreRequest {
 };
 struct FoldersRestoreResult {
     std::vector<platform::Alert> alerts;
-    bool complete = false;  // every folder put back whole
+    bool complete = false;  // every folder reached was put back whole
+    // Asked to stop before a folder (`stopRequested` is asked before the password and before each
+    // folder after the first): the first `done` folders were put back, the others left as they were.
+    bool stopped = false;
+    std::size_t done = 0;
 };
-FoldersRestoreResult restoreFolders(Context& context, const FoldersRestoreRequest& request);
+FoldersRestoreResult restoreFolders(Context& context, const FoldersRestoreRequest& request,
+                                    const std::function<bool()>& stopRequested = {});
 
 }  // namespace commands

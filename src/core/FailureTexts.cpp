@@ -4,6 +4,7 @@
 #include "platform/Decimal.h"
 
 #include <cerrno>
+#include <system_error>
 
 namespace dialogtexts {
 namespace {
@@ -131,6 +132,11 @@ std::string failureExplanation(const platform::Failure& failure) {
 }
 
 std::string notFoundExplanation(const std::filesystem::path& folder) {
+    // A bundle without that language lacks the whole folder: say so, not that a file in it is missing.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec))
+        return std::string(kNotFoundExplanation) + "\nこの iTunes には言語環境のフォルダ「" + folder.string() +
+               "」がありません。";
     return std::string(kNotFoundExplanation) + "\n「" + folder.string() + "」に " + model::kLocalizableFile +
            " がありません。";
 }

@@ -21,7 +21,7 @@ std::string failureExplanation(const platform::Failure& failure);
 
 // The language folder, or its "Localizable.strings", is not there.
 inline constexpr const char* kNotFoundExplanation = "iTunes あるいは 言語リソースが見つかりません。";
-// That, with the folder named.
+// That, with the folder named: missing as a whole, or without its "Localizable.strings".
 std::string notFoundExplanation(const std::filesystem::path& folder);
 
 }  // namespace dialogtexts

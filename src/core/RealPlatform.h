@@ -18,18 +18,24 @@ struct FrontEnd {
     platform::FolderChooser& folderChooser;
     platform::Clipboard& clipboard;
     platform::PkexecLauncher::Agent passwordAgent = platform::PkexecLauncher::Agent::DesktopOnly;
+    // The program that asks for the rights, and whether root starts the tool itself (a test's
+    // stand-in for pkexec asks even of root).
+    std::string pkexec = "/usr/bin/pkexec";
+    bool directWhenRoot = true;
 };
 
 class RealPlatform {
 public:
     explicit RealPlatform(const FrontEnd& frontEnd)
-        : launcher_("/usr/bin/pkexec", true, platform::PkexecLauncher::kAuthorizationLimit, frontEnd.passwordAgent),
+        : launcher_(frontEnd.pkexec, frontEnd.directWhenRoot, platform::PkexecLauncher::kAuthorizationLimit,
+                    frontEnd.passwordAgent),
           platform_{frontEnd.messages, frontEnd.folderChooser, fonts_,    plistConverter_,
                     folders_,          frontEnd.clipboard,     launcher_, preferences_} {}
     RealPlatform(const RealPlatform&) = delete;
     RealPlatform& operator=(const RealPlatform&) = delete;
 
     platform::Platform& platform() { return platform_; }
+    platform::PkexecLauncher& pkexec() { return launcher_; }
 
 private:
     platform::FontconfigReport fonts_;

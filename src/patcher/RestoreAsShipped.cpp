@@ -102,27 +102,36 @@ bool done(const platform::Outcome<PartOutcome>& part) {
 bool RestoreReport::complete() const { return permission && done(textStyles) && done(genres) && done(preferences); }
 
 RestoreReport RestoreAsShipped(const fs::path& localizableStrings, const PatchServices& services) {
-    return RestoreFoldersAsShipped({localizableStrings}, services).front();
+    return RestoreFoldersAsShipped({localizableStrings}, services).reports.front();
 }
 
-std::vector<RestoreReport> RestoreFoldersAsShipped(const std::vector<fs::path>& localizableStrings,
-                                                   const PatchServices& services) {
-    std::vector<RestoreReport> reports(localizableStrings.size());
+FoldersRestored RestoreFoldersAsShipped(const std::vector<fs::path>& localizableStrings, const PatchServices& services,
+                                        const std::function<bool()>& stopRequested) {
+    FoldersRestored result;
+    if (localizableStrings.empty()) return result;
+    const auto stop = [&] { return stopRequested && stopRequested(); };
     std::vector<FolderToRestore> folders;
+    platform::Outcome<> permission;
     try {
         // The helper is given the folders as absolute paths, whatever the current folder is.
         for (const fs::path& strings : localizableStrings) folders.push_back(lookInto(fs::absolute(strings)));
-        const platform::Outcome<> permission = permissionFor(folders, services);
-        for (RestoreReport& report : reports) report.permission = permission;
+        result.stopped = stop();
+        if (result.stopped) return result;
+        permission = permissionFor(folders, services);
     } catch (const std::exception& e) {
         // Nothing was changed yet anywhere.
-        for (std::size_t i = 0; i < reports.size(); ++i)
-            reports[i].permission = platform::failure(platform::FailureKind::Internal, localizableStrings[i], e.what());
-        return reports;
+        permission = platform::failure(platform::FailureKind::Internal, localizableStrings.front(), e.what());
     }
-    for (std::size_t i = 0; i < reports.size(); ++i) {
-        RestoreReport& report = reports[i];
-        if (!report.permission) continue;
+    if (!permission) {
+        // A password request ended by the stop is the stop; either way nothing was changed.
+        result.reports.resize(localizableStrings.size());
+        for (RestoreReport& report : result.reports) report.permission = permission;
+        result.stopped = stop();
+        return result;
+    }
+    for (std::size_t i = 0; i < localizableStrings.size(); ++i) {
+        if (i > 0 && (result.stopped = stop())) return result;
+        RestoreReport& report = result.reports.emplace_back();
         try {
             restoreResources(folders[i], report);
             restorePreferences(services, report);
@@ -130,7 +139,7 @@ std::vector<RestoreReport> RestoreFoldersAsShipped(const std::vector<fs::path>& 
             placeEscaped(report, localizableStrings[i], e);
         }
     }
-    return reports;
+    return result;
 }
 
 }  // namespace patcher

@@ -5,6 +5,7 @@
 #include "patcher/PatchServices.h"
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace patcher {
@@ -36,8 +37,13 @@ RestoreReport RestoreAsShipped(const std::filesystem::path& localizableStrings, 
 // The restore of several language folders as one: one run of the helper (one password) for all
 // the folders that have a backup to put back, then each folder as RestoreAsShipped does it, in
 // order. A cancelled or refused password request changes nothing anywhere and is every folder's
-// `permission`. One report per folder, in the order given.
-std::vector<RestoreReport> RestoreFoldersAsShipped(const std::vector<std::filesystem::path>& localizableStrings,
-                                                   const PatchServices& services);
+// `permission`. `stopRequested` is asked before the password and before each folder after the
+// first: when it says yes, nothing more is changed.
+struct FoldersRestored {
+    std::vector<RestoreReport> reports;  // one per folder reached, in the order given
+    bool stopped = false;                // the folders past `reports` were left as they were
+};
+FoldersRestored RestoreFoldersAsShipped(const std::vector<std::filesystem::path>& localizableStrings,
+                                        const PatchServices& services, const std::function<bool()>& stopRequested = {});
 
 }  // namespace patcher

@@ -1,10 +1,13 @@
 #include "platform/PkexecLauncher.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstring>
 
@@ -24,7 +27,7 @@ constexpr std::size_t kLongestLine = 4096;
 // Of pkexec's words; its messages are one or two lines.
 constexpr std::size_t kMostWords = 4096;
 
-enum class Settled { Marker, End, TimedOut };
+enum class Settled { Marker, End, TimedOut, Stopped };
 
 int sliceMs(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -46,10 +49,11 @@ bool readWords(int fd, std::string& words) {
 // reader, until the marker line, the output's end or the deadline; pkexec's words on the error
 // stream are kept meanwhile.
 Settled waitForMarker(ChildProcess& child, std::string& words, Clock::time_point deadline,
-                      const std::function<void()>& whileWaiting) {
+                      const std::function<void()>& whileWaiting, const std::function<bool()>& stop) {
     std::string line;
     int errors = child.errorsFd();
     for (;;) {
+        if (stop && stop()) return Settled::Stopped;
         const int slice = sliceMs(deadline);
         if (slice == 0) return Settled::TimedOut;
         pollfd p[2] = {{child.outputFd(), POLLIN, 0}, {errors, POLLIN, 0}};  // poll skips -1
@@ -156,7 +160,9 @@ PkexecLauncher::PkexecLauncher(std::string pkexec, bool directWhenRoot, std::chr
       authorizationLimit_(authorizationLimit),
       agent_(agent) {}
 
-bool PkexecLauncher::alreadyElevated() const { return ::geteuid() == 0; }
+// Asked even of root (directWhenRoot off, a test's stand-in for pkexec): root then goes the
+// user's way, through the request.
+bool PkexecLauncher::alreadyElevated() const { return directWhenRoot_ && ::geteuid() == 0; }
 
 LaunchResult PkexecLauncher::launch(const std::string& tool, const std::vector<std::string>& args,
                                     const std::function<void()>& whileWaiting) {
@@ -168,23 +174,77 @@ LaunchResult PkexecLauncher::launch(const std::string& tool, const std::vector<s
     // As root nothing is asked: the tool is started directly, and still settles by its marker.
     // Root's tool gets nothing of this process's environment, which the user may have set.
     const bool direct = directWhenRoot_ && ::geteuid() == 0;
+    if (!direct && beforeAsking_) beforeAsking_(tool, args);
+    // Put back once pkexec is done with the terminal, whichever way it ended.
+    std::optional<TerminalModes> modes;
+    if (!direct && agent_ == Agent::TextFallback) modes.emplace();
     ChildProcess child = direct ? startProcess(tool, args, kPiped, std::vector<std::string>{})
                                 : startProcess(pkexec_, pkexecArguments(tool, args, agent_),
                                                agent_ == Agent::TextFallback ? kPipedInOurGroup : kPiped);
     if (!child.started()) return couldNotStart(child.tryWait()->code);
     std::string words;
-    const Settled how = waitForMarker(child, words, Clock::now() + authorizationLimit_, whileWaiting);
-    if (how == Settled::Marker) return started(std::move(child));
-    if (how == Settled::TimedOut) {
+    const Settled how = waitForMarker(child, words, Clock::now() + authorizationLimit_, whileWaiting,
+                                      direct ? nullptr : stopRequested_);
+    if (how == Settled::Marker) {
+        if (modes) modes->restore();
+        return started(std::move(child));
+    }
+    if (how == Settled::TimedOut || how == Settled::Stopped) {
         // pkexec runs with our real user id, so it is ours to end, with whatever it started.
         child.kill();
-        return settled(LaunchOutcome::TimedOut, shellStatus(child.wait(kExitLimit, whileWaiting)), words);
+        const int status = shellStatus(child.wait(kExitLimit, whileWaiting));
+        if (modes) modes->restore();
+        return settled(how == Settled::TimedOut ? LaunchOutcome::TimedOut : LaunchOutcome::Cancelled, status, words);
     }
     const auto deadline = Clock::now() + kExitLimit;
     readRestOfWords(child.errorsFd(), words, deadline, whileWaiting);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     const ExitStatus status = child.wait(std::max(left, std::chrono::milliseconds(0)), whileWaiting);
+    if (modes) modes->restore();
     return settled(direct ? LaunchOutcome::Failed : pkexecOutcome(status, words), shellStatus(status), words);
+}
+
+TerminalModes::TerminalModes() {
+    if (::isatty(STDIN_FILENO) == 1) {
+        fd_ = STDIN_FILENO;
+    } else {
+        fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ownFd_ = fd_ >= 0;
+    }
+    termios modes{};
+    if (fd_ >= 0 && ::tcgetattr(fd_, &modes) == 0) saved_ = modes;
+}
+
+TerminalModes::~TerminalModes() {
+    restore();
+    if (ownFd_) ::close(fd_);
+}
+
+void TerminalModes::restore() {
+    if (!saved_) return;
+    // From a background process group the change would stop us (SIGTTOU) instead of being made.
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::pthread_sigmask(SIG_BLOCK, &ttou, &old);
+    while (::tcsetattr(fd_, TCSANOW, &*saved_) != 0 && errno == EINTR) {
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+std::optional<int> pkexecVersion(const std::string& pkexec) {
+    RunOptions options;
+    options.timeLimit = std::chrono::seconds(10);
+    const RunResult run = runProcess(pkexec, {"--version"}, options);
+    if (!run.status.succeeded()) return std::nullopt;
+    constexpr std::string_view kWords = "pkexec version ";
+    const std::size_t at = run.output.find(kWords);
+    if (at == std::string::npos) return std::nullopt;
+    const char* first = run.output.data() + at + kWords.size();
+    int version = 0;
+    const auto [end, error] = std::from_chars(first, run.output.data() + run.output.size(), version);
+    if (error != std::errc{} || end == first) return std::nullopt;
+    return version;
 }
 
 }  // namespace platform

@@ -98,20 +98,38 @@ std::string readmeHelpBlock() {
     return readme.substr(begin + open.size(), end + 1 - begin - open.size());
 }
 
-// The README quotes the help word for word, and the man page holds every section and item.
+// The README quotes the help word for word, and each man page (Japanese, English) holds every
+// section and item the help has.
 TEST(Usage, HelpManPageAndReadmeSayTheSame) {
     const std::string help = usage::helpText();
     EXPECT_EQ(readmeHelpBlock(), help) << "README.md must quote `velarion --help` as it stands";
-    const std::string man = usage::manPage("11.1");
-    EXPECT_EQ(man.rfind(".TH VELARION 1", 0), 0u);
-    for (const usage::Section& section : usage::sections()) {
-        EXPECT_NE(man.find(std::string(".SH ") + section.manTitle + "\n"), std::string::npos) << section.manTitle;
+    for (const usage::Section& section : usage::sections())
         for (const usage::Item& item : section.items) {
             EXPECT_NE(help.find("  " + item.term), std::string::npos) << item.term;
             EXPECT_NE(help.find(item.text), std::string::npos) << item.term;
-            std::string escaped;
-            for (char c : item.term) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
-            EXPECT_NE(man.find(".B " + escaped + "\n"), std::string::npos) << item.term;
+        }
+    for (const usage::Language language : {usage::Language::Japanese, usage::Language::English}) {
+        const std::string man = usage::manPage("11.1", language);
+        EXPECT_EQ(man.rfind(".TH VELARION 1", 0), 0u);
+        EXPECT_NE(man.find(".SH NAME\n" + usage::manName(language) + "\n"), std::string::npos);
+        const std::vector<usage::Section> sections = usage::sections(language);
+        ASSERT_EQ(sections.size(), usage::sections().size());
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            const usage::Section& section = sections[i];
+            EXPECT_NE(man.find(std::string(".SH ") + section.manTitle + "\n"), std::string::npos) << section.manTitle;
+            ASSERT_EQ(section.items.size(), usage::sections()[i].items.size()) << section.manTitle;
+            for (std::size_t k = 0; k < section.items.size(); ++k) {
+                const usage::Item& item = section.items[k];
+                EXPECT_EQ(item.term, usage::sections()[i].items[k].term);
+                EXPECT_FALSE(item.text.empty()) << item.term;
+                std::string escaped;
+                for (char c : item.term) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+                EXPECT_NE(man.find(".B " + escaped + "\n"), std::string::npos) << item.term;
+            }
+        }
+        // The English page is for locales that cannot show Japanese letters: it has none.
+        if (language == usage::Language::English) {
+            for (const char c : man) ASSERT_EQ(static_cast<unsigned char>(c) & 0x80, 0) << man;
         }
     }
 }
@@ -171,12 +189,16 @@ TEST(Usage, HelpListsWhatTheParserTakes) {
     EXPECT_EQ(commands, commandRows);
     EXPECT_EQ(help.rfind("使い方: velarion [preview | apply | restore] [オプション...]\n", 0), 0u) << help;
 
-    // The exit statuses the help lists are the program's.
+    // The exit statuses the help lists are the program's: 1 also for an answer no, 2 also for an
+    // unknown language, and 128 + the signal that stopped the command.
     const std::vector<std::string> statuses = helpSection(help, "終了ステータス:");
-    ASSERT_EQ(statuses.size(), 3u);
+    ASSERT_EQ(statuses.size(), 4u);
     EXPECT_EQ(statuses[0].rfind("  " + std::to_string(cli::kDone) + "  ", 0), 0u);
     EXPECT_EQ(statuses[1].rfind("  " + std::to_string(cli::kFailed) + "  ", 0), 0u);
+    EXPECT_NE(statuses[1].find("「いいえ」と答えた"), std::string::npos) << statuses[1];
     EXPECT_EQ(statuses[2].rfind("  " + std::to_string(cli::kUsage) + "  ", 0), 0u);
+    EXPECT_NE(statuses[2].find("言語環境"), std::string::npos) << statuses[2];
+    EXPECT_EQ(statuses[3].rfind("  " + std::to_string(cli::kSignalled) + "+n  ", 0), 0u);
 }
 
 }  // namespace

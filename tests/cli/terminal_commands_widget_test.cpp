@@ -84,11 +84,13 @@ private Q_SLOTS:
             const char* what;
             QByteArray stored;  // empty: no settings file
             std::vector<std::string> languages;
+            const char* folder;  // the one patched, and its menu row
+            const char* language;
         };
         const Case cases[] = {
-            {"no settings file, the first folder", {}, {}},
-            {"the stored language and choices", kStored, {}},
-            {"the language named by its menu row", kStored, {"英語"}},
+            {"no settings file, the first folder", {}, {}, "Japanese", "日本語"},
+            {"the stored language and choices", kStored, {}, "English", "英語"},
+            {"the language named by its menu row", kStored, {"英語"}, "English", "英語"},
         };
         for (const Case& c : cases) {
             Rig window, terminal;
@@ -103,7 +105,13 @@ private Q_SLOTS:
             notTheUsersYet(terminal);
             TerminalRun run(terminal, invocation(cli::Command::Apply, c.languages), false);
             QVERIFY2(run.status == cli::kDone, (std::string(c.what) + ": " + run.err).c_str());
-            QCOMPARE(QString::fromStdString(run.out), QString("iTunes のパッチあてが終了しました。\n"));
+            // The window's success text, then the folder patched and when iTunes shows it.
+            QCOMPARE(QString::fromStdString(run.out),
+                     QString::fromStdString(
+                         "iTunes のパッチあてが終了しました。\niTunes の言語環境「" + std::string(c.language) +
+                         "」のフォルダ（" +
+                         (terminal.japanese().parent_path() / (c.folder + std::string(".lproj"))).string() +
+                         "）にパッチをあてました。iTunes を起動し直すと、変更が表示されます。\n"));
             QVERIFY2(filesUnder(window.bundle) == filesUnder(terminal.bundle), c.what);
             QVERIFY2(window.f.preferences.written == terminal.f.preferences.written, c.what);
             QVERIFY2(window.settingsBytes() == terminal.settingsBytes(), c.what);
@@ -173,9 +181,9 @@ private Q_SLOTS:
         };
         const Case cases[] = {
             {"no bundle there", [](cli::Invocation& in, Rig& r) { in.bundle = r.f.home() / "nowhere"; }, "nowhere"},
-            {"a language not among the 17", [](cli::Invocation& in, Rig&) { in.languages = {"Klingon"}; }, "Klingon"},
-            {"a folder the bundle lacks", [](cli::Invocation& in, Rig&) { in.languages = {"ko"}; }, "ko.lproj",
-             "「韓国語」"},
+            // The folder is named as missing, not a file in it.
+            {"a folder the bundle lacks", [](cli::Invocation& in, Rig&) { in.languages = {"ko"}; },
+             "ko.lproj」がありません。", "「韓国語」"},
             {"a settings file that is not there",
              [](cli::Invocation& in, Rig& r) { in.settings = r.f.home() / "missing.plist"; }, "missing.plist"},
             {"a settings file that is no property list",
@@ -201,6 +209,50 @@ private Q_SLOTS:
         }
     }
 
+    // A --language that is none of the menu's 17 is a usage error, before the bundle is looked
+    // for: named, with the usage line, nothing written.
+    void unknownLanguageIsAUsageError() {
+        for (const cli::Command command : {cli::Command::Preview, cli::Command::Apply, cli::Command::Restore}) {
+            for (const bool bundleThere : {true, false}) {
+                Rig rig;
+                cli::Invocation in = invocation(command, {"Japanese", "Klingon"}, true);
+                if (!bundleThere) in.bundle = rig.f.home() / "nowhere";
+                const auto before = testutil::treeState({rig.f.home()});
+                TerminalRun run(rig, in, false);
+                QCOMPARE(run.status, cli::kUsage);
+                QVERIFY2(run.err.find("「Klingon」") != std::string::npos, run.err.c_str());
+                QVERIFY2(run.err.find("velarion --help") != std::string::npos, run.err.c_str());
+                QVERIFY(testutil::treeState({rig.f.home()}) == before);
+                QVERIFY(rig.f.launcher.calls.empty());
+            }
+        }
+    }
+
+    // What an earlier run left half-way (a temporary file beside the file it replaced) goes before
+    // an apply or a restore does anything, as at the window's start; the preview removes nothing.
+    void leftoversGoFirst() {
+        struct Case {
+            cli::Command command;
+            bool swept;
+        };
+        for (const Case& c :
+             {Case{cli::Command::Preview, false}, Case{cli::Command::Apply, true}, Case{cli::Command::Restore, true}}) {
+            Rig rig;
+            const fs::path strings = rig.japanese() / ".Localizable.strings.velarion-Ab3dE9";
+            const fs::path prefs = rig.f.folders.preferencesFolder / ".com.apple.iTunes.plist.velarion-Qw7xYz";
+            fs::create_directories(prefs.parent_path());
+            for (const fs::path& leftover : {strings, prefs}) testutil::writeFile(leftover, "half");
+            // Something of another name beside them stays.
+            const fs::path other = rig.japanese() / ".Localizable.strings.keep";
+            testutil::writeFile(other, "mine");
+            TerminalRun run(rig, invocation(c.command, {"Japanese"}, true), false);
+            QVERIFY2(run.status == cli::kDone, run.err.c_str());
+            QCOMPARE(fs::exists(strings), !c.swept);
+            QCOMPARE(fs::exists(prefs), !c.swept);
+            QVERIFY(fs::exists(other));
+        }
+    }
+
     // The preview lists what the window's preview lists, writes nothing, asks nothing.
     void previewWritesNothing() {
         Rig rig;
@@ -210,6 +262,9 @@ private Q_SLOTS:
         const auto before = testutil::treeState(users);
         TerminalRun run(rig, invocation(cli::Command::Preview), false);
         QCOMPARE(run.status, cli::kDone);
+        // The terminal's own words: it has no button to press.
+        QVERIFY2(run.out.rfind("velarion apply を実行すると、次のように変更されます。\n", 0) == 0, run.out.c_str());
+        QVERIFY2(run.out.find("「適用」を押すと") == std::string::npos, run.out.c_str());
         QVERIFY(testutil::treeState(users) == before);
         QVERIFY(rig.f.launcher.calls.empty());
         // The window's labels, now → after: the style the settings give a face of their own.
@@ -265,7 +320,7 @@ private Q_SLOTS:
         const auto englishBefore = testutil::treeState({english});
         int asked = 0;
         TerminalRun run(rig, all, false, {}, [&] { return ++asked > 2; });
-        QCOMPARE(run.status, cli::kFailed);
+        QCOMPARE(run.status, cli::kSignalled);
         QVERIFY2(run.err.find("中断しました") != std::string::npos, run.err.c_str());
         const std::size_t written = run.err.find("書き込んだ言語フォルダ：\n・");
         const std::size_t untouched = run.err.find("書き込んでいない言語フォルダ（元のまま）：\n・");
@@ -276,6 +331,46 @@ private Q_SLOTS:
         QVERIFY(testutil::treeState({english}) == englishBefore);
         QVERIFY(rig.f.preferences.written.empty());
         QVERIFY(!fs::exists(rig.settings()));
+    }
+
+    // A signal at the faces question is a stop, not an answer no: nothing written either way.
+    void stoppedAtTheQuestion() {
+        struct Case {
+            const char* what;
+            bool signalled;
+            int status;
+        };
+        for (const Case& c : {Case{"typed n", false, cli::kFailed}, Case{"a signal", true, cli::kSignalled}}) {
+            Rig rig;
+            latinOnly(rig);
+            const auto before = filesUnder(rig.bundle);
+            TerminalRun run(rig, invocation(cli::Command::Apply, {"Japanese"}), true, c.signalled ? "" : "n\n",
+                            [&] { return c.signalled; });
+            QVERIFY2(run.status == c.status, (std::string(c.what) + ": " + run.err).c_str());
+            QVERIFY2(run.err.find("何も書き込まれていません") != std::string::npos, run.err.c_str());
+            QVERIFY(filesUnder(rig.bundle) == before);
+        }
+    }
+
+    // Stopped between folders, the restore puts back the first whole, leaves the second as it was
+    // and names both.
+    void restoreStoppedBetweenFolders() {
+        Rig rig;
+        cli::Invocation all = invocation(cli::Command::Apply, {}, true);
+        all.allLanguages = true;
+        TerminalRun applied(rig, all, false);
+        QCOMPARE(applied.status, cli::kDone);
+        const fs::path english = rig.japanese().parent_path() / "English.lproj";
+        const auto englishBefore = testutil::treeState({english});
+        all.command = cli::Command::Restore;
+        int asked = 0;
+        TerminalRun run(rig, all, false, {}, [&] { return ++asked > 1; });
+        QCOMPARE(run.status, cli::kSignalled);
+        QVERIFY(!fs::exists(rig.japanese() / "backup_TextStyles1101.plist"));
+        QVERIFY(testutil::treeState({english}) == englishBefore);
+        QVERIFY2(run.err.find("出荷時の状態に戻した言語環境：「日本語」\n戻していない言語環境（元のまま）：「英語」") !=
+                     std::string::npos,
+                 run.err.c_str());
     }
 
     // The restore asks on a terminal; without one it needs --yes (a usage error otherwise); it

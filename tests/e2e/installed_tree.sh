@@ -35,7 +35,8 @@ declare -A expected=(
   [share/icons/hicolor/128x128/apps/$id.png]=packaging/icons/128x128/$id.png
   [share/icons/hicolor/256x256/apps/$id.png]=packaging/icons/256x256/$id.png
   [share/doc/velarion/copyright]=packaging/copyright
-  [share/man/man1/velarion.1]=-
+  [share/man/man1/velarion.1.gz]=-
+  [share/man/ja/man1/velarion.1.gz]=-
 )
 
 installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
@@ -90,15 +91,19 @@ named = [p.license.synopsis for p in copyright.all_files_paragraphs()]
 sys.exit(0 if named and all(name in written for name in named) else 1)
 EOF
 
-# The man page is the help's text: a page of section 1, with every option the help names.
-page="$prefix/share/man/man1/velarion.1"
-[[ "$(head -n 1 "$page")" == '.TH VELARION 1 '* ]] || fail "velarion.1 is no man page of section 1"
-# Japanese has no spaces to break lines at: only those warnings are let through.
-groff -k -man -Tutf8 -ww -Wbreak -z "$page" 2>"$prefix/groff.log" && [[ ! -s "$prefix/groff.log" ]] ||
-  fail "groff reads velarion.1 with warnings: $(cat "$prefix/groff.log")"
-rm "$prefix/groff.log"
-for option in $("$prefix/bin/velarion" --help | grep -o '^  --[a-z-]*'); do
-  grep -qF ".B ${option//-/'\-'}" "$page" || fail "the man page does not describe $option"
+# The man pages (English, and Japanese for Japanese locales) are the help's text, gzipped: pages
+# of section 1, with every option the help names.
+for gzipped in "$prefix/share/man/man1/velarion.1.gz" "$prefix/share/man/ja/man1/velarion.1.gz"; do
+  page="$prefix/page"
+  gzip -dc "$gzipped" >"$page" || fail "$gzipped is not gzipped"
+  [[ "$(head -n 1 "$page")" == '.TH VELARION 1 '* ]] || fail "$gzipped is no man page of section 1"
+  groff -k -man -Tutf8 -ww -z "$page" 2>"$prefix/groff.log" && [[ ! -s "$prefix/groff.log" ]] ||
+    fail "groff reads $gzipped with warnings: $(cat "$prefix/groff.log")"
+  rm "$prefix/groff.log"
+  for option in $("$prefix/bin/velarion" --help | grep -o '^  --[a-z-]*'); do
+    grep -qF ".B ${option//-/'\-'}" "$page" || fail "$gzipped does not describe $option"
+  done
+  rm "$page"
 done
 
 # What the entries name must be what was installed.

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """Runs a program on a pseudo-terminal of its own, as a person at a terminal would, and answers it.
 
-    pty_answer.py PROMPT ANSWER [--maps FILE] [--secret] -- PROGRAM [ARGUMENTS...]
+    pty_answer.py PROMPT ANSWER [--maps FILE] [--secret] [--modes FILE] -- PROGRAM [ARGUMENTS...]
 
 Reads the program's terminal until PROMPT has appeared, writes ANSWER and a line end, then reads to
 the end. With --secret the answer waits until the terminal no longer echoes (a password prompt
-turns the echo off, and input typed before that is thrown away). With --maps, the program's /proc/PID/maps at the moment of the prompt is copied to FILE.
+turns the echo off, and input typed before that is thrown away). With --maps, the program's /proc/PID/maps at the moment of the prompt is copied to FILE. With
+--modes, the terminal's echo once the program has ended is written to FILE: "echo" or "-echo", as
+stty says it.
 Prints everything the terminal showed and exits with the program's status (1 when PROMPT never
 came, after 120 seconds or at the program's end).
 """
@@ -44,6 +46,7 @@ def main():
     prompt, answer = options[0].encode(), options[1].encode()
     maps = options[options.index("--maps") + 1] if "--maps" in options else None
     secret = "--secret" in options
+    modes = options[options.index("--modes") + 1] if "--modes" in options else None
 
     pid, fd = pty.fork()
     if pid == 0:
@@ -67,6 +70,9 @@ def main():
     if chunk is None:
         os.kill(pid, 9)
     _, status = os.waitpid(pid, 0)
+    if modes:
+        with open(modes, "w") as target:
+            target.write("echo\n" if termios.tcgetattr(fd)[3] & termios.ECHO else "-echo\n")
     sys.stdout.write(seen.decode(errors="replace"))
     if not prompted:
         sys.stdout.write("\n[the prompt never came]\n")

@@ -49,7 +49,7 @@ QT_DEBUG_PLUGINS=1 run
 # --- Usage: exit 2, the usage on stderr, nothing written -------------------------------------
 before=$(snapshot)
 for args in "apply --frobnicate" "preview --bundle" "apply --language Japanese --all-languages" "frobnicate" \
-  "-platform offscreen" "restore"; do
+  "-platform offscreen" "restore" "preview --language Klingon" "apply --language Klingon --yes"; do
   # shellcheck disable=SC2086
   run $args
   expect 2 "velarion $args"
@@ -59,7 +59,7 @@ done
 
 # --- Unusable bundle, language or settings: exit 1, named, nothing written -------------------
 echo '<plist><dict><key>' >"$work/broken.plist"
-for args in "--bundle $work/nowhere" "--language Klingon" "--language ko" "--settings $work/broken.plist" \
+for args in "--bundle $work/nowhere" "--language ko" "--settings $work/broken.plist" \
   "--settings $work/missing.plist"; do
   for command in preview apply; do
     # shellcheck disable=SC2086
@@ -80,7 +80,8 @@ expect 0 "preview of every folder"
 cp "$lproj/Japanese.lproj/TextStyles.plist" "$work/shipped-styles"
 run apply
 expect 0 "apply"
-[[ "$out" == "iTunes のパッチあてが終了しました。" ]] || fail "apply said: $out"
+[[ "$out" == "iTunes のパッチあてが終了しました。"$'\n'"iTunes の言語環境「日本語」のフォルダ（$lproj/Japanese.lproj）にパッチをあてました。iTunes を起動し直すと、変更が表示されます。" ]] ||
+  fail "apply said: $out"
 [[ -f "$HOME/.config/Velarion.plist" && -f "$HOME/.config/com.apple.iTunes.plist" ]] || fail "apply saved no settings or preferences"
 [[ -f "$lproj/Japanese.lproj/backup_TextStyles1101.plist" && ! -e "$lproj/English.lproj/backup_TextStyles1101.plist" ]] ||
   fail "apply did not patch the first folder alone"
@@ -118,13 +119,13 @@ export HOME="$work/latin"
 "$maker" "$HOME/Applications" --strings 100 --languages Japanese >/dev/null
 write_settings "$HOME" "DejaVu Sans" allFont SmallFont
 before=$(snapshot)
-# ETX, as Ctrl-C types it: the terminal sends SIGINT, which the apply takes as "no".
+# ETX, as Ctrl-C types it: the terminal sends SIGINT, which stops the apply at the question.
 set +e
 "$answer" '[y]' $'\x03' -- "$exe" apply >"$work/said"
 status=$?
 set -e
 grep -q '「DejaVu Sans」' "$work/said" || fail "the faces question did not name DejaVu Sans: $(cat "$work/said")"
-[[ $status -eq 1 ]] || fail "Ctrl-C at the question: exit status $status, not 1: $(cat "$work/said")"
+[[ $status -eq 130 ]] || fail "Ctrl-C at the question: exit status $status, not 130: $(cat "$work/said")"
 grep -q '何も書き込まれていません' "$work/said" || fail "Ctrl-C at the question did not say nothing was written"
 [[ "$(snapshot)" == "$before" ]] || fail "Ctrl-C at the question wrote something"
 run apply

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # `velarion apply` from a terminal, as a normal user, through the real pkexec, polkitd and a system
 # D-Bus with no graphical agent anywhere: pkexec's own text agent asks on the terminal (a
-# pseudo-terminal here), saying what the password is for, and the password typed there is taken.
-# The language folder is then the user's and patched; a wrong password changes nothing. Then, with
-# the folder the user's, a second apply runs without pkexec at all; and the restore of two folders
-# that are root's again runs the helper once for both (every run of the helper is counted).
+# pseudo-terminal here), after the program's Japanese line saying what the password is for (and,
+# from a pkexec older than 124, the warning with the two ways that work), and the password typed
+# there is taken. The language folder is then the user's and patched; a wrong password changes
+# nothing; Ctrl-C at the prompt changes nothing, ends with 130 and leaves the terminal's echo on.
+# Then, with the folder the user's, a second apply runs without pkexec at all; and the restore of
+# two folders that are root's again runs the helper once for both (every run of it is counted).
 # polkit before 124 registers pkexec's own agent as root, so that a right password ends in "No
 # session for cookie" (polkit-org/polkit#423): where that is what pkexec says, the apply is then
 # proven with the rule granting the action outright (no password), as the window's test does.
@@ -98,17 +100,14 @@ wait_for_action "$id"
 lproj="$work/Applications/iTunes.app/Contents/Resources/Japanese.lproj"
 snapshot() { (cd "$work/Applications" && find . -printf '%p %U %G %m %s\n' | sort && find . -type f -exec sha256sum {} + | sort); }
 
-# The user's apply on a pseudo-terminal, no display and no agent but pkexec's own; $1 is typed at
-# the password prompt.
-# The rest of the arguments replace "apply --language Japanese".
+# The user's apply (or the command in `command`) on a pseudo-terminal, no display and no agent but
+# pkexec's own; $1 is typed at the password prompt, the other arguments go to pty_answer.py.
+command=(apply --language Japanese)
 apply_typing() {
-  local typed=$1
-  shift
-  (($#)) || set -- apply --language Japanese
-  "$answer" "${prompt-Password:}" "$typed" ${prompt---secret} -- setpriv --reuid="$uid" --regid="$gid" --clear-groups -- \
+  "$answer" "${prompt-Password:}" "$1" ${prompt---secret} "${@:2}" -- setpriv --reuid="$uid" --regid="$gid" --clear-groups -- \
     env -i PATH=/usr/bin:/bin HOME="$home" SHELL=/bin/sh LANG=ja_JP.UTF-8 \
     "LSAN_OPTIONS=${LSAN_OPTIONS:-}" "UBSAN_OPTIONS=${UBSAN_OPTIONS:-}" \
-    "$tree/bin/velarion" "$@" --bundle "$work/Applications"
+    "$tree/bin/velarion" "${command[@]}" --bundle "$work/Applications"
 }
 # The user's command with no terminal and no agent at all: pkexec could not ask anybody.
 as_user_alone() {
@@ -126,6 +125,26 @@ grep -q 'Password:' <<<"$out" || fail "pkexec's text agent did not ask on the te
 
 grep -q "$tree/libexec/velarion/velarion-grant $lproj" <<<"$out" ||
   fail "the prompt did not name the helper and the folder: $out"
+line="管理者のパスワードを尋ねます。iTunes の言語環境「日本語」のフォルダ（$lproj）"
+grep -qF "$line" <<<"$out" || fail "no Japanese line said what the password is for: $out"
+[[ "${out%%"$line"*}" != *Password:* ]] || fail "the Japanese line came after pkexec's prompt: $out"
+version=$(/usr/bin/pkexec --version | grep -o '[0-9]*$')
+if ((version < 124)); then
+  grep -q 'root として実行してください' <<<"$out" || fail "no warning that pkexec $version cannot take the password: $out"
+else
+  ! grep -q 'より前の制限' <<<"$out" || fail "pkexec $version was warned about: $out"
+fi
+
+# Ctrl-C at pkexec's own prompt: the program stops (130), nothing is written, and the terminal's
+# echo, which pkexec's agent had turned off, is on again.
+set +e
+apply_typing $'\x03' --modes "$work/modes" >"$work/said"
+status=$?
+set -e
+[[ $status -eq 130 ]] || fail "Ctrl-C at pkexec's prompt: exit status $status, not 130: $(cat "$work/said")"
+[[ "$(cat "$work/modes")" == echo ]] || fail "Ctrl-C at pkexec's prompt left the terminal without echo"
+grep -q 'パッチあてを中断しました。' "$work/said" || fail "the program did not say it stopped: $(cat "$work/said")"
+[[ "$(snapshot)" == "$before" ]] || fail "Ctrl-C at pkexec's prompt changed the bundle"
 
 # Whether this polkit's own text agent can answer at all: pkexec alone, on a bundle of its own.
 "$maker" "$work/probe" --strings 10 --languages Japanese >/dev/null
@@ -162,17 +181,20 @@ done
 sed -i -e 's/polkit.Result.AUTH_SELF/polkit.Result.NO/' -e 's/polkit.Result.YES/polkit.Result.NO/' "$rules"
 out=$(as_user_alone apply --language Japanese --yes) || fail "the second apply, of the user's own folder, failed: $out"
 [[ $(helper_runs) -eq 1 ]] || fail "the second apply ran pkexec though nothing needed handing over: $out"
+! grep -q '管理者のパスワードを尋ねます' <<<"$out" || fail "the second apply said it would ask for the password: $out"
 
 # --- Two folders with backups, root's again: one password for the restore of both ----------------
 sed -i -e 's/polkit.Result.NO/polkit.Result.YES/' "$rules"
 [[ $typed == yes ]] && sed -i -e 's/polkit.Result.YES/polkit.Result.AUTH_SELF/' "$rules"
 sleep 2  # polkitd takes the changed rule when it notices it
-out=$(apply_typing "$password" apply --language English) || fail "the apply of the English folder failed: $out"
+command=(apply --language English)
+out=$(apply_typing "$password") || fail "the apply of the English folder failed: $out"
 english="$work/Applications/iTunes.app/Contents/Resources/English.lproj"
 [[ -f "$english/backup_TextStyles1101.plist" ]] || fail "the English folder was not patched: $out"
 chown -R root:root "$lproj" "$english"
 before_restore=$(helper_runs)
-out=$(apply_typing "$password" restore --all-languages --yes) || fail "the restore of both folders failed: $out"
+command=(restore --all-languages --yes)
+out=$(apply_typing "$password") || fail "the restore of both folders failed: $out"
 [[ $(($(helper_runs) - before_restore)) -eq 1 ]] ||
   fail "the restore of two folders ran the helper $(($(helper_runs) - before_restore)) times: $out"
 for folder in "$lproj" "$english"; do
