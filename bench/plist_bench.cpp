@@ -2,22 +2,35 @@
 //
 //   plist_bench generate FILE [TRACKS]   a music-library-shaped XML property list (60000 tracks)
 //   plist_bench binary IN OUT            IN in the binary form, by the program's converter
-//   plist_bench compare FILE             load and save the XML form with both; the last line is
-//                                        "ratio load L save S memory M"
+//   plist_bench compare [FILE]           load and save the XML form with both; the last line is
+//                                        "ratio load L save S memory M"; without FILE, on a
+//                                        library of 60000 tracks made for the run
 //   plist_bench compare-binary FILE      load and save the binary form with both (our codec;
 //                                        libplist's plist_from_bin / plist_to_bin)
-//   plist_bench roundtrip IN OUT         load IN with the document and save it to OUT (a binary
+//   plist_bench roundtrip [IN OUT]       load IN with the document and save it to OUT (a binary
 //                                        IN straight into the tree and back), beside CPython's
-//                                        plistlib loading IN and dumping it to OUT in binary; the
-//                                        last line is "ratio roundtrip R" (ours / plistlib)
+//                                        plistlib loading IN and dumping it in binary to a file of
+//                                        its own, removed afterwards: OUT is ours. Without IN and
+//                                        OUT, on the binary form of a library of 60000 tracks made
+//                                        for the run. The last line is "ratio roundtrip R" (ours /
+//                                        plistlib)
 //   plist_bench budget                   binary files whose shared objects unfold: each read in
 //                                        a child of its own, with its outcome, time and peak size
+//   plist_bench keys [COUNT]             COUNT keys (160000) that all shared one hash before the
+//                                        hash was keyed, against as many with nothing in common,
+//                                        read by each reader; the last line is "keys ratio R",
+//                                        the slowest reader's colliding / distinct
+//
+// The speed targets are printed with the figures, each "pass" or "FAIL": the binary load at
+// least 200 MB/s and its save no slower than its load (roundtrip), the XML load at least 10 times
+// libplist's (compare).
 //
 // Every figure is the median of five runs, with the fastest and the slowest. Each run of a side
 // is a child process of its own, so that its peak resident size is its own. The compared saves
 // write a file without fsync; the document's own atomic Save (temporary file, fsync, rename) is
 // timed on a line of its own.
 #include "BinaryPlistBuilder.h"
+#include "CollidingKeys.h"
 #include "TextStream.h"
 #include "platform/AtomicFile.h"
 #include "platform/ChildProcess.h"
@@ -42,6 +55,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -386,8 +400,10 @@ int compareSides(const fs::path& file, Result (*ours)(const fs::path&), Result (
                         shown(spread(rep)).c_str());
         }
     }
-    std::printf("ratio load %.2f save %.2f memory %.2f\n", load[1].median / load[0].median,
-                save[1].median / save[0].median, peak[0].median / peak[1].median);
+    const double loadRatio = load[1].median / load[0].median;
+    std::printf("target: load at least 10 times libplist's: %.2f, %s\n", loadRatio, loadRatio >= 10 ? "pass" : "FAIL");
+    std::printf("ratio load %.2f save %.2f memory %.2f\n", loadRatio, save[1].median / save[0].median,
+                peak[0].median / peak[1].median);
     return 0;
 }
 
@@ -396,15 +412,18 @@ int compareSides(const fs::path& file, Result (*ours)(const fs::path&), Result (
 // the document's Save replaces OUT atomically (fsync, rename), plistlib's side fsyncs it.
 struct Trip {
     double load = 0, save = 0;
+    double peakMB = 0;  // ours: the peak resident size the load added
     bool ok = false;
 };
 fs::path tripIn, tripOut;
 
 Trip roundtripOnce() {
     Trip t;
+    const long before = residentKB();
     const auto t0 = Clock::now();
     plist doc(tripIn, messages);
     const auto t1 = Clock::now();
+    t.peakMB = (peakKB() - before) / 1024.0;
     if (doc.error) {
         std::fprintf(stderr, "%s\n", doc.errorMessage.c_str());
         return t;
@@ -453,8 +472,12 @@ print(t1 - t0, t2 - t1)
 bool plistlibOnce(Trip& t) {
     platform::RunOptions options;
     options.timeLimit = std::chrono::minutes(10);
+    // A file of plistlib's own beside OUT: OUT holds what the document wrote.
+    const fs::path own = scratchFile(tripOut, ".plistlib");
     const platform::RunResult r =
-        platform::runProcess("python3", {"-c", kPlistlibTrip, tripIn.string(), tripOut.string()}, options);
+        platform::runProcess("python3", {"-c", kPlistlibTrip, tripIn.string(), own.string()}, options);
+    std::error_code ec;
+    fs::remove(own, ec);
     if (!r.status.succeeded()) {
         std::fprintf(stderr, "plistlib: %s\n", r.errors.c_str());
         return false;
@@ -488,7 +511,7 @@ int roundtrip(const fs::path& in, const fs::path& out) {
         return 1;
     }
     const std::uint64_t objects = binaryObjects(in);
-    std::vector<double> load[2], save[2], total[2];
+    std::vector<double> load[2], save[2], total[2], peak;
     for (int run = 0; run < kRuns; ++run) {
         for (int side = 0; side < 2; ++side) {
             Trip t;
@@ -499,6 +522,7 @@ int roundtrip(const fs::path& in, const fs::path& out) {
             load[side].push_back(t.load);
             save[side].push_back(t.save);
             total[side].push_back(t.load + t.save);
+            if (side == 0) peak.push_back(t.peakMB);
         }
     }
     std::printf("roundtrip %s (%.1f MB, %llu objects) -> %s, %d runs per side: medians (fastest-slowest)\n", in.c_str(),
@@ -512,8 +536,52 @@ int roundtrip(const fs::path& in, const fs::path& out) {
         if (objects > 0) std::printf(", %.0f objects/s", static_cast<double>(objects) / l.median);
         std::printf(")\n");
     }
+    const double loadRate = mb / spread(load[0]).median;
+    const double saveSeconds = spread(save[0]).median;
+    const double loadSeconds = spread(load[0]).median;
+    const Spread peakMB = spread(peak);
+    std::printf("ours: peak %s for the load, %.1f times the file\n", shown(peakMB, "MB").c_str(),
+                peakMB.median * 1.048576 / mb);
+    if (objects > 0) {
+        std::printf("target: binary load at least 200 MB/s: %.1f MB/s, %s\n", loadRate,
+                    loadRate >= 200 ? "pass" : "FAIL");
+        std::printf("target: save no slower than the load: %.3f s / %.3f s, %s\n", saveSeconds, loadSeconds,
+                    saveSeconds <= loadSeconds ? "pass" : "FAIL");
+    }
     std::printf("ratio roundtrip %.2f (ours / plistlib)\n", totals[0].median / totals[1].median);
     return 0;
+}
+
+// A folder for one run's files, removed with it.
+struct RunFolder {
+    fs::path path = fs::temp_directory_path() / ("plist_bench-" + num(::getpid()));
+    RunFolder() { fs::create_directories(path); }
+    ~RunFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+};
+
+int toBinaryForm(const fs::path& in, const fs::path& out);
+
+// The default inputs: the library of 60000 tracks, in XML or in the binary form.
+int compareOnDefault() {
+    const RunFolder run;
+    const fs::path xml = run.path / "library.plist";
+    if (generate(xml, 60000) != 0) return 1;
+    return compareSides(xml, measureOurs, measureLibplist);
+}
+
+int roundtripOnDefault() {
+    const RunFolder run;
+    const fs::path xml = run.path / "library.plist";
+    const fs::path binary = run.path / "library-binary.plist";
+    if (generate(xml, 60000) != 0 || toBinaryForm(xml, binary) != 0) return 1;
+    std::error_code ec;
+    fs::remove(xml, ec);
+    return roundtrip(binary, run.path / "out.plist");
 }
 
 int toBinaryForm(const fs::path& in, const fs::path& out) {
@@ -545,43 +613,198 @@ std::string shared(const std::vector<std::uint64_t>& widths, std::size_t text) {
     return bplist(objects, {.offsetSize = 4});
 }
 
+// A dictionary of count entries whose keys are all one string and whose values are all another,
+// referred to in four bytes each: a strings file of 66 MB for 8.3 million.
+std::string oneKeyDictionary(std::uint64_t count) {
+    std::string dict = std::string("\xDF\x13", 2) + bigEndian(count, 8);
+    dict.reserve(dict.size() + 8 * count);
+    for (std::uint64_t i = 0; i < count; ++i) dict += bigEndian(1, 4);
+    for (std::uint64_t i = 0; i < count; ++i) dict += bigEndian(2, 4);
+    return bplist({dict, "\x51k", "\x51v"}, {.offsetSize = 4, .refSize = 4});
+}
+
+// An XML list of count empty arrays, as the document reads it (a root dictionary) or as a whole
+// list for the conversions.
+std::string emptyArrays(std::uint64_t count, bool document) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
+    out += document ? "<dict>\n\t<key>a</key>\n\t<array>\n" : "<array>\n";
+    out.reserve(out.size() + count * 10 + 64);
+    for (std::uint64_t i = 0; i < count; ++i) out += "\t\t<array/>\n";
+    out += document ? "\t</array>\n</dict>\n</plist>\n" : "</array>\n</plist>\n";
+    return out;
+}
+
 int budget() {
+    enum class Reader { Binary, Xml, Document };
+    // Each file is made in the child that reads it, so that its peak is that read's alone.
     struct Case {
         const char* what;
-        std::string file;
+        std::function<std::string()> file;
+        Reader reader;
     };
     const Case cases[] = {
-        {"one 1 MiB string shared 40 times", shared({40}, std::size_t{1} << 20)},
-        {"one array of 100 shared 3000 times", shared({3000, 100}, 1)},
-        {"containers unfolding to 14^12 entries", shared(std::vector<std::uint64_t>(12, 14), 1)},
-        {"8 million entries sharing one value", shared({8'000'000}, 1)},
-        // Few enough that each entry fits, too many once their keys are counted too.
-        {"2 million entries sharing one value", shared({2'000'000}, 1)},
+        {"one 1 MiB string shared 40 times", [] { return shared({40}, std::size_t{1} << 20); }, Reader::Binary},
+        {"one array of 100 shared 3000 times",
+         [] {
+             return shared({3000, 100}, 1);
+         },
+         Reader::Binary},
+        {"containers unfolding to 14^12 entries", [] { return shared(std::vector<std::uint64_t>(12, 14), 1); },
+         Reader::Binary},
+        {"8 million entries sharing one value", [] { return shared({8'000'000}, 1); }, Reader::Binary},
+        {"2 million entries sharing one value", [] { return shared({2'000'000}, 1); }, Reader::Binary},
+        // One entry once the repeated key is kept once, as every reader keeps it.
+        {"8.3 million entries of one key and value", [] { return oneKeyDictionary(8'300'000); }, Reader::Binary},
+        {"8 million empty arrays, conversion", [] { return emptyArrays(8'000'000, false); }, Reader::Xml},
+        {"8 million empty arrays, document", [] { return emptyArrays(8'000'000, true); }, Reader::Document},
     };
-    std::printf("budget: 8 x the file + 64 MiB of tree; each read in a child of its own\n");
+    std::printf(
+        "budget: 8 x the file + 64 MiB for the whole read; each read in a child of its own. Held: the budget's "
+        "own account of the read; peak: the resident size the read added, with the file it read\n");
     for (const Case& c : cases) {
         int fds[2];
         if (pipe(fds) != 0) return 1;
+        const RunFolder run;
+        const fs::path file = run.path / "budget.plist";
         const platform::ExitStatus status = platform::runInChild(
             [&] {
+                std::string bytes = c.file();
+                const double fileBytes = static_cast<double>(bytes.size());
+                if (c.reader == Reader::Document) {
+                    if (!platform::replaceFile(file, bytes)) return 1;
+                    std::string().swap(bytes);
+                }
+                const long before = residentKB();
                 const auto start = Clock::now();
-                plistDict holder;
-                const bool ok = plistcodec::readBinary(c.file, holder);
+                bool ok = false;
+                plistcodec::ReadStats held;
+                if (c.reader == Reader::Document) {
+                    const plist doc(file, messages);
+                    ok = !doc.error;
+                } else {
+                    plistDict holder;
+                    ok = c.reader == Reader::Binary ? plistcodec::readBinary(bytes, holder, nullptr, &held)
+                                                    : plistcodec::readXml(bytes, holder, nullptr, &held);
+                }
                 const double took = seconds(start, Clock::now());
-                rusage ru{};
-                getrusage(RUSAGE_SELF, &ru);
-                const double row[3] = {ok ? 1.0 : 0.0, took, static_cast<double>(ru.ru_maxrss) / 1024.0};
+                // The peak the read added, and the file it read when it was in memory before.
+                const double peak = static_cast<double>(peakKB() - before) / 1024.0 +
+                                    (c.reader == Reader::Document ? 0 : fileBytes / (1 << 20));
+                const double row[5] = {ok ? 1.0 : 0.0, took, peak, static_cast<double>(held.spent) / (1 << 20),
+                                       fileBytes};
                 return write(fds[1], row, sizeof row) == static_cast<ssize_t>(sizeof row) ? 0 : 1;
             },
             std::chrono::minutes(2));
         close(fds[1]);
-        double row[3] = {};
+        double row[5] = {};
         const bool got = read(fds[0], row, sizeof row) == static_cast<ssize_t>(sizeof row);
         close(fds[0]);
         if (!status.succeeded() || !got) return 1;
-        std::printf("%-40s %8.1f KB file: %-7s in %.3f s, peak %.0f MB\n", c.what,
-                    static_cast<double>(c.file.size()) / 1e3, row[0] != 0 ? "read" : "refused", row[1], row[2]);
+        const double budgetMB = (8.0 * row[4] + (64 << 20)) / (1 << 20);
+        char held[32] = "-";
+        if (c.reader != Reader::Document) std::snprintf(held, sizeof held, "%.0f MB", row[3]);
+        std::printf("%-42s %9.1f KB file: %-7s in %.3f s, held %s of %.0f MB, peak %.0f MB\n", c.what, row[4] / 1e3,
+                    row[0] != 0 ? "read" : "refused", row[1], held, budgetMB, row[2]);
     }
+    return 0;
+}
+
+// ---- keys -----------------------------------------------------------------------------------
+
+// A settings-shaped XML file: one string entry under each key.
+std::string keysFile(const std::vector<std::string>& keys) {
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n<dict>\n";
+    for (const std::string& k : keys) out.append("\t<key>").append(k).append("</key>\n\t<string>v</string>\n");
+    return out + "</dict>\n</plist>\n";
+}
+
+// The median of kRuns runs of read, in seconds; negative when a run failed.
+template <class Read>
+double medianOf(Read read) {
+    std::vector<double> runs;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto t0 = Clock::now();
+        if (!read()) return -1;
+        runs.push_back(seconds(t0, Clock::now()));
+    }
+    return spread(runs).median;
+}
+
+int keys(std::size_t count) {
+    const auto t0 = Clock::now();
+    const std::vector<std::string> sets[2] = {testutil::collidingKeys(count), testutil::distinctKeys(count)};
+    std::uint64_t shared = testutil::unkeyedFoldHash(sets[0].front());
+    bool allOne = true;
+    for (const std::string& k : sets[0]) allOne = allOne && testutil::unkeyedFoldHash(k) == shared;
+    std::printf("%zu keys of 32 bytes, made in %.1f s; under the unkeyed hash they all share one: %s\n", count,
+                seconds(t0, Clock::now()), allOne ? "yes" : "no");
+
+    const fs::path dir = fs::temp_directory_path() / ("plist_bench-keys-" + num(::getpid()));
+    fs::create_directories(dir);
+    fs::path xml[2], binary[2];
+    std::string xmlBytes[2];
+    for (int i = 0; i < 2; ++i) {
+        xmlBytes[i] = keysFile(sets[i]);
+        xml[i] = dir / (i == 0 ? "colliding.plist" : "distinct.plist");
+        binary[i] = dir / (i == 0 ? "colliding-binary.plist" : "distinct-binary.plist");
+        const platform::Outcome<std::string> converted =
+            plistConverter().convert(xmlBytes[i], platform::PlistConverter::Form::Binary);
+        if (!converted || !platform::replaceFile(xml[i], xmlBytes[i]) ||
+            !platform::replaceFile(binary[i], *converted)) {
+            std::fprintf(stderr, "cannot write the files under %s\n", dir.c_str());
+            return 1;
+        }
+    }
+    // Each read ends with a look-up, so that a reader that indexes the keys only when first asked
+    // pays for that too.
+    const std::string& probe = sets[1].front();
+    const auto document = [&probe](const fs::path& file) {
+        return [&file, &probe] {
+            plist doc(file, messages);
+            doc.root->Exists(probe);
+            return !doc.error;
+        };
+    };
+    const auto codec = [&probe](const std::string& bytes) {
+        return [&bytes, &probe] {
+            plistDict holder;
+            if (!plistcodec::readEither(bytes, holder) || holder.childCount() != 1) return false;
+            holder.childAt(0).Exists(probe);
+            return true;
+        };
+    };
+    const platform::Outcome<std::string> binaryBytes[2] = {platform::readFile(binary[0], std::string::npos),
+                                                           platform::readFile(binary[1], std::string::npos)};
+    if (!binaryBytes[0] || !binaryBytes[1]) return 1;
+    struct Row {
+        const char* reader;
+        double took[2];
+    };
+    const Row rows[] = {
+        {"document, XML (settings file)", {medianOf(document(xml[0])), medianOf(document(xml[1]))}},
+        {"document, binary", {medianOf(document(binary[0])), medianOf(document(binary[1]))}},
+        {"codec, XML (conversions)", {medianOf(codec(xmlBytes[0])), medianOf(codec(xmlBytes[1]))}},
+        {"codec, binary (preference domain)", {medianOf(codec(*binaryBytes[0])), medianOf(codec(*binaryBytes[1]))}},
+    };
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    double worst = 0;
+    std::printf("medians of %d runs: colliding / distinct keys\n", kRuns);
+    for (const Row& r : rows) {
+        if (r.took[0] < 0 || r.took[1] < 0) {
+            std::fprintf(stderr, "%s failed to read the keys\n", r.reader);
+            return 1;
+        }
+        const double ratio = r.took[0] / r.took[1];
+        worst = std::max(worst, ratio);
+        std::printf("%-36s %.3f s / %.3f s = %.2f (%s)\n", r.reader, r.took[0], r.took[1], ratio,
+                    ratio <= 2 ? "within 2" : "over 2");
+    }
+    std::printf("keys ratio %.2f\n", worst);
     return 0;
 }
 
@@ -589,10 +812,11 @@ int usage() {
     std::fprintf(stderr,
                  "usage: plist_bench generate FILE [TRACKS]\n"
                  "       plist_bench binary IN OUT\n"
-                 "       plist_bench compare FILE\n"
+                 "       plist_bench compare [FILE]\n"
                  "       plist_bench compare-binary FILE\n"
-                 "       plist_bench roundtrip IN OUT\n"
-                 "       plist_bench budget\n");
+                 "       plist_bench roundtrip [IN OUT]\n"
+                 "       plist_bench budget\n"
+                 "       plist_bench keys [COUNT]\n");
     return 2;
 }
 
@@ -600,6 +824,14 @@ int usage() {
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]) == "budget") return budget();
+    if (argc == 2 && std::string_view(argv[1]) == "compare") return compareOnDefault();
+    if (argc == 2 && std::string_view(argv[1]) == "roundtrip") return roundtripOnDefault();
+    if (argc >= 2 && argc <= 3 && std::string_view(argv[1]) == "keys") {
+        std::size_t count = 160000;
+        const std::string_view c = argc == 3 ? argv[2] : "160000";
+        if (std::from_chars(c.data(), c.data() + c.size(), count).ec != std::errc() || count == 0) return usage();
+        return keys(count);
+    }
     if (argc < 3) return usage();
     const std::string cmd = argv[1];
     if (cmd == "generate") {

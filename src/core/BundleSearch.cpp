@@ -1,6 +1,7 @@
 #include "core/BundleSearch.h"
 
 #include "model/Bundle.h"
+#include "model/ReadCaps.h"
 #include "platform/AtomicFile.h"
 
 #include <system_error>
@@ -20,8 +21,8 @@ bool itemExists(const std::filesystem::path& item) {
 // The file holds the path's bytes and nothing else, so any name a folder may have comes back as
 // it was.
 std::filesystem::path keptFolder(platform::SpecialFolders& folders) {
-    const platform::Outcome<std::string> kept =
-        platform::readFile(folders.preferences() / model::kBundleFolderFile, 64 * 1024);
+    const platform::Outcome<std::string> kept = platform::readFile(folders.preferences() / model::kBundleFolderFile,
+                                                                   model::readCap(model::ReadFile::KeptFolder));
     if (!kept || kept.value().empty()) return {};
     return std::filesystem::path(kept.value());
 }

@@ -1,6 +1,7 @@
 #include "core/FailureTexts.h"
 
 #include "model/Bundle.h"
+#include "model/ReadCaps.h"
 #include "platform/Decimal.h"
 
 #include <cerrno>
@@ -91,6 +92,16 @@ std::string withReason(std::string text, const platform::Failure& f) {
     return text;
 }
 
+// A file's cap as the messages write sizes: "64 MB", "64 KB" (binary units, as file managers
+// count them), or bytes.
+std::string capText(std::uint64_t cap) {
+    if (cap >= model::kMiB && cap % model::kMiB == 0)
+        return platform::decimal(static_cast<std::int64_t>(cap / model::kMiB)) + " MB";
+    if (cap >= model::kKiB && cap % model::kKiB == 0)
+        return platform::decimal(static_cast<std::int64_t>(cap / model::kKiB)) + " KB";
+    return platform::decimal(static_cast<std::int64_t>(cap)) + " バイト";
+}
+
 }  // namespace
 
 std::string whatHappened(const platform::Failure& f) {
@@ -98,7 +109,8 @@ std::string whatHappened(const platform::Failure& f) {
     case FailureKind::NotFound: return quoted(f.item) + "が見つかりません。";
     case FailureKind::NotARegularItem:
         return quoted(f.item) + "が通常のファイル（またはフォルダ）ではありません。リンクなどは扱いません。";
-    case FailureKind::TooLarge: return quoted(f.item) + "は大きすぎるため読み込みません（64 MB まで）。";
+    case FailureKind::TooLarge:
+        return quoted(f.item) + "は大きすぎるため読み込みません（" + capText(f.cap) + " まで）。";
     case FailureKind::NotAPropertyList: return quoted(f.item) + "はプロパティリストではないか、壊れています。";
     case FailureKind::ReadFailed: return withReason(quoted(f.item) + "を読み込めませんでした。", f);
     case FailureKind::WriteFailed: return withReason(quoted(f.item) + "に書き込めませんでした。", f);

@@ -1,6 +1,7 @@
 #include "core/SettingsFile.h"
 
 #include "core/FontList.h"
+#include "model/ReadCaps.h"
 #include "platform/AtomicFile.h"
 #include "plist/plistDocument.h"
 
@@ -125,7 +126,7 @@ SettingsStore::SettingsStore(platform::MessageBoxes& messages) : messages_(messa
 SettingsStore::~SettingsStore() = default;
 
 std::unique_ptr<plist> SettingsStore::openDocument(const fs::path& file) const {
-    return std::make_unique<plist>(file, messages_);
+    return std::make_unique<plist>(file, messages_, model::readCap(model::ReadFile::Settings));
 }
 
 void SettingsStore::open(const fs::path& file) {

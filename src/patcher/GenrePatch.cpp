@@ -1,5 +1,6 @@
 #include "patcher/GenrePatch.h"
 
+#include "model/ReadCaps.h"
 #include "patcher/PatchFiles.h"
 #include "patcher/Regex.h"
 #include "platform/AtomicFile.h"
@@ -68,8 +69,7 @@ std::vector<GenreEntry> parseGenreList(std::string_view text) {
     return entries;
 }
 
-std::string replaceGenres(std::string_view xml, const std::vector<GenreEntry>& entries) {
-    std::string text(xml);
+std::string replaceGenres(std::string text, const std::vector<GenreEntry>& entries) {
     for (const GenreEntry& entry : entries) {
         const std::optional<CompiledEntry> compiled = compile(entry);
         if (!compiled) continue;
@@ -132,17 +132,19 @@ platform::Outcome<GenrePlan> planGenreStep(const platform::Folder& languageFolde
         return plan;
     }
     const std::filesystem::path strings = languageFolder.path / model::kLocalizableFile;
-    const platform::Outcome<std::string> list = platform::readFile(genreList);
+    const platform::Outcome<std::string> list =
+        platform::readFile(genreList, model::readCap(model::ReadFile::GenreList));
     if (!list) return list.failure();
     // The owner and mode are those of what was read, never looked up by name again.
-    platform::Outcome<platform::ReadFile> original = platform::readOwnedFileIn(languageFolder, model::kLocalizableFile);
+    platform::Outcome<platform::ReadFile> original = platform::readOwnedFileIn(
+        languageFolder, model::kLocalizableFile, model::readCap(model::ReadFile::Localizable));
     if (!original) return original.failure();
     // Binary -> XML -> edited -> binary in memory, so that the file itself never holds the XML
     // form and a failed conversion leaves it untouched.
-    const platform::Outcome<std::string> xml = xmlForm(original->bytes, strings, converter);
+    platform::Outcome<std::string> xml = xmlForm(original->bytes, strings, converter);
     if (!xml) return xml.failure();
-    platform::Outcome<std::string> patched = converted(replaceGenres(*xml, parseGenreList(*list)), strings, converter,
-                                                       platform::PlistConverter::Form::Binary);
+    platform::Outcome<std::string> patched = converted(replaceGenres(std::move(*xml), parseGenreList(*list)), strings,
+                                                       converter, platform::PlistConverter::Form::Binary);
     if (!patched) return patched.failure();
     plan.action = GenrePlan::Action::Replace;
     plan.original = std::move(original->bytes);

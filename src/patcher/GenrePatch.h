@@ -32,7 +32,8 @@ std::vector<GenreEntry> parseGenreList(std::string_view text);
 // The XML form of a strings file with each entry's first match of key + ".*</string>" ("."
 // matching line ends, repetitions lazy) rewritten to key, "</key>", LF, tab and the new string.
 // A key that is not a valid pattern, or whose search the engine gives up, changes nothing.
-std::string replaceGenres(std::string_view xml, const std::vector<GenreEntry>& entries);
+// The text is taken, not copied: a whole strings file's XML form can be large.
+std::string replaceGenres(std::string xml, const std::vector<GenreEntry>& entries);
 
 // The name each entry's search finds now (the string of its first match), or nothing where the
 // key does not occur; in the order of `entries`.

@@ -1,5 +1,6 @@
 #include "patcher/PatchPreview.h"
 
+#include "model/ReadCaps.h"
 #include "patcher/GenrePatch.h"
 #include "patcher/PatchFiles.h"
 #include "patcher/PatchPlan.h"
@@ -25,7 +26,8 @@ void previewPreferences(const PatchPlan& plan, PatchPreview& out) {
 // The file `name` of the open folder; the folder's failure when it could not be opened.
 platform::Outcome<std::string> readIn(const platform::Outcome<OpenedFolder>& folder, std::string_view name) {
     if (!folder) return folder.failure();
-    return platform::readFileIn(folder->folder(), name);
+    const auto cap = name == model::kTextStylesFile ? model::ReadFile::TextStyles : model::ReadFile::Localizable;
+    return platform::readFileIn(folder->folder(), name, model::readCap(cap));
 }
 
 void previewStyles(const platform::Outcome<OpenedFolder>& folder, const PatchPlan& plan, PatchPreview& out) {
@@ -76,7 +78,8 @@ void previewGenres(const platform::Outcome<OpenedFolder>& folder, const PatchPla
     out.genresStep = plan.genres;
     out.genresPatchedAfter = plan.genres ? !plan.localize : out.genresPatchedNow;
 
-    const platform::Outcome<std::string> list = platform::readFile(services.genreList);
+    const platform::Outcome<std::string> list =
+        platform::readFile(services.genreList, model::readCap(model::ReadFile::GenreList));
     const platform::Outcome<std::string> current = readIn(folder, model::kLocalizableFile);
     if (!list || !current) return;
     const std::vector<GenreEntry> entries = parseGenreList(*list);

@@ -1,6 +1,7 @@
 #include "patcher/PreferenceDomain.h"
 
 #include "model/Bundle.h"
+#include "model/ReadCaps.h"
 #include "patcher/PatchFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/Decimal.h"
@@ -45,8 +46,8 @@ std::unique_ptr<Domain> emptyDomain() {
 // The domain in `file`; a missing file is an empty domain, anything else must be a property list
 // with a dictionary at its root (NotAPropertyList otherwise). A link whose target is missing is
 // an empty domain only when the save could create that target.
-Outcome<std::unique_ptr<Domain>> load(const fs::path& file) {
-    const Outcome<std::string> bytes = platform::readFile(file);
+Outcome<std::unique_ptr<Domain>> load(const fs::path& file, model::ReadFile cap) {
+    const Outcome<std::string> bytes = platform::readFile(file, model::readCap(cap));
     if (!bytes && bytes.failure().kind == FailureKind::NotFound) {
         std::error_code ec;
         if (fs::is_symlink(fs::symlink_status(file, ec))) {
@@ -131,7 +132,7 @@ Outcome<> PreferenceDomain::write(const std::vector<platform::PreferenceWrite>& 
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);  // it always exists on the Mac
     if (ec) return platform::systemFailure(FailureKind::WriteFailed, target.parent_path(), ec.value());
-    Outcome<std::unique_ptr<Domain>> domain = load(target);
+    Outcome<std::unique_ptr<Domain>> domain = load(target, model::ReadFile::PreferenceDomain);
     if (!domain && domain.failure().kind == FailureKind::NotAPropertyList) {
         // Nothing of it can be read; it is kept aside, never destroyed. Through a link, what goes
         // aside is the file it names: the link stays.
@@ -147,7 +148,7 @@ Outcome<> PreferenceDomain::write(const std::vector<platform::PreferenceWrite>& 
 Outcome<std::vector<platform::PreferenceReading>> PreferenceDomain::read(const std::vector<std::string>& keys) {
     const fs::path target = file();
     if (target.parent_path().empty()) return platform::failure(FailureKind::NotFound, target);
-    Outcome<std::unique_ptr<Domain>> domain = load(target);
+    Outcome<std::unique_ptr<Domain>> domain = load(target, model::ReadFile::PreferenceDomain);
     if (!domain) return domain.failure();
     std::vector<platform::PreferenceReading> readings;
     for (const std::string& key : keys) readings.push_back(reading((*domain)->root(), key));
@@ -167,7 +168,7 @@ Outcome<> PreferenceDomain::keepBackup() {
         return platform::replaceFile(kept, empty, {.mode = 0600});
     }
     // Through a link the user keeps the file elsewhere: the backup is a copy of what it names.
-    const Outcome<std::string> bytes = platform::readFile(target);
+    const Outcome<std::string> bytes = platform::readFile(target, model::readCap(model::ReadFile::PreferenceDomain));
     if (!bytes) return bytes.failure();
     return backupOnce(kept, *bytes, mode ? *mode : 0600);
 }
@@ -193,11 +194,11 @@ Outcome<int> PreferenceDomain::restoreBackup(const std::vector<std::string>& key
     if (target.parent_path().empty()) return platform::failure(FailureKind::NotFound, target);
     std::unique_ptr<Domain> earlier;
     if (const fs::path backupFile = backup(); somethingAt(backupFile)) {
-        Outcome<std::unique_ptr<Domain>> kept = load(backupFile);
+        Outcome<std::unique_ptr<Domain>> kept = load(backupFile, model::ReadFile::PreferenceBackup);
         if (!kept) return kept.failure();
         earlier = std::move(*kept);
     }
-    Outcome<std::unique_ptr<Domain>> domain = load(target);
+    Outcome<std::unique_ptr<Domain>> domain = load(target, model::ReadFile::PreferenceDomain);
     // Nothing of ours can be read out of a file that is no property list: it stays as it is.
     if (!domain && domain.failure().kind == FailureKind::NotAPropertyList && !earlier) return 0;
     if (!domain) return domain.failure();

@@ -1,5 +1,6 @@
 #include "patcher/TextStyles.h"
 
+#include "model/ReadCaps.h"
 #include "patcher/PatchFiles.h"
 #include "patcher/Regex.h"
 #include "patcher/XmlText.h"
@@ -208,7 +209,8 @@ std::string replaceFont(std::string_view text, std::string_view stylePattern, in
 platform::Outcome<StylesPlan> planTextStyles(const platform::Folder& languageFolder, const model::Choices& choices,
                                              const std::vector<std::string>& innerFontName) {
     // The owner and mode are those of what was read, never looked up by name again.
-    platform::Outcome<platform::ReadFile> original = platform::readOwnedFileIn(languageFolder, model::kTextStylesFile);
+    platform::Outcome<platform::ReadFile> original =
+        platform::readOwnedFileIn(languageFolder, model::kTextStylesFile, model::readCap(model::ReadFile::TextStyles));
     if (!original) return original.failure();
     if (!isPropertyList(original->bytes))
         return platform::failure(platform::FailureKind::NotAPropertyList, languageFolder.path / model::kTextStylesFile);

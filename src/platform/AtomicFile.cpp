@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -53,19 +54,14 @@ private:
     fs::path path_;
 };
 
-// The rest of an open file, at most `limit` bytes; closes it. What fstat said of it goes to
-// `seen` when asked for.
-Outcome<std::string> readOpen(int fd, const fs::path& item, std::size_t limit, struct stat* seen = nullptr) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return failure(FailureKind::NotARegularItem, item);
-    }
-    if (seen) *seen = st;
-    if (static_cast<std::uint64_t>(st.st_size) > limit) {
-        ::close(fd);
-        return failure(FailureKind::TooLarge, item);
-    }
+Failure tooLarge(const fs::path& item, std::size_t limit) {
+    Failure f = failure(FailureKind::TooLarge, item);
+    f.cap = limit;
+    return f;
+}
+
+// readOpen's reading, once the file is known to be a regular file within the limit.
+Outcome<std::string> readOpenWhole(int fd, const fs::path& item, std::size_t limit, const struct stat& st) {
     // Straight into the string: the size stat gives and one byte more, so that the end shows
     // in the next read.
     std::string out;
@@ -87,12 +83,34 @@ Outcome<std::string> readOpen(int fd, const fs::path& item, std::size_t limit, s
         // A file that grows while it is read is still held to the limit.
         if (used > limit) {
             ::close(fd);
-            return failure(FailureKind::TooLarge, item);
+            return tooLarge(item, limit);
         }
     }
     out.resize(used);
     ::close(fd);
     return out;
+}
+
+// The rest of an open file, at most `limit` bytes; closes it. What fstat said of it goes to
+// `seen` when asked for.
+Outcome<std::string> readOpen(int fd, const fs::path& item, std::size_t limit, struct stat* seen = nullptr) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return failure(FailureKind::NotARegularItem, item);
+    }
+    if (seen) *seen = st;
+    if (static_cast<std::uint64_t>(st.st_size) > limit) {
+        ::close(fd);
+        return tooLarge(item, limit);
+    }
+    try {
+        return readOpenWhole(fd, item, limit, st);
+    } catch (const std::bad_alloc&) {
+        // More than the memory holds: refused like a file past its cap.
+        ::close(fd);
+        return tooLarge(item, limit);
+    }
 }
 
 Failure openFailure(const fs::path& item, int err) {

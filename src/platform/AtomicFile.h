@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -22,8 +23,9 @@
 
 namespace platform {
 
-// The program never reads a resource file larger than this: a larger one is TooLarge.
-inline constexpr std::size_t kReadLimit = std::size_t{64} << 20;
+// What a caller reads without a cap of its own: the property-list library, whose read budget
+// bounds what a read holds. The program's own callers each name their cap (model/ReadCaps.h).
+inline constexpr std::size_t kNoReadCap = SIZE_MAX;
 
 // An open folder to act in, with its path for what failures name. Not owning.
 struct Folder {
@@ -32,10 +34,11 @@ struct Folder {
 };
 
 // The whole of a regular file of at most `limit` bytes. A missing file is NotFound, a folder, a
-// device or a FIFO NotARegularItem. By path a link is followed (see mayFollow); in a folder it is
+// device or a FIFO NotARegularItem; a larger file, or one the memory cannot hold, TooLarge with
+// `limit` as the failure's cap. By path a link is followed (see mayFollow); in a folder it is
 // refused.
-Outcome<std::string> readFile(const std::filesystem::path& file, std::size_t limit = kReadLimit);
-Outcome<std::string> readFileIn(const Folder& folder, std::string_view name, std::size_t limit = kReadLimit);
+Outcome<std::string> readFile(const std::filesystem::path& file, std::size_t limit);
+Outcome<std::string> readFileIn(const Folder& folder, std::string_view name, std::size_t limit);
 
 // Who a file belongs to, as fstat gave it on the descriptor it was read from.
 struct FileOwner {
@@ -54,7 +57,7 @@ struct ReadFile {
 // readFileIn with the owner and mode of what was read. As root a file with a second name is
 // refused (NotARegularItem, EMLINK), as the helper refuses it: through it root would read, and
 // copy, a file of some other folder.
-Outcome<ReadFile> readOwnedFileIn(const Folder& folder, std::string_view name, std::size_t limit = kReadLimit);
+Outcome<ReadFile> readOwnedFileIn(const Folder& folder, std::string_view name, std::size_t limit);
 
 struct ReplaceOptions {
     // The new file's permission bits; by default the old file's, or for a new file what the

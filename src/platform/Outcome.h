@@ -3,6 +3,7 @@
 // A bool would drop the reason, and the user would be told the wrong story.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,6 +34,7 @@ struct Failure {
     std::filesystem::path item;  // the file, folder or style concerned; may be empty
     std::string reason;          // the system's words when it gave any
     int error = 0;               // errno when there is one
+    std::uint64_t cap = 0;       // TooLarge: the most the program reads of the item
 };
 
 // A failure with the system's reason for `error` (an errno value).

@@ -3,6 +3,8 @@
 // compare as they are. Plain C++, no other part of the library needed.
 #pragma once
 
+#include "KeyedHash.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -74,15 +76,8 @@ inline bool containsFold(std::string_view haystack, std::string_view needle) {
     return false;
 }
 
-// Equal for texts that equalsFold calls equal.
-inline std::uint64_t hashFold(std::string_view s) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
-    for (std::size_t i = 0; i < s.size(); i += 8) {
-        const std::size_t k = s.size() - i < 8 ? s.size() - i : 8;
-        h = (h ^ foldWord(loadWord(s.data() + i, k))) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-    }
-    return h ^ (h >> 29);
-}
+// Equal for texts that equalsFold calls equal: the keyed hash of the folded bytes. Keyed, so a
+// file cannot be made of many keys that share one hash (every table of keys would then be a list).
+inline std::uint64_t hashFold(std::string_view s) { return keyedhash::hash(s, foldWord); }
 
 }  // namespace casefold

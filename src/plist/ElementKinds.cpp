@@ -1,6 +1,7 @@
 #include "ElementKinds.h"
 
 #include "CaseFold.h"
+#include "KeyedHash.h"
 
 #include <array>
 #include <cstring>
@@ -24,7 +25,8 @@ struct TypeTable {
     std::deque<std::string> kept;  // a deque: the names stay where they are as it grows
     std::vector<std::string_view> names;
     std::vector<ElementKind> kinds;
-    std::unordered_map<std::string_view, TypeId> ids;
+    // Keyed: a file may spell as many element names as it likes.
+    std::unordered_map<std::string_view, TypeId, keyedhash::Hasher> ids;
     TypeTable() {
         add("");
         for (const ElementRow& row : kElements) {

@@ -179,6 +179,11 @@ void EntryTable::erase(std::size_t pos) {
     reindex();
 }
 
+void EntryTable::truncate(std::size_t n) {
+    if (n < size_) size_ = static_cast<std::uint32_t>(n);
+    reindex();
+}
+
 void EntryTable::renameKey(std::size_t pos, std::string_view key, const KeyText* reuse) {
     const bool same = reuse && reuse->size == key.size() && std::memcmp(reuse + 1, key.data(), key.size()) == 0;
     data_[pos].key_ = same ? reuse : storeKey(key, FoldedIndex::hash32(key));

@@ -35,8 +35,12 @@ namespace plistdetail {
 struct KeyText {
     std::size_t size;
     std::uint32_t hash;  // FoldedIndex::hash32 of the text
+    // A reader's note on the key while it fills a node (TreeAccess::keepLaterOfEqualKeys); in
+    // what would otherwise be padding.
+    mutable std::uint32_t mark = 0;
     std::string_view view() const { return {reinterpret_cast<const char*>(this + 1), size}; }
 };
+static_assert(sizeof(KeyText) == 16);
 
 // The search flag of a key: no flag, false or true.
 enum class SearchState : std::uint8_t { None, False, True };
@@ -142,6 +146,8 @@ public:
 
     // ---- Edits ----
     void erase(std::size_t pos);
+    // The first n entries stay, the others go.
+    void truncate(std::size_t n);
     // Gives entry pos the key text, reusing `reuse` when it holds the same text. The index is
     // stale until reindex().
     void renameKey(std::size_t pos, std::string_view key, const KeyText* reuse);

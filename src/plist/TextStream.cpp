@@ -143,7 +143,13 @@ std::string_view LineReader::readLine() {
 
 LineWriter::LineWriter() = default;
 
-LineWriter::LineWriter(int fd) : fd_(fd) { buf_.reserve(kFlushAt + 4096); }
+LineWriter::LineWriter(int fd) : flushAt_(kFlushAt), fd_(fd) { buf_.reserve(kFlushAt + 4096); }
+
+bool LineWriter::makeRoom() {
+    if (fd_ >= 0) return flush();
+    failed_ = true;
+    return false;
+}
 
 LineWriter::~LineWriter() {
     if (fd_ >= 0) flush();

@@ -60,7 +60,7 @@ public:
     ~LineWriter();
 
     void write(std::string_view bytes) {
-        if (fd_ >= 0 && buf_.size() + bytes.size() > kFlushAt) flush();
+        if (buf_.size() + bytes.size() > flushAt_ && !makeRoom()) return;
         buf_.append(bytes);
     }
     void writeLine(std::string_view line) {
@@ -70,19 +70,28 @@ public:
     void endLine() { put(lineEnd_); }
     void setLineEnd(char c) { lineEnd_ = c; }
     void put(char c) {
-        if (fd_ >= 0 && buf_.size() >= kFlushAt) flush();
+        if (buf_.size() >= flushAt_ && !makeRoom()) return;
         buf_.push_back(c);
     }
+    // Into memory: at most about `bytes` (a line's indent may pass it); what would pass it is
+    // dropped and the writer has failed.
+    void limitTo(std::size_t bytes) { flushAt_ = bytes; }
     void indent(int depth) {
         if (depth > 0) buf_.append(static_cast<std::size_t>(depth), '\t');
     }
-    // Writes out what is buffered; false once any write to the file has failed.
+    // Writes out what is buffered; false once any write to the file has failed, or into
+    // memory once the limit was passed.
     bool flush();
     bool failed() const { return failed_; }
     const std::string& str() const { return buf_; }
+    // What was written into memory, handed over without a copy.
+    std::string take() && { return std::move(buf_); }
 
 private:
     static constexpr std::size_t kFlushAt = 1 << 20;
+    // Into a file: flushed; into memory: past the limit.
+    bool makeRoom();
+    std::size_t flushAt_ = SIZE_MAX;
     int fd_ = -1;
     bool failed_ = false;
     char lineEnd_ = '\n';

@@ -8,6 +8,7 @@
 // is encoded once into a pool, and an equal encoding is found by hashing.
 #include "CaseFold.h"
 #include "ElementKinds.h"
+#include "KeyedHash.h"
 #include "ReadBudget.h"
 #include "TreeAccess.h"
 #include "ValueText.h"
@@ -66,11 +67,14 @@ void appendCount(std::string& out, unsigned char kind, std::uint64_t count) {
 class BinaryReader {
 public:
     explicit BinaryReader(std::string_view bytes)
-        : p_(reinterpret_cast<const unsigned char*>(bytes.data())), size_(bytes.size()), budget_(bytes.size()) {}
+        : p_(reinterpret_cast<const unsigned char*>(bytes.data())),
+          size_(bytes.size()),
+          budget_(plistdetail::ReadBudget::holdingInput(bytes.size())) {}
     bool read(plistDict& holder);
     // The root's members straight into node, which is begun and empty.
     bool readDict(plistDict& node);
     const ReadError& error() const { return error_; }
+    ReadStats stats() const { return ReadStats{budget_.spent(), budget_.left()}; }
 
 private:
     // An object's marker, its count (of bytes, units or members) and where its content starts.
@@ -105,7 +109,7 @@ private:
     bool start();
     bool emit(plistDict& node, TreeAccess::Key key, std::uint64_t index);
     // Whether container object index may be entered here, paying for its members ahead.
-    bool mayEnter(std::uint64_t index, const Object& o);
+    bool mayEnter(std::uint64_t index, const Object& o, std::size_t keyBytes);
     void enter(plistDict& node, std::uint64_t index, const Object& o);
     bool members();
     bool scalarText(plistDict& node, std::uint64_t index, const Object& o, Text& out);
@@ -137,10 +141,14 @@ private:
     // Shared objects unfold into copies: each copy's entry is paid for, each text once.
     plistdetail::ReadBudget budget_;
     plistdetail::IndexKeys indexKeys_{budget_};
+    // Equal keys are one stored key, so that a key repeated in a dictionary is seen.
+    plistdetail::KeyPool keyPool_{budget_};
+    std::uint32_t serial_ = 0;
     std::vector<unsigned char> onPath_;
     std::vector<Frame> stack_;
     std::string scratch_;
     std::string plain_;
+    std::uint64_t buffersPaid_ = 0;  // of scratch_ and plain_
 };
 
 bool BinaryReader::readTrailer() {
@@ -307,7 +315,9 @@ bool BinaryReader::scalarText(plistDict& node, std::uint64_t index, const Object
         break;
     }
     if (!text.data()) text = scratch_;
-    if (text.size() > UINT32_MAX || !budget_.spend(text.size())) return fail(Fault::TooLarge, o.content);
+    if (text.size() > UINT32_MAX || !budget_.spend(text.size()) ||
+        !budget_.buffer(buffersPaid_, scratch_.capacity() + plain_.capacity()))
+        return fail(Fault::TooLarge, o.content);
     const std::string_view kept = TreeAccess::keep(node, text);
     cached = Text{kept.data(), static_cast<std::uint32_t>(kept.size()), type};
     out = cached;
@@ -329,19 +339,18 @@ bool BinaryReader::keyOf(plistDict& node, std::uint64_t index, TreeAccess::Key& 
             appendKeyText(scratch_, text);
             text = scratch_;
         }
-        if (text.size() > UINT32_MAX || !budget_.spend(sizeof(plistdetail::KeyText) + text.size()))
-            return fail(Fault::TooLarge, o.content);
-        const TreeAccess::Key kept = TreeAccess::keepKey(node, text);
+        TreeAccess::Key kept;
+        if (text.size() > UINT32_MAX || !keyPool_.intern(node, text, kept)) return fail(Fault::TooLarge, o.content);
         cached = Text{kept.text.data(), static_cast<std::uint32_t>(kept.text.size()), kept.hash};
     }
     key = TreeAccess::Key{cached.view(), cached.tag};
     return true;
 }
 
-bool BinaryReader::mayEnter(std::uint64_t index, const Object& o) {
+bool BinaryReader::mayEnter(std::uint64_t index, const Object& o, std::size_t keyBytes) {
     if (onPath_[index]) return fail(Fault::Cycle, o.content);
     if (stack_.size() >= static_cast<std::size_t>(kMaxDepth)) return fail(Fault::TooDeep, o.content);
-    if (!budget_.container(0)) return fail(Fault::TooLarge, o.content);
+    if (!budget_.container(keyBytes)) return fail(Fault::TooLarge, o.content);
     // Every member is an entry at least, and an array's members each need a key.
     const bool array = (o.marker >> 4) == 0xA;
     const std::uint64_t members = o.count * plistdetail::ReadBudget::kEntryBytes;
@@ -350,6 +359,8 @@ bool BinaryReader::mayEnter(std::uint64_t index, const Object& o) {
 
 void BinaryReader::enter(plistDict& node, std::uint64_t index, const Object& o) {
     TreeAccess::reserve(node, std::min(o.count, budget_.entriesLeft()));
+    // An array's keys at once, rather than room that doubles as they come. Paid ahead already.
+    if ((o.marker >> 4) == 0xA) (void)indexKeys_.reserve(std::min(o.count, budget_.entriesLeft()));
     onPath_[index] = 1;
     stack_.push_back(Frame{&node, index, o.content, o.count, 0, (o.marker >> 4) == 0xD});
 }
@@ -360,7 +371,7 @@ bool BinaryReader::emit(plistDict& node, TreeAccess::Key key, std::uint64_t inde
     if (!object(index, o)) return false;
     const unsigned kind = o.marker >> 4;
     if (kind == 0xA || kind == 0xD) {
-        if (!mayEnter(index, o)) return false;
+        if (!mayEnter(index, o, key.text.size())) return false;
         enter(TreeAccess::appendContainer(node, key, kind == 0xA), index, o);
         return true;
     }
@@ -380,6 +391,8 @@ BinaryReader::TextTable BinaryReader::textTable(std::uint64_t count) {
 
 bool BinaryReader::start() {
     if (!readTrailer()) return false;
+    // The tables by object: a text for its value, one for its key, whether it is on the path.
+    if (!budget_.spend(objects_ * (2 * sizeof(Text) + 1))) return fail(Fault::TooLarge, size_ - kTrailerSize + 8);
     values_ = textTable(objects_);
     keys_ = textTable(objects_);
     if (!values_ || !keys_) throw std::bad_alloc();
@@ -399,7 +412,7 @@ bool BinaryReader::readDict(plistDict& node) {
     Object o;
     if (!start() || !object(top_, o)) return false;
     if ((o.marker >> 4) != 0xD) return fail(Fault::NotADictionary, o.at);
-    if (!mayEnter(top_, o)) return false;
+    if (!mayEnter(top_, o, 0)) return false;
     enter(node, top_, o);
     return members();
 }
@@ -410,6 +423,7 @@ bool BinaryReader::members() {
         Frame& f = stack_.back();
         if (f.next == f.count) {
             onPath_[f.object] = 0;
+            if (f.dict) TreeAccess::keepLaterOfEqualKeys(*f.node, ++serial_);
             stack_.pop_back();
             continue;
         }
@@ -481,20 +495,8 @@ private:
     std::string units_;
 };
 
-std::uint32_t hashBytes(std::string_view s) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-    }
-    std::uint64_t w = 0;
-    std::memcpy(&w, s.data() + i, s.size() - i);
-    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
-    return static_cast<std::uint32_t>(h ^ (h >> 29));
-}
+// Keyed: the values of a file read earlier must not be able to share one hash.
+std::uint32_t hashBytes(std::string_view s) { return static_cast<std::uint32_t>(keyedhash::hashBytes(s)); }
 
 std::uint32_t BinaryWriter::share(std::size_t start) {
     const std::string_view encoded(pool_.data() + start, pool_.size() - start);
@@ -716,10 +718,11 @@ bool BinaryWriter::finish(std::string& out) {
 
 bool isBinary(std::string_view bytes) { return bytes.substr(0, 6) == kMagic.substr(0, 6); }
 
-bool readBinary(std::string_view bytes, plistDict& holder, ReadError* error) {
+bool readBinary(std::string_view bytes, plistDict& holder, ReadError* error, ReadStats* stats) {
     BinaryReader reader(bytes);
     const bool ok = reader.read(holder);
     if (!ok && error) *error = reader.error();
+    if (stats) *stats = reader.stats();
     return ok;
 }
 
@@ -730,10 +733,11 @@ bool writeBinary(const plistDict& holder, std::string& out, Fault* fault) {
     return ok;
 }
 
-bool readBinaryDict(std::string_view bytes, plistDict& node, ReadError* error) {
+bool readBinaryDict(std::string_view bytes, plistDict& node, ReadError* error, ReadStats* stats) {
     BinaryReader reader(bytes);
     const bool ok = reader.readDict(node);
     if (!ok && error) *error = reader.error();
+    if (stats) *stats = reader.stats();
     return ok;
 }
 

@@ -46,8 +46,8 @@ bool keysApart(const plistDict& root) {
 
 }  // namespace
 
-bool readEither(std::string_view bytes, plistDict& holder, ReadError* error) {
-    return isBinary(bytes) ? readBinary(bytes, holder, error) : readXml(bytes, holder, error);
+bool readEither(std::string_view bytes, plistDict& holder, ReadError* error, ReadStats* stats) {
+    return isBinary(bytes) ? readBinary(bytes, holder, error, stats) : readXml(bytes, holder, error, stats);
 }
 
 std::string_view faultText(Fault fault) {
@@ -57,18 +57,43 @@ std::string_view faultText(Fault fault) {
     return kTexts[static_cast<std::size_t>(fault)];
 }
 
-bool xmlCanHoldTree(const plistDict& top) {
+namespace {
+
+// The text with what XML cannot hold written as an escape, so that a message can show it.
+std::string shown(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else if (c == 0xEF && i + 2 < text.size() && !xmlCanHold(text.substr(i, 3))) {
+            out += static_cast<unsigned char>(text[i + 2]) == 0xBE ? "\\uFFFE" : "\\uFFFF";
+            i += 2;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<XmlUnfit> xmlUnfitEntry(const plistDict& top) {
     std::vector<const plistDict*> todo{&top};
     while (!todo.empty()) {
         const plistDict& node = *todo.back();
         todo.pop_back();
         for (std::size_t i = 0; i < TreeAccess::entryCount(node); ++i) {
             const TreeAccess::Entry e = TreeAccess::entryAt(node, i);
-            if (!xmlCanHold(e.key) || !xmlCanHold(e.value)) return false;
+            if (!xmlCanHold(e.key)) return XmlUnfit{shown(e.key), true};
+            if (!xmlCanHold(e.value)) return XmlUnfit{shown(e.key), false};
         }
-        for (std::size_t i = 0; i < node.childCount(); ++i) todo.push_back(&node.childAt(i));
+        for (std::size_t i = node.childCount(); i-- > 0;) todo.push_back(&node.childAt(i));
     }
-    return true;
+    return std::nullopt;
 }
 
 bool writeXml(const plistDict& holder, LineWriter& out) {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,15 +53,23 @@ struct ReadError {
     std::uint64_t offset = 0;
 };
 
+// What a read held, by its budget's accounting (the input, the reader's tables, the tree), and
+// what the budget still allows: a conversion's output must fit in that.
+struct ReadStats {
+    std::uint64_t spent = 0;
+    std::uint64_t left = 0;
+};
+
 // Each reads into an empty holder; on false the holder may hold part of the list, and `error`,
-// when given, says why.
-bool readBinary(std::string_view bytes, plistDict& holder, ReadError* error = nullptr);
-bool readXml(std::string_view text, plistDict& holder, ReadError* error = nullptr);
+// when given, says why. A key that occurs more than once in a dictionary (in the same spelling)
+// is one entry, in the place of the first, with the type and value of the last.
+bool readBinary(std::string_view bytes, plistDict& holder, ReadError* error = nullptr, ReadStats* stats = nullptr);
+bool readXml(std::string_view text, plistDict& holder, ReadError* error = nullptr, ReadStats* stats = nullptr);
 // A binary list whose root is a dictionary: its members straight into node (begun and empty,
 // the top of its tree), no holder between. On false node may hold part of them.
-bool readBinaryDict(std::string_view bytes, plistDict& node, ReadError* error = nullptr);
+bool readBinaryDict(std::string_view bytes, plistDict& node, ReadError* error = nullptr, ReadStats* stats = nullptr);
 // Either of the two, as the bytes' magic says.
-bool readEither(std::string_view bytes, plistDict& holder, ReadError* error = nullptr);
+bool readEither(std::string_view bytes, plistDict& holder, ReadError* error = nullptr, ReadStats* stats = nullptr);
 
 // Strings and keys, numbers, dates and data are each written once and shared. False for a value
 // the format cannot hold (a string that is not UTF-8, an integer beyond 64 bits, a type the
@@ -72,9 +81,14 @@ bool writeBinaryDict(const plistDict& node, std::string& out, Fault* fault = nul
 // three (any other root), then "</plist>". Keys that differ only in letter case are written
 // apart. False when one dictionary holds two dictionaries or arrays under the same key.
 bool writeXml(const plistDict& holder, LineWriter& out);
-// False when a key or value of node or below holds a character XML 1.0 cannot hold. Such a
-// tree is written to XML in memory (the program reads it back itself) but never to a file:
-// other readers refuse it.
-bool xmlCanHoldTree(const plistDict& node);
+// Where a key or value of node or below holds a character XML 1.0 cannot hold: the key, shown
+// with such characters as "\x01" or "\uFFFE", and whether it is the key itself. Such a tree is
+// written to XML in memory (the program reads it back itself) but never to a file: other
+// readers refuse it. The binary form holds it.
+struct XmlUnfit {
+    std::string key;
+    bool inKey = false;
+};
+std::optional<XmlUnfit> xmlUnfitEntry(const plistDict& node);
 
 }  // namespace plistcodec

@@ -5,6 +5,8 @@
 #include "plistCodec.h"
 #include "plistDict.h"
 
+#include <new>
+
 namespace {
 
 // Not a property list, with the codec's reason.
@@ -17,9 +19,19 @@ platform::Failure notAPropertyList(plistcodec::Fault fault, const std::uint64_t*
 }  // namespace
 
 platform::Outcome<std::string> plistConverter::convert(std::string_view bytes, Form to) {
+    try {
+        return converted(bytes, to);
+    } catch (const std::bad_alloc&) {
+        // More than the memory holds, however far within the budget.
+        return notAPropertyList(plistcodec::Fault::TooLarge, nullptr);
+    }
+}
+
+platform::Outcome<std::string> plistConverter::converted(std::string_view bytes, Form to) {
     plistDict holder;
     plistcodec::ReadError read;
-    if (!plistcodec::readEither(bytes, holder, &read)) return notAPropertyList(read.fault, &read.offset);
+    plistcodec::ReadStats held;
+    if (!plistcodec::readEither(bytes, holder, &read, &held)) return notAPropertyList(read.fault, &read.offset);
     if (to == Form::Binary) {
         // Binary input stays as it is: nothing to convert.
         if (plistcodec::isBinary(bytes)) return std::string(bytes);
@@ -28,7 +40,10 @@ platform::Outcome<std::string> plistConverter::convert(std::string_view bytes, F
         if (!plistcodec::writeBinary(holder, binary, &fault)) return notAPropertyList(fault, nullptr);
         return binary;
     }
+    // The text is part of the read: what the read may still hold.
     LineWriter out;
+    out.limitTo(held.left);
     if (!plistcodec::writeXml(holder, out)) return platform::failure(platform::FailureKind::NotAPropertyList);
-    return std::string(out.str());
+    if (out.failed()) return notAPropertyList(plistcodec::Fault::TooLarge, nullptr);
+    return std::move(out).take();
 }

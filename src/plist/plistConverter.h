@@ -10,4 +10,7 @@
 class plistConverter : public platform::PlistConverter {
 public:
     platform::Outcome<std::string> convert(std::string_view bytes, Form to) override;
+
+private:
+    platform::Outcome<std::string> converted(std::string_view bytes, Form to);
 };

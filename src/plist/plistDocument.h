@@ -10,6 +10,8 @@
 
 #include "plistDict.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,9 +26,12 @@ class MessageBoxes;
 class plist {
 public:
     // Loads `file`, or `fallback` when `file` does not exist; saves to `file`. Failures are
-    // shown in `messages` while `debug` is on; not owned, it must outlive the document.
-    plist(const std::filesystem::path& file, const std::filesystem::path& fallback, platform::MessageBoxes& messages);
-    plist(const std::filesystem::path& file, platform::MessageBoxes& messages);
+    // shown in `messages` while `debug` is on; not owned, it must outlive the document. A file
+    // of any size the read budget allows is read; a caller that reads no more than `readCap`
+    // bytes of it says so, and a larger file is one that could not be read.
+    plist(const std::filesystem::path& file, const std::filesystem::path& fallback, platform::MessageBoxes& messages,
+          std::size_t readCap = SIZE_MAX);
+    plist(const std::filesystem::path& file, platform::MessageBoxes& messages, std::size_t readCap = SIZE_MAX);
     ~plist();
     plist(const plist&) = delete;
     plist& operator=(const plist&) = delete;
@@ -84,7 +89,10 @@ private:
     void loadBinary(const std::filesystem::path& file, const std::filesystem::path& source);
     void saveBinary();
 
+    void loadFrom(const std::filesystem::path& file, const std::filesystem::path& fallback);
+
     platform::MessageBoxes& messages_;
+    std::size_t readCap_ = SIZE_MAX;
     bool unread_ = false;
     std::string lastSearch;
 };

@@ -270,6 +270,8 @@ private:
     bool tooDeep_ = false;
     // Paid for each entry, node and text as it is made; the lines read add to it.
     plistdetail::ReadBudget budget_;
+    std::uint64_t linePaid_ = 0;    // the longest line's buffers
+    std::uint64_t valuesPaid_ = 0;  // of text_ and a value being collected
     bool stopped() const { return tooDeep_ || budget_.exceeded(); }
 };
 
@@ -278,8 +280,12 @@ private:
 plistDict::Entry& plistDict::LenientXmlReader::entry(State& st, std::string_view key, const Entry** shared) {
     plistdetail::EntryTable& entries = st.node->entries_;
     *shared = nullptr;
-    budget_.entry(sizeof(plistdetail::KeyText) + key.size());
+    budget_.grownEntry(sizeof(plistdetail::KeyText) + key.size());
     const std::size_t i = entries.size();
+    // A node of many entries is indexed by the lookup below, from then on for each new entry.
+    if (i >= plistdetail::FoldedIndex::kMinSize)
+        budget_.spend(plistdetail::ReadBudget::kIndexedEntryBytes *
+                      (i == plistdetail::FoldedIndex::kMinSize ? i + 1 : 1));
     if (st.followsModel && st.model && i < st.model->entries_.size() && !entries.hasAsides()) {
         const Entry& m = st.model->entries_[i];
         // The model's keys differ from each other ignoring case, and this node holds exactly
@@ -363,6 +369,7 @@ void plistDict::LenientXmlReader::readContinuation(State& st, std::string_view f
     }
     appendDecoded(st.collected, field);
     if (st.valueKind != ElementKind::Data) st.collected.push_back('\r');
+    budget_.buffer(valuesPaid_, st.collected.capacity() + text_.capacity());
     if (closes) {
         assignDecoded(text_, st.collected);
         budget_.spend(text_.size());
@@ -436,7 +443,7 @@ plistDict* plistDict::LenientXmlReader::openChild(State& st, bool emptyContainer
         tooDeep_ = true;
         return nullptr;
     }
-    if (!budget_.container(0)) return nullptr;
+    if (!budget_.container(std::string_view(st.currentKey).size())) return nullptr;
     const bool dict = st.valueKind == ElementKind::Dict;
     plistDict& node = *st.node;
     plistDict& child = node.attachChild(st.currentKey, !dict);
@@ -524,6 +531,9 @@ bool plistDict::LenientXmlReader::load(plistDict& root) {
             }
             const std::string_view read = in_.readLine();
             budget_.addInput(read.size() + 1);
+            // The stream's block holds the line, and grows by doubling to do so; the fields of
+            // the line are copies of it.
+            budget_.buffer(linePaid_, 3 * std::uint64_t{read.size()});
             const std::string_view line = stripView(read);
             if (!st.inside && shortcut_ && readSimpleLine(st, line)) continue;
             cutFields(line, scratch, fields);

@@ -27,11 +27,13 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 class StrictXmlReader {
 public:
-    explicit StrictXmlReader(std::string_view text) : s_(text), budget_(text.size()) {}
+    explicit StrictXmlReader(std::string_view text)
+        : s_(text), budget_(plistdetail::ReadBudget::holdingInput(text.size())) {}
     bool read(plistDict& holder);
     // Why read stopped: what it recorded, or else text that is not a well-formed list, where
     // it stopped.
     ReadError error() const { return error_.fault != Fault::None ? error_ : ReadError{Fault::BadText, i_}; }
+    ReadStats stats() const { return ReadStats{budget_.spent(), budget_.left()}; }
 
 private:
     struct Tag {
@@ -67,8 +69,13 @@ private:
     std::vector<Frame> stack_;
     plistdetail::ReadBudget budget_;
     plistdetail::IndexKeys indexKeys_{budget_};
+    // Equal keys are one stored key, so that a key repeated in a dictionary is seen.
+    plistdetail::KeyPool keyPool_{budget_};
+    std::uint32_t serial_ = 0;
     std::string plain_;
     std::string text_;
+    std::string data_;
+    std::uint64_t buffersPaid_ = 0;  // of plain_, text_ and data_
 };
 
 bool StrictXmlReader::skipPast(std::string_view end) {
@@ -179,13 +186,15 @@ bool StrictXmlReader::scalar(const Tag& tag, std::string_view type, plistDict& n
         plain = {};
     else if (!readContent(tag.name, plain))
         return false;
+    if (!budget_.buffer(buffersPaid_, plain_.capacity() + text_.capacity() + data_.capacity()))
+        return fail(Fault::TooLarge);
     std::uint32_t typeId;
     text_.clear();
     if (equalsFold(type, "string")) {
         typeId = plistdetail::kStringType;
         if (!validUtf8(plain)) return false;
         if (!needsValueEscape(plain)) {
-            if (!budget_.entry(plain.size())) return fail(Fault::TooLarge);
+            if (!budget_.grownEntry(plain.size())) return fail(Fault::TooLarge);
             TreeAccess::appendScalar(node, key, typeId, TreeAccess::keep(node, plain));
             return true;
         }
@@ -206,9 +215,9 @@ bool StrictXmlReader::scalar(const Tag& tag, std::string_view type, plistDict& n
         if (!parseDate(plain, seconds) || !appendDateText(text_, seconds)) return false;
     } else if (equalsFold(type, "data")) {
         typeId = plistdetail::kDataType;
-        std::string bytes;
-        if (!appendFromBase64(bytes, plain)) return false;
-        appendBase64(text_, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        data_.clear();
+        if (!appendFromBase64(data_, plain)) return false;
+        appendBase64(text_, reinterpret_cast<const unsigned char*>(data_.data()), data_.size());
     } else if (equalsFold(type, "true") || equalsFold(type, "false")) {
         typeId = plistdetail::kBooleanType;
         if (!plain.empty()) return false;
@@ -216,7 +225,9 @@ bool StrictXmlReader::scalar(const Tag& tag, std::string_view type, plistDict& n
     } else {
         return fail(Fault::UnknownMarker);  // "key" out of place, or no element of a property list
     }
-    if (!budget_.entry(text_.size())) return fail(Fault::TooLarge);
+    if (!budget_.grownEntry(text_.size()) ||
+        !budget_.buffer(buffersPaid_, plain_.capacity() + text_.capacity() + data_.capacity()))
+        return fail(Fault::TooLarge);
     TreeAccess::appendScalar(node, key, typeId, TreeAccess::keep(node, text_));
     return true;
 }
@@ -226,7 +237,7 @@ bool StrictXmlReader::value(const Tag& tag, plistDict& node, TreeAccess::Key key
     const bool dict = equalsFold(tag.name, "dict");
     if (!dict && !equalsFold(tag.name, "array")) return scalar(tag, tag.name, node, key);
     if (!tag.empty && stack_.size() >= static_cast<std::size_t>(kMaxDepth)) return fail(Fault::TooDeep);
-    if (!budget_.container(0)) return fail(Fault::TooLarge);
+    if (!budget_.container(key.text.size())) return fail(Fault::TooLarge);
     plistDict& child = TreeAccess::appendContainer(node, key, !dict);
     if (!tag.empty) stack_.push_back(Frame{&child, dict, false, {}, 0});
     return true;
@@ -251,6 +262,7 @@ bool StrictXmlReader::read(plistDict& holder) {
         plistDict& node = *f.node;  // f is not used once value may have pushed
         if (tag.closing) {
             if (!equalsFold(tag.name, f.dict ? "dict" : "array") || f.haveKey) return false;
+            if (f.dict) TreeAccess::keepLaterOfEqualKeys(node, ++serial_);
             stack_.pop_back();
         } else if (!f.dict) {
             TreeAccess::Key key;
@@ -265,8 +277,7 @@ bool StrictXmlReader::read(plistDict& holder) {
                 appendKeyText(text_, plain);
                 plain = text_;
             }
-            if (!budget_.spend(sizeof(plistdetail::KeyText) + plain.size())) return fail(Fault::TooLarge);
-            f.key = TreeAccess::keepKey(node, plain);
+            if (!keyPool_.intern(node, plain, f.key)) return fail(Fault::TooLarge);
             f.haveKey = true;
         } else {
             f.haveKey = false;
@@ -279,10 +290,11 @@ bool StrictXmlReader::read(plistDict& holder) {
 
 }  // namespace
 
-bool readXml(std::string_view text, plistDict& holder, ReadError* error) {
+bool readXml(std::string_view text, plistDict& holder, ReadError* error, ReadStats* stats) {
     StrictXmlReader reader(text);
     const bool ok = reader.read(holder);
     if (!ok && error) *error = reader.error();
+    if (stats) *stats = reader.stats();
     return ok;
 }
 

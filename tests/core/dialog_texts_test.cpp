@@ -36,6 +36,19 @@ TEST(FailureExplanation, NamesWhatHappenedWhereAndWhy) {
          {"（システムのエラー " + std::to_string(ENOLINK) + "："}},
         {platform::failure(FailureKind::NotAPropertyList, strings), {"ジャンル名：", strings, "プロパティリスト"}},
         {platform::failure(FailureKind::TooLarge, styles), {styles, "大きすぎる"}},
+        // The cap named is the one of that file.
+        {[&] {
+             platform::Failure f = platform::failure(FailureKind::TooLarge, styles);
+             f.cap = 16 << 20;
+             return f;
+         }(),
+         {styles, "大きすぎる", "（16 MB まで）"}},
+        {[] {
+             platform::Failure f = platform::failure(FailureKind::TooLarge, "/r/genre.txt");
+             f.cap = 64 * 1024;
+             return f;
+         }(),
+         {"/r/genre.txt", "（64 KB まで）"}},
         {platform::failure(FailureKind::NotFound, "/r/genre.txt"), {"ジャンル名：", "/r/genre.txt", "見つかりません"}},
         {platform::failure(FailureKind::ReadFailed, "/h/.config/com.apple.iTunes.plist", "Permission denied"),
          {"iTunes の環境設定：", "読み込めません", "Permission denied"}},

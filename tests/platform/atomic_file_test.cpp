@@ -137,8 +137,8 @@ TEST(AtomicFile, RootFollowsNoLinkItDidNotMake) {
     EXPECT_TRUE(platform::mayFollow(dir / "roots"));
     EXPECT_FALSE(platform::mayFollow(dir / "users"));
     EXPECT_TRUE(platform::mayFollow(secret));
-    EXPECT_EQ(platform::readFile(dir / "roots").value(), "root's alone");
-    const platform::Outcome<std::string> read = platform::readFile(dir / "users");
+    EXPECT_EQ(platform::readFile(dir / "roots", platform::kNoReadCap).value(), "root's alone");
+    const platform::Outcome<std::string> read = platform::readFile(dir / "users", platform::kNoReadCap);
     ASSERT_FALSE(read);
     EXPECT_EQ(read.failure().kind, platform::FailureKind::NotARegularItem);
 
@@ -239,14 +239,19 @@ TEST(AtomicFile, RootWritesInAnotherUsersFolderAsThatUser) {
 TEST(ReadFile, SaysWhyItReadNothing) {
     TempDir dir;
     testutil::writeFile(dir / "small", "abc");
-    EXPECT_EQ(platform::readFile(dir / "small").value(), "abc");
-    EXPECT_EQ(platform::readFile(dir / "missing").failure().kind, platform::FailureKind::NotFound);
+    EXPECT_EQ(platform::readFile(dir / "small", platform::kNoReadCap).value(), "abc");
+    EXPECT_EQ(platform::readFile(dir / "missing", platform::kNoReadCap).failure().kind,
+              platform::FailureKind::NotFound);
     fs::create_directories(dir / "folder");
-    EXPECT_EQ(platform::readFile(dir / "folder").failure().kind, platform::FailureKind::NotARegularItem);
-    // A sparse terabyte is refused by its size, without a byte read or reserved.
+    EXPECT_EQ(platform::readFile(dir / "folder", platform::kNoReadCap).failure().kind,
+              platform::FailureKind::NotARegularItem);
+    // A sparse terabyte is refused by its size, without a byte read or reserved; the failure
+    // says the cap it passed.
     { std::ofstream big(dir / "big", std::ios::binary); }
     fs::resize_file(dir / "big", std::uintmax_t{1} << 40);
-    EXPECT_EQ(platform::readFile(dir / "big").failure().kind, platform::FailureKind::TooLarge);
+    const platform::Outcome<std::string> big = platform::readFile(dir / "big", std::size_t{1} << 39);
+    EXPECT_EQ(big.failure().kind, platform::FailureKind::TooLarge);
+    EXPECT_EQ(big.failure().cap, std::uint64_t{1} << 39);
     EXPECT_EQ(platform::readFile(dir / "small", 2).failure().kind, platform::FailureKind::TooLarge);
 }
 
@@ -255,7 +260,7 @@ TEST(ReadFile, TakesWhatComesPastTheSizeItWasGiven) {
     // to its end, and still held to the limit.
     const fs::path report = "/proc/self/maps";
     ASSERT_EQ(fs::file_size(report), 0u);
-    const platform::Outcome<std::string> whole = platform::readFile(report);
+    const platform::Outcome<std::string> whole = platform::readFile(report, platform::kNoReadCap);
     ASSERT_TRUE(whole);
     EXPECT_NE(whole->find("[stack]"), std::string::npos);  // one of the last lines
     EXPECT_EQ(platform::readFile(report, 100).failure().kind, platform::FailureKind::TooLarge);
@@ -263,7 +268,7 @@ TEST(ReadFile, TakesWhatComesPastTheSizeItWasGiven) {
     TempDir dir;
     const std::string bytes(3 * (std::size_t{1} << 20) + 7, 'x');
     testutil::writeFile(dir / "exact", bytes);
-    EXPECT_TRUE(platform::readFile(dir / "exact").value() == bytes);
+    EXPECT_TRUE(platform::readFile(dir / "exact", platform::kNoReadCap).value() == bytes);
 }
 
 TEST(TemporaryFile, NamedAsTheProgramsLeftoversAndGoneAfterwards) {

@@ -169,6 +169,62 @@ TEST(BinaryCodec, EqualValuesAreWrittenOnce) {
     EXPECT_EQ(static_cast<unsigned char>(bin[bin.size() - 24 + 7]), 49);
 }
 
+TEST(BinaryCodec, ARepeatedKeyKeepsItsLastEntryInEveryReader) {
+    // a=1, b=2, a={x=true}, A=4, then b=5 under a second string object of the same text: each
+    // key once, in the place it first had, with what it had last; "A" differs in case and stays.
+    const std::string binary = bplist({
+        bytes({0xD5, 1, 2, 1, 3, 9, 4, 5, 6, 8, 10}),
+        "\x51"
+        "a",
+        "\x51"
+        "b",
+        "\x51"
+        "A",
+        bytes({0x10, 1}),
+        bytes({0x10, 2}),
+        bytes({0xD1, 7, 11}),
+        "\x51x",
+        bytes({0x10, 4}),
+        "\x51"
+        "b",
+        bytes({0x10, 5}),
+        bytes({0x09}),
+    });
+    const std::string xml = kXmlHead +
+                            "<dict><key>a</key><integer>1</integer><key>b</key><integer>2</integer>"
+                            "<key>a</key><dict><key>x</key><true/></dict><key>A</key><integer>4</integer>"
+                            "<key>b</key><integer>5</integer></dict></plist>\n";
+    const std::string kept = kXmlHead +
+                             "<dict>\n\t<key>a</key>\n\t<dict>\n\t\t<key>x</key>\n\t\t<true/>\n\t</dict>\n"
+                             "\t<key>b</key>\n\t<integer>5</integer>\n\t<key>A</key>\n\t<integer>4</integer>\n"
+                             "</dict>\n</plist>\n";
+    for (const std::string* input : {&binary, &xml}) {
+        SCOPED_TRACE(input == &binary ? "binary" : "XML");
+        plistDict holder;
+        ASSERT_TRUE(plistcodec::readEither(*input, holder));
+        EXPECT_EQ(xmlOf(holder), kept);
+    }
+    // A container given up for a later value goes with its entry.
+    plistDict holder;
+    ASSERT_TRUE(plistcodec::readXml(kXmlHead + "<dict><key>c</key><dict><key>y</key><true/></dict><key>d</key><array/>"
+                                               "<key>c</key><string>z</string></dict></plist>\n",
+                                    holder));
+    EXPECT_EQ(xmlOf(holder), kXmlHead +
+                                 "<dict>\n\t<key>c</key>\n\t<string>z</string>\n\t<key>d</key>\n\t<array/>\n"
+                                 "</dict>\n</plist>\n");
+    EXPECT_EQ(holder.childAt(0).childCount(), 1u);
+
+    // The document's binary reading, straight into its root, keeps it so too.
+    testutil::TempDir dir;
+    testutil::writeFile(dir / "repeated.plist", binary);
+    plist doc(dir / "repeated.plist", testutil::messages());
+    ASSERT_FALSE(doc.error) << doc.errorMessage;
+    EXPECT_EQ(doc.root->count(), 3);
+    EXPECT_EQ(doc.root->GetType("a"), "dict");
+    EXPECT_TRUE(doc.root->child("a").GetBoolean("x", false));
+    EXPECT_EQ(doc.root->GetInteger("b", 0), 5);
+}
+
 TEST(BinaryCodec, EveryKindOfRoot) {
     struct Case {
         std::string body;  // between the plist tags

@@ -108,8 +108,6 @@ TEST(Converter, FailuresAreNotAPropertyList) {
          kHeaders + "<dict><key>a</key><color>red</color></dict></plist>", Form::Xml},
         {"empty bytes", "", Form::Binary},
         {"empty bytes to XML", "", Form::Xml},
-        {"two dictionaries under one key", kHeaders + "<dict><key>a</key><dict/><key>a</key><dict/></dict></plist>",
-         Form::Xml, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,4 +117,9 @@ TEST(Converter, FailuresAreNotAPropertyList) {
         EXPECT_TRUE(out.failure().item.empty());
         EXPECT_EQ(out.failure().reason.empty(), !c.readRefused) << out.failure().reason;
     }
+    // A key twice in one dictionary is one entry, the later one: nothing to refuse.
+    const platform::Outcome<std::string> once =
+        conv.convert(kHeaders + "<dict><key>a</key><dict/><key>a</key><array/></dict></plist>", Form::Xml);
+    ASSERT_TRUE(once);
+    EXPECT_NE(once->find("<dict>\n\t<key>a</key>\n\t<array/>\n</dict>\n"), std::string::npos) << *once;
 }

@@ -1,8 +1,8 @@
 // Property lists nobody here wrote (libplist's test data and inputs that once crashed its
 // parsers): each is copied into a temporary folder, loaded and saved there. No crash, hang or
-// sanitizer report; what the reader understands reads back into the same entries; what it does
-// not is written back as its lines and the two closing lines; a binary file the codec
-// refuses is left exactly as it was.
+// sanitizer report; what the reader understands reads back into the same entries; a file whose
+// read failed (no root line, nested too deep, a binary file the codec refuses) is never written:
+// it is left exactly as it was.
 #include "CaseFold.h"
 #include "plistDocument.h"
 #include "plist_test_util.h"
@@ -80,20 +80,13 @@ bool roundTripExempt(const plistDict& root) {
     return false;
 }
 
-std::string linesThenClosing(const std::string& bytes) {
-    LineReader r = LineReader::fromMemory(bytes);
-    std::string out;
-    while (!r.atEnd()) out.append(r.readLine()).push_back('\n');
-    return out + "</dict>\n</plist>\n";
-}
-
 }  // namespace
 
 TEST(Corpus, LoadAndSaveEveryFile) {
     if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "corpus folder not found: " << kCorpus;
     const auto files = corpusFiles();
     ASSERT_FALSE(files.empty()) << "no files under " << kCorpus;
-    int understood = 0, exempted = 0, notPlist = 0, tooDeep = 0, unconvertible = 0, unwritable = 0;
+    int understood = 0, exempted = 0, unread = 0, unconvertible = 0, unwritable = 0;
     for (const fs::path& original : files) {
         SCOPED_TRACE(original.string());
         testutil::TempDir dir;
@@ -117,19 +110,15 @@ TEST(Corpus, LoadAndSaveEveryFile) {
                 continue;
             }
             if (message == "Not a plist file") {
-                // Refused as nested too deep: Save writes nothing over it.
-                if (doc.errorMessage == "Could not save " + copy.string() + ": it could not be read") {
-                    ++tooDeep;
-                    EXPECT_TRUE(readFile(copy) == bytes) << "a file refused as too deep was changed";
-                    continue;
-                }
-                ++notPlist;
-                if (!doc.isBinary) {
-                    EXPECT_TRUE(readFile(copy) == linesThenClosing(bytes));
-                }
+                // Not read as a property list (no root line, nested too deep): Save writes
+                // nothing over it.
+                EXPECT_EQ(doc.errorMessage, "Could not save " + copy.string() + ": it could not be read");
+                EXPECT_TRUE(readFile(copy) == bytes) << "a file whose read failed was changed";
+                ++unread;
                 continue;
             }
-            if (doc.errorMessage == "Could not save " + copy.string() + ": a text holds a character XML cannot hold") {
+            if (doc.errorMessage.starts_with("Could not save " + copy.string() + ": ") &&
+                doc.errorMessage.ends_with(" holds a character XML cannot hold")) {
                 // Read, but no XML file can hold it: nothing written over it.
                 ++unwritable;
                 EXPECT_TRUE(readFile(copy) == bytes) << "a file XML cannot hold was changed";
@@ -158,10 +147,11 @@ TEST(Corpus, LoadAndSaveEveryFile) {
     }
     // The corpus has files of each kind; if none were understood the reader is broken.
     EXPECT_GT(understood, 10);
-    EXPECT_GT(notPlist + unconvertible, 0);
+    EXPECT_GT(unread, 0);
+    EXPECT_GT(unconvertible, 0);
     EXPECT_GT(understood - exempted, 10);
     std::printf(
-        "corpus: %d understood (%d with texts a round trip changes), %d not a plist, %d nested too deep, "
+        "corpus: %d understood (%d with texts a round trip changes), %d not read (no root line, nested too deep), "
         "%d unconvertible, %d with text no XML file holds\n",
-        understood, exempted, notPlist, tooDeep, unconvertible, unwritable);
+        understood, exempted, unread, unconvertible, unwritable);
 }

@@ -103,6 +103,14 @@ TEST(Document, FallbackIsReadAndNeverWritten) {
 
     plist neither(dir / "a.plist", dir / "b.plist", testutil::messages());
     EXPECT_EQ(neither.errorMessage, (dir / "b.plist").string() + " does not exist");
+
+    // An empty file counts as missing: the fallback is read, and the file written whole.
+    writeFile(dir / "empty.plist", "");
+    plist empty(dir / "empty.plist", dir / "fallback.plist", testutil::messages());
+    EXPECT_FALSE(empty.error) << empty.errorMessage;
+    EXPECT_EQ(empty.root->GetString("name"), "before");
+    empty.Save();
+    EXPECT_EQ(readFile(dir / "empty.plist"), kSample);
 }
 
 TEST(Document, HeaderLinesAndNotAPlistFile) {
@@ -126,17 +134,21 @@ TEST(Document, HeaderLinesAndNotAPlistFile) {
          {"<?xml?>", "<dict>"},
          "",
          "<?xml?>\n<dict>\n" + body},
+        // Not read as a property list: Save leaves the file as it is.
         {"indented root line is not recognised",
          "<?xml?>\n\t<dict>\n\t<key>a</key>\n",
          {"<?xml?>", "\t<dict>", "\t<key>a</key>"},
          "Not a plist file",
-         "<?xml?>\n\t<dict>\n\t<key>a</key>\n</dict>\n</plist>\n"},
+         "<?xml?>\n\t<dict>\n\t<key>a</key>\n"},
         {"root line with more text is not recognised",
          "<?xml?>\n<dict> \n",
          {"<?xml?>", "<dict> "},
          "Not a plist file",
-         "<?xml?>\n<dict> \n</dict>\n</plist>\n"},
-        {"empty file", "", {}, "Not a plist file", "</dict>\n</plist>\n"},
+         "<?xml?>\n<dict> \n"},
+        // An empty file is a missing one: the default header lines, and Save writes the whole file.
+        {"empty file", "",
+         std::vector<std::string>(std::begin(plistdetail::kDefaultHeaders), std::end(plistdetail::kDefaultHeaders)), "",
+         kHeaders + "</dict>\n</plist>\n"},
         // A file that starts with its root line: that line opens the root, and the file is
         // written back as it was read.
         {"first line is the root", "<dict>\n" + body, {"<dict>"}, "", "<dict>\n" + body},
@@ -150,11 +162,14 @@ TEST(Document, HeaderLinesAndNotAPlistFile) {
         EXPECT_EQ(doc.error, *c.error != '\0');
         EXPECT_EQ(doc.errorMessage, c.error);
         EXPECT_EQ(doc.isBinary, false);
-        if (!doc.error) {
+        if (!doc.error && !c.text.empty()) {
             EXPECT_EQ(doc.root->GetType("a"), "boolean");
         }
         doc.Save();
         EXPECT_EQ(readFile(dir / "f.plist"), c.saved);
+        EXPECT_EQ(doc.errorMessage, doc.error
+                                        ? "Could not save " + (dir / "f.plist").string() + ": it could not be read"
+                                        : std::string());
     }
 }
 
@@ -421,27 +436,41 @@ TEST(Document, BinaryRootThatIsNoDictionaryIsNeverOverwritten) {
     }
 }
 
-TEST(Document, FileTooLargeToReadIsNeverOverwritten) {
-    // A sparse file one byte over the read limit, in both forms: refused whole, kept whole.
+TEST(Document, FileOverItsCallersCapIsNeverOverwritten) {
+    // A sparse file one byte over the cap its caller reads, in both forms: refused whole, kept
+    // whole.
+    constexpr std::size_t kCap = std::size_t{1} << 20;
     TempDir dir;
     const std::string openings[] = {testutil::kPlistOpening, "bplist00"};
     for (const std::string& opening : openings) {
         SCOPED_TRACE(opening);
         const fs::path file = dir / "large.plist";
         writeFile(file, opening);
-        fs::resize_file(file, platform::kReadLimit + 1);
-        plist doc(file, testutil::messages());
+        fs::resize_file(file, kCap + 1);
+        plist doc(file, testutil::messages(), kCap);
         EXPECT_TRUE(doc.error);
         EXPECT_EQ(doc.errorMessage, "Could not read " + file.string());
         doc.root->SetString("k", "v");
         doc.Save(true);
         EXPECT_EQ(doc.errorMessage, "Could not save " + file.string() + ": it could not be read");
-        EXPECT_EQ(fs::file_size(file), platform::kReadLimit + 1);
+        EXPECT_EQ(fs::file_size(file), kCap + 1);
         std::ifstream in(file, std::ios::binary);
         std::string head(opening.size(), '\0');
         in.read(head.data(), static_cast<std::streamsize>(head.size()));
         EXPECT_EQ(head, opening);
     }
+}
+
+TEST(Document, WithoutACapAnySizeTheBudgetAllowsIsRead) {
+    // Past the 64 MiB every read was once held to: one entry, then a line of 65 MiB of NUL bytes
+    // (a sparse hole), which the reader strips to nothing.
+    TempDir dir;
+    const fs::path file = dir / "large.plist";
+    writeFile(file, kHeaders + "\t<key>a</key>\n\t<string>x</string>\n");
+    fs::resize_file(file, std::size_t{65} << 20);
+    plist doc(file, testutil::messages());
+    EXPECT_FALSE(doc.error) << doc.errorMessage;
+    EXPECT_EQ(doc.root->GetString("a"), "x");
 }
 
 TEST(Document, UnconvertibleBinaryIsNeverOverwritten) {

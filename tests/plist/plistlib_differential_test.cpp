@@ -130,7 +130,7 @@ TEST(PlistlibDifferential, EveryKindBothFormsBothWays) {
             std::string binary;
             ASSERT_TRUE(plistcodec::writeBinary(holder, binary));
             testutil::writeFile(file.string() + ".ours.bin", binary);
-            if (plistcodec::xmlCanHoldTree(holder)) {
+            if (!plistcodec::xmlUnfitEntry(holder)) {
                 LineWriter xml;
                 ASSERT_TRUE(plistcodec::writeXml(holder, xml));
                 testutil::writeFile(file.string() + ".ours.xml", std::string(xml.str()));

@@ -1,11 +1,13 @@
-// One budget for every read: the bytes the tree will hold, at most 8 times the file plus
-// 64 MiB. Files that share values or containers the way real writers do read; files whose
-// sharing unfolds past it are refused, by the codec and by the document.
+// One budget for every read: what the whole read holds (the input, the tree and, for a
+// conversion, its text), at most 8 times the file plus 64 MiB. Files that share values or
+// containers the way real writers do read; files whose sharing unfolds past it are refused, by
+// the codec and by the document.
 #include "BinaryPlistBuilder.h"
 #include "ReadBudget.h"
 #include "TreeAccess.h"
 #include "platform/ChildProcess.h"
 #include "plistCodec.h"
+#include "plistConverter.h"
 #include "plistDict.h"
 #include "plistDocument.h"
 #include "plist_test_util.h"
@@ -118,28 +120,19 @@ TEST(ReadBudget, SharingThatUnfoldsPastTheBudgetIsRefused) {
     EXPECT_TRUE(plistcodec::readBinary(sharedEntries(1'000'000), wide));
 }
 
-// An array announcing more members than the budget could hold even as bare entries is refused
-// where it starts, before any member is built; one that fits as bare entries but not with its
-// keys is refused part way.
+// An array announcing more members than the budget could hold is refused where it starts, before
+// any member is built: whether its bare entries pass the budget, or only its entries with their
+// index keys.
 TEST(ReadBudget, AnArrayTooLargeForItsMembersIsRefusedBeforeItIsFilled) {
-    struct Case {
-        std::uint64_t count;
-        bool filledPartWay;
-    };
-    for (const Case c : {Case{8'000'000, false}, Case{2'000'000, true}}) {
-        SCOPED_TRACE(c.count);
+    for (const std::uint64_t count : {8'000'000, 2'000'000}) {
+        SCOPED_TRACE(count);
         plistDict holder;
         plistcodec::ReadError error;
-        EXPECT_FALSE(plistcodec::readBinary(sharedEntries(c.count), holder, &error));
+        EXPECT_FALSE(plistcodec::readBinary(sharedEntries(count), holder, &error));
         EXPECT_EQ(error.fault, plistcodec::Fault::TooLarge);
-        const std::size_t built = holder.childCount() == 0 ? 0 : TreeAccess::entryCount(holder.childAt(0));
-        EXPECT_EQ(built > 0, c.filledPartWay);
-        EXPECT_LT(built, c.count);
-        if (!c.filledPartWay) {
-            EXPECT_EQ(holder.childCount(), 0u);
-            // The array's marker, then its count as an 8-byte integer.
-            EXPECT_EQ(error.offset, 8u + 1 + 9);
-        }
+        EXPECT_EQ(holder.childCount(), 0u);
+        // The array's marker, then its count as an 8-byte integer.
+        EXPECT_EQ(error.offset, 8u + 1 + 9);
     }
 }
 
@@ -177,4 +170,31 @@ TEST(ReadBudget, XmlOfEmptyContainersPastTheBudgetIsRefused) {
             EXPECT_EQ(doc.root->childAt(0).count(), static_cast<std::int32_t>(count));
         }
     }
+}
+
+// The budget covers the whole read: the input held whole, and for a conversion the text it
+// converts to. 400,000 entries sharing one string of 300 bytes make a tree that fits in the
+// budget of their 400 KB file, and an XML text of 128 MB that does not.
+TEST(ReadBudget, AConversionsTextIsPartOfItsRead) {
+    const auto sharingOneString = [](std::uint64_t count) {
+        return bplist({arrayOf(count) + std::string(count, '\x01'), "\x5F\x11\x01\x2C" + std::string(300, 'x')},
+                      {.offsetSize = 4});
+    };
+    const std::string file = sharingOneString(400'000);
+    plistDict holder;
+    plistcodec::ReadStats held;
+    ASSERT_TRUE(plistcodec::readBinary(file, holder, nullptr, &held));
+    EXPECT_GE(held.spent, file.size());
+    EXPECT_LE(held.spent + held.left, 8 * file.size() + (std::uint64_t{64} << 20));
+
+    plistConverter converter;
+    const platform::Outcome<std::string> xml = converter.convert(file, platform::PlistConverter::Form::Xml);
+    ASSERT_FALSE(xml.ok());
+    EXPECT_EQ(xml.failure().kind, platform::FailureKind::NotAPropertyList);
+    EXPECT_EQ(xml.failure().reason, "too large after expansion");
+    // Fewer of them convert.
+    const platform::Outcome<std::string> small =
+        converter.convert(sharingOneString(1000), platform::PlistConverter::Form::Xml);
+    ASSERT_TRUE(small.ok());
+    EXPECT_GT(small->size(), 1000u * 300u);
 }

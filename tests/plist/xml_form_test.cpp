@@ -65,14 +65,17 @@ TEST(XmlForm, KeysDifferingInCaseKeepTheirOwnContainers) {
     ASSERT_NE(root.firstChildNamed("A"), -1);
     EXPECT_EQ(root.childNameAt(static_cast<std::size_t>(root.firstChildNamed("A"))), "a");
 
-    // One key twice with a container each cannot be written apart.
+    // One key twice with a container each: the later is kept, in the place of the first, so the
+    // one key is written once.
     const std::string twice = testutil::kPlistOpening +
                               "<dict><key>a</key><dict><key>x</key><integer>1</integer></dict>"
                               "<key>a</key><dict><key>y</key><integer>2</integer></dict></dict></plist>\n";
     plistDict repeated;
-    ASSERT_TRUE(plistcodec::readBinary(binaryOf(twice), repeated));
-    LineWriter w;
-    EXPECT_FALSE(plistcodec::writeXml(repeated, w));
+    ASSERT_TRUE(plistcodec::readXml(twice, repeated));
+    EXPECT_NE(xmlOf(repeated).find("<dict>\n\t<key>a</key>\n\t<dict>\n\t\t<key>y</key>\n\t\t<integer>2</integer>\n"
+                                   "\t</dict>\n</dict>\n"),
+              std::string::npos)
+        << xmlOf(repeated);
 }
 
 TEST(XmlForm, CarriageReturnsAreWrittenAsReferencesAndReadBack) {
@@ -103,12 +106,13 @@ TEST(XmlForm, TextXmlCannotHoldIsNeverSavedToAFileInXml) {
     struct Case {
         const char* what;
         std::string text;
+        std::string shown;  // in the message, when it is in the key
     };
     const std::vector<Case> cases = {
-        {"a control character", std::string("bell\x07")},
-        {"a NUL", std::string("nul\0x", 5)},
-        {"U+FFFF", "\xEF\xBF\xBF"},
-        {"U+FFFE", "\xEF\xBF\xBE"},
+        {"a control character", std::string("bell\x07"), "bell\\x07"},
+        {"a NUL", std::string("nul\0x", 5), "nul\\x00x"},
+        {"U+FFFF", "\xEF\xBF\xBF", "\\uFFFF"},
+        {"U+FFFE", "\xEF\xBF\xBE", "\\uFFFE"},
     };
     testutil::TempDir dir;
     for (const Case& c : cases) {
@@ -118,11 +122,14 @@ TEST(XmlForm, TextXmlCannotHoldIsNeverSavedToAFileInXml) {
             testutil::writeFile(file, testutil::kPlistOpening + "<dict>\n</dict>\n</plist>\n");
             const std::string before = testutil::readFile(file);
             plist doc(file, testutil::messages());
+            doc.root->SetString("fine", "text");
             doc.root->SetString(inKey ? "k" + c.text : "k", inKey ? "v" : c.text);
             doc.Save();
             EXPECT_TRUE(doc.error);
-            EXPECT_EQ(doc.errorMessage,
-                      "Could not save " + file.string() + ": a text holds a character XML cannot hold");
+            // The message names the entry, with what XML cannot hold shown as an escape.
+            EXPECT_EQ(doc.errorMessage, "Could not save " + file.string() + ": " +
+                                            (inKey ? "the key k" + c.shown : std::string("the value of k")) +
+                                            " holds a character XML cannot hold");
             EXPECT_EQ(testutil::readFile(file), before);
         }
 
