@@ -131,6 +131,13 @@ std::string folderHeading(const model::Choices& choices) {
            model::kLanguageFolderSuffix + "）==\n";
 }
 
+// One line for the folders written whose renames could not be synced to the disk.
+std::string unsyncedLine(const std::vector<fs::path>& folders) {
+    std::string named;
+    for (const fs::path& folder : folders) named += (named.empty() ? "" : "、") + dialogtexts::quoted(folder);
+    return named + "は読み取りできないため、ディスクに同期できませんでした（書き込みは済んでいます）。\n";
+}
+
 struct Job {
     platform::Platform& platform;
     const TerminalStreams& streams;
@@ -143,7 +150,8 @@ struct Job {
 
     const std::vector<std::string>& innerFontName() const { return opening.typefaces().innerFontName; }
 
-    commands::Context context() { return commands::Context{platform, store, {}, !ownSettings}; }
+    // A user's own bundle is patched without a password: pkexec runs only for what is not theirs.
+    commands::Context context() { return commands::Context{platform, store, {}, !ownSettings, true}; }
 };
 
 ExitStatus preview(Job& job) {
@@ -184,6 +192,7 @@ ExitStatus apply(Job& job, int storedRow, const std::function<bool()>& stopReque
         commands::applyToFolders(context, {job.bundle, job.perFolder, job.innerFontName(), saved}, stopRequested);
     if (result.alert) job.platform.messages.show(*result.alert);
     if (!result.alert) write(job.streams.err, "適用しませんでした。何も書き込まれていません。\n");
+    if (!result.unsynced.empty()) write(job.streams.err, unsyncedLine(result.unsynced));
     if (result.applied) {
         write(job.streams.out, patchedFolders(job));
         return kDone;
@@ -201,25 +210,25 @@ std::string restoreStopped(const Job& job, std::size_t done) {
     return text + "\n戻していない言語環境（元のまま）：" + rest + "\n";
 }
 
+// Every folder asked about first, then one password for all of them; a stop before a folder leaves
+// it and those after it as they were.
 ExitStatus restore(Job& job, const std::function<bool()>& stopRequested) {
-    for (std::size_t i = 0; i < job.perFolder.size(); ++i) {
-        if (stopped(stopRequested)) {
-            write(job.streams.err, restoreStopped(job, i));
-            return kSignalled;
-        }
-        const model::Choices& choices = job.perFolder[i];
-        commands::Context context = job.context();
-        const commands::RestoreResult result =
-            commands::restore(context, {job.bundle, choices, job.innerFontName()}, job.opening.asShipped(choices));
-        if (result.alert) job.platform.messages.show(*result.alert);
-        if (!result.alert) write(job.streams.err, "戻しませんでした。何も変更されていません。\n");
-        if (!result.alert || !result.complete) {
-            if (!stopped(stopRequested)) return kFailed;
-            if (job.perFolder.size() > 1) write(job.streams.err, restoreStopped(job, i));
-            return kSignalled;
-        }
+    std::vector<model::Choices> afterwards;
+    for (const model::Choices& choices : job.perFolder) afterwards.push_back(job.opening.asShipped(choices));
+    commands::Context context = job.context();
+    const commands::FoldersRestoreResult result =
+        commands::restoreFolders(context, {job.bundle, job.perFolder, afterwards, job.innerFontName()}, stopRequested);
+    for (const platform::Alert& alert : result.alerts) job.platform.messages.show(alert);
+    if (result.stopped) {
+        write(job.streams.err, restoreStopped(job, result.done));
+        return kSignalled;
     }
-    return kDone;
+    if (result.alerts.empty()) write(job.streams.err, "戻しませんでした。何も変更されていません。\n");
+    if (result.complete) return kDone;
+    // A stop that ended a question or the password request.
+    if (!stopped(stopRequested)) return kFailed;
+    if (job.perFolder.size() > 1) write(job.streams.err, restoreStopped(job, result.done));
+    return kSignalled;
 }
 
 }  // namespace

@@ -62,6 +62,28 @@ auto guarded(Run run) -> decltype(run()) {
     }
 }
 
+patcher::PatchServices servicesOf(const Context& context) {
+    patcher::PatchServices services = patcher::patchServices(context.platform, context.whileWaiting);
+    services.handOverOnlyWhenNeeded = context.handOverOnlyWhenNeeded;
+    return services;
+}
+
+// A restore's dialog, with the settings saved as `afterwards` when it put everything back.
+platform::Alert restoreOutcome(Context& context, const patcher::RestoreReport& report, const std::string& language,
+                               const model::Choices& afterwards, RestoreResult& result) {
+    platform::Alert alert = dialogtexts::restoreAlert(report, language);
+    if (!report.complete()) return alert;
+    result.complete = true;
+    if (!context.saveSettings) return alert;
+    if (const platform::Outcome<> saved = context.settings.save(afterwards); !saved) {
+        alert.icon = platform::AlertIcon::Caution;
+        alert.explanation += "\n" + dialogtexts::settingsNotSaved(saved.failure());
+    } else {
+        result.saved = true;
+    }
+    return alert;
+}
+
 }  // namespace
 
 fs::path localizableStrings(const fs::path& bundle, const model::Choices& choices) {
@@ -76,8 +98,7 @@ ApplyResult apply(Context& context, const Request& request) {
         if (!strings) return refusal;
         if (!goesOnDespiteMissingLetters(context, request)) return std::nullopt;
         const platform::Outcome<> patched =
-            patcher::ApplyPatch(*strings, request.choices, request.innerFontName,
-                                patcher::patchServices(context.platform, context.whileWaiting));
+            patcher::ApplyPatch(*strings, request.choices, request.innerFontName, servicesOf(context));
         if (!patched) return dialogtexts::patchFailed(patched.failure());
         if (context.saveSettings) {
             const platform::Outcome<> saved = context.settings.save(request.choices);
@@ -105,8 +126,8 @@ FoldersApplyResult applyToFolders(Context& context, const FoldersRequest& reques
         for (const model::Choices& choices : request.perFolder)
             if (!goesOnDespiteMissingLetters(context, choices, request.innerFontName)) return std::nullopt;
         const patcher::FoldersPatched patched =
-            patcher::ApplyPatchToFolders(folders, request.innerFontName,
-                                         patcher::patchServices(context.platform, context.whileWaiting), stopRequested);
+            patcher::ApplyPatchToFolders(folders, request.innerFontName, servicesOf(context), stopRequested);
+        result.unsynced = patched.unsynced;
         std::vector<fs::path> all;
         for (const patcher::FolderPatch& folder : folders) all.push_back(folder.localizableStrings.parent_path());
         if (patched.stopped) return dialogtexts::patchStopped(patched.written, all);
@@ -146,20 +167,55 @@ RestoreResult restore(Context& context, const Request& request, const model::Cho
     }
     if (!context.platform.messages.ask(dialogtexts::restoreQuestion(language))) return result;
     result.alert = guarded([&] {
-        const patcher::RestoreReport report =
-            patcher::RestoreAsShipped(*strings, patcher::patchServices(context.platform, context.whileWaiting));
-        platform::Alert alert = dialogtexts::restoreAlert(report, language);
-        if (!report.complete()) return alert;
-        result.complete = true;
-        if (!context.saveSettings) return alert;
-        if (const platform::Outcome<> saved = context.settings.save(afterwards); !saved) {
-            alert.icon = platform::AlertIcon::Caution;
-            alert.explanation += "\n" + dialogtexts::settingsNotSaved(saved.failure());
-        } else {
-            result.saved = true;
-        }
-        return alert;
+        return restoreOutcome(context, patcher::RestoreAsShipped(*strings, servicesOf(context)), language, afterwards,
+                              result);
     });
+    return result;
+}
+
+FoldersRestoreResult restoreFolders(Context& context, const FoldersRestoreRequest& request,
+                                    const std::function<bool()>& stopRequested) {
+    FoldersRestoreResult result;
+    std::vector<fs::path> strings;
+    for (const model::Choices& choices : request.perFolder) {
+        const std::optional<fs::path> bundle = request.bundle;
+        const std::string& language = choices.languageText;
+        platform::Alert refusal;
+        const std::optional<fs::path> found = locate(
+            context, {bundle, choices, request.innerFontName},
+            [&](const fs::path&) { return dialogtexts::restoreNotFoundAlert(language); }, refusal);
+        if (!found) {
+            result.alerts = {refusal};
+            return result;
+        }
+        strings.push_back(*found);
+    }
+    for (const model::Choices& choices : request.perFolder)
+        if (!context.platform.messages.ask(dialogtexts::restoreQuestion(choices.languageText))) return result;
+    try {
+        const patcher::FoldersRestored restored =
+            patcher::RestoreFoldersAsShipped(strings, servicesOf(context), stopRequested);
+        result.stopped = restored.stopped;
+        // A password request that failed failed for every folder alike: one dialog says so.
+        if (!restored.reports.empty() && !restored.reports.front().permission) {
+            result.alerts.push_back(
+                dialogtexts::restoreAlert(restored.reports.front(), request.perFolder.front().languageText));
+            return result;
+        }
+        result.complete = true;
+        for (std::size_t i = 0; i < restored.reports.size(); ++i) {
+            RestoreResult one;
+            result.alerts.push_back(restoreOutcome(context, restored.reports[i], request.perFolder[i].languageText,
+                                                   request.afterwards.at(i), one));
+            result.complete = result.complete && one.complete;
+        }
+        result.done = restored.reports.size();
+    } catch (const std::exception& e) {
+        // Whatever escaped still ends in a dialog.
+        result.complete = false;
+        result.alerts.push_back(
+            dialogtexts::patchFailed(platform::failure(platform::FailureKind::Internal, {}, e.what())));
+    }
     return result;
 }
 

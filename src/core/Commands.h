@@ -25,6 +25,9 @@ struct Context {
     // The settings are saved after an apply or a restore that worked; false keeps the document
     // read only (a file of the user's own, given to the terminal's commands).
     bool saveSettings = true;
+    // The terminal's: the password is asked only when some folder or file is not the user's
+    // already. The window asks on every apply.
+    bool handOverOnlyWhenNeeded = false;
 };
 
 // What the window shows when a command starts.
@@ -62,6 +65,9 @@ struct FoldersApplyResult {
     // when the user did not go on.
     std::optional<platform::Alert> alert;
     bool applied = false;
+    // Language folders written whose renames could not be synced to the disk (the folder is not
+    // readable): written all the same.
+    std::vector<std::filesystem::path> unsynced;
 };
 // `stopRequested` is asked before each folder is written (Ctrl-C).
 FoldersApplyResult applyToFolders(Context& context, const FoldersRequest& request,
@@ -86,5 +92,27 @@ struct RestoreResult {
 // After a confirmation, puts the language folder's backups back and removes the nine iTunes
 // preferences; when all of that worked, saves `afterwards` as the settings.
 RestoreResult restore(Context& context, const Request& request, const model::Choices& afterwards);
+
+// The restore of several language folders of one bundle (the terminal's): every folder found
+// and asked about first, then one password for all of them, then each folder's dialog and, for
+// each folder put back whole, its `afterwards` saved, in order. `alerts` holds the dialog of the
+// folder that could not be found, or one dialog per folder; none when the user said no to a
+// question, and then nothing was changed.
+struct FoldersRestoreRequest {
+    const std::filesystem::path& bundle;
+    const std::vector<model::Choices>& perFolder;
+    const std::vector<model::Choices>& afterwards;  // for each folder, the choices as shipped
+    const std::vector<std::string>& innerFontName;
+};
+struct FoldersRestoreResult {
+    std::vector<platform::Alert> alerts;
+    bool complete = false;  // every folder reached was put back whole
+    // Asked to stop before a folder (`stopRequested` is asked before the password and before each
+    // folder after the first): the first `done` folders were put back, the others left as they were.
+    bool stopped = false;
+    std::size_t done = 0;
+};
+FoldersRestoreResult restoreFolders(Context& context, const FoldersRestoreRequest& request,
+                                    const std::function<bool()>& stopRequested = {});
 
 }  // namespace commands

@@ -131,8 +131,10 @@ std::unique_ptr<plist> SettingsStore::openDocument(const fs::path& file) const {
 
 void SettingsStore::open(const fs::path& file) {
     prefs = openDocument(file);
+    // Through a link the caller may follow, what counts is the file it names: one not made yet
+    // is a first run, and the save makes it through the link.
     std::error_code ec;
-    unreadable_ = prefs->error && fs::exists(fs::symlink_status(file, ec));
+    unreadable_ = prefs->error && fs::exists(fs::symlink_status(platform::replacementTarget(file, true), ec));
 }
 
 platform::Outcome<> SettingsStore::save(const model::Choices& choices) {

@@ -8,6 +8,7 @@
 #include "patcher/TextStyles.h"
 #include "patcher/WhileWaiting.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace fs = std::filesystem;
@@ -19,6 +20,19 @@ namespace {
 platform::Outcome<> writePreferences(const std::vector<PreferenceWrite>& writes, platform::PreferenceWriter& domain) {
     if (platform::Outcome<> kept = domain.keepBackup(); !kept) return kept;
     return domain.write(writes);
+}
+
+// The handover, unless the caller asks for it only where it would change something and it would
+// change nothing for any folder.
+platform::Outcome<> handOverIfNeeded(const std::vector<fs::path>& strings,
+                                     const std::vector<platform::Outcome<OpenedFolder>>& opened,
+                                     const PatchServices& services) {
+    if (services.handOverOnlyWhenNeeded && !services.asRoot &&
+        std::all_of(opened.begin(), opened.end(), [&](const platform::Outcome<OpenedFolder>& folder) {
+            return folder && nothingToHandOver(folder->folder(), services.user);
+        }))
+        return {};
+    return handFoldersOver(strings, services);
 }
 
 // Nothing is written, and no password asked, unless every step of every folder can be done.
@@ -43,10 +57,17 @@ FoldersPatched patch(const std::vector<FolderPatch>& folders, const std::vector<
         }
     }
     if (plans.empty()) return result;
+    // The preferences are written last, but proved writable first: a domain that could not be
+    // written would leave the bundle patched and the apply half done. Tried here, not in the
+    // plan: the preview shares the plan and makes no file, not even a trial one.
+    if (auto writable = services.preferences.canWrite(); !writable) {
+        result.outcome = writable;
+        return result;
+    }
     // Stopped while the plans were worked out: nobody needs asking for a password.
     result.stopped = stopRequested && stopRequested();
     if (result.stopped) return result;
-    if (auto granted = handFoldersOver(strings, services); !granted) {
+    if (auto granted = handOverIfNeeded(strings, opened, services); !granted) {
         // A password request ended by the stop is the stop, not a failure of its own.
         result.stopped = stopRequested && stopRequested();
         if (!result.stopped) result.outcome = granted;
@@ -62,6 +83,7 @@ FoldersPatched patch(const std::vector<FolderPatch>& folders, const std::vector<
             result.outcome = genres;
         if (!result.outcome) return result;
         result.written.push_back(opened[i]->path);
+        if (!platform::canSyncFolder(folder)) result.unsynced.push_back(opened[i]->path);
     }
     result.stopped = stopRequested && stopRequested();
     if (result.stopped) return result;

@@ -29,6 +29,9 @@ struct FoldersPatched {
     // The first failure; when it came after some folders were written, `written` names them.
     platform::Outcome<> outcome;
     std::vector<std::filesystem::path> written;  // the language folders written, in order
+    // Of those, the folders that could not be opened for the sync that makes their renames
+    // durable (searchable, not readable): written all the same.
+    std::vector<std::filesystem::path> unsynced;
     bool preferencesWritten = false;
     // Asked to stop: the folders before were written whole, the others not at all.
     bool stopped = false;

@@ -135,21 +135,21 @@ platform::Outcome<GenrePlan> planGenreStep(const platform::Folder& languageFolde
     const platform::Outcome<std::string> list =
         platform::readFile(genreList, model::readCap(model::ReadFile::GenreList));
     if (!list) return list.failure();
-    const platform::Outcome<mode_t> mode = fileMode(languageFolder, model::kLocalizableFile);
-    if (!mode) return mode.failure();
-    platform::Outcome<std::string> original =
-        platform::readFileIn(languageFolder, model::kLocalizableFile, model::readCap(model::ReadFile::Localizable));
+    // The owner and mode are those of what was read, never looked up by name again.
+    platform::Outcome<platform::ReadFile> original = platform::readOwnedFileIn(
+        languageFolder, model::kLocalizableFile, model::readCap(model::ReadFile::Localizable));
     if (!original) return original.failure();
     // Binary -> XML -> edited -> binary in memory, so that the file itself never holds the XML
     // form and a failed conversion leaves it untouched.
-    platform::Outcome<std::string> xml = xmlForm(*original, strings, converter);
+    platform::Outcome<std::string> xml = xmlForm(original->bytes, strings, converter);
     if (!xml) return xml.failure();
     platform::Outcome<std::string> patched = converted(replaceGenres(std::move(*xml), parseGenreList(*list)), strings,
                                                        converter, platform::PlistConverter::Form::Binary);
     if (!patched) return patched.failure();
     plan.action = GenrePlan::Action::Replace;
-    plan.original = std::move(*original);
-    plan.mode = *mode;
+    plan.original = std::move(original->bytes);
+    plan.mode = original->mode;
+    plan.owner = original->owner;
     plan.patched = std::move(*patched);
     return plan;
 }
@@ -170,11 +170,11 @@ platform::Outcome<> writeGenres(const platform::Folder& languageFolder, const Ge
     case GenrePlan::Action::PutBackBackup:
         return platform::Outcome<>(putBackupBack(languageFolder, model::kLocalizableBackup, model::kLocalizableFile));
     case GenrePlan::Action::Replace:
-        if (auto backedUp = backupOnce(languageFolder, model::kLocalizableBackup, model::kLocalizableFile,
-                                       plan.original, plan.mode);
+        if (auto backedUp = backupOnce(languageFolder, model::kLocalizableBackup, plan.original, plan.mode, plan.owner);
             !backedUp)
             return backedUp;
-        return platform::replaceFileIn(languageFolder, model::kLocalizableFile, plan.patched);
+        return platform::replaceFileIn(languageFolder, model::kLocalizableFile, plan.patched,
+                                       {.mode = plan.mode, .owner = plan.owner});
     }
     return platform::failure(platform::FailureKind::Internal, languageFolder.path / model::kLocalizableFile);
 }

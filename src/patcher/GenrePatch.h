@@ -51,6 +51,8 @@ struct GenrePlan {
     std::string original;  // Replace: the file as it is now, for the backup made once
     mode_t mode = 0644;    // Replace: the file's permission bits, kept by its backup
     std::string patched;   // Replace: the binary file the step writes
+    // Replace: the file's owner and group as read, kept by its backup and its replacement.
+    platform::FileOwner owner{};
 };
 
 // Reads "Localizable.strings" in the language folder and, for localize false, the genre list, and

@@ -55,10 +55,10 @@ bool somethingAt(const platform::Folder& folder, std::string_view name) {
 
 bool somethingAt(const fs::path& path) { return somethingAt(here(), path.native()); }
 
-platform::Outcome<> backupOnce(const platform::Folder& folder, std::string_view backup, std::string_view of,
-                               std::string_view original, mode_t mode) {
+platform::Outcome<> backupOnce(const platform::Folder& folder, std::string_view backup, std::string_view original,
+                               mode_t mode, platform::FileOwner owner) {
     if (somethingAt(folder, backup)) return {};
-    return platform::replaceFileIn(folder, backup, original, {.mode = mode, .ownerOf = of});
+    return platform::replaceFileIn(folder, backup, original, {.mode = mode, .owner = owner});
 }
 
 platform::Outcome<> backupOnce(const fs::path& backup, std::string_view original, mode_t mode) {
@@ -69,6 +69,8 @@ platform::Outcome<> backupOnce(const fs::path& backup, std::string_view original
 platform::Outcome<PutBack> putBackupBack(const platform::Folder& folder, std::string_view backup,
                                          std::string_view file) {
     if (!somethingAt(folder, backup)) return PutBack::NoBackup;
+    const platform::ActingAsFolderOwner acting(folder);
+    if (!acting.taken()) return acting.taken().failure();
     if (::renameat(folder.fd, std::string(backup).c_str(), folder.fd, std::string(file).c_str()) != 0) {
         const int error = errno;
         return platform::systemFailure(FailureKind::WriteFailed, folder.path / file, error);

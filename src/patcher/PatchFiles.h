@@ -40,14 +40,15 @@ bool somethingAt(const platform::Folder& folder, std::string_view name);
 // Writes `original` as the backup, with the original's permission bits `mode`, unless one
 // exists. The backup appears whole or not at all, as it is kept for good once it is there.
 platform::Outcome<> backupOnce(const std::filesystem::path& backup, std::string_view original, mode_t mode);
-// In a folder, the backup of the file `of` also takes its owner and group.
-platform::Outcome<> backupOnce(const platform::Folder& folder, std::string_view backup, std::string_view of,
-                               std::string_view original, mode_t mode);
+// In a folder, the backup takes the owner and group of the original as it was read.
+platform::Outcome<> backupOnce(const platform::Folder& folder, std::string_view backup, std::string_view original,
+                               mode_t mode, platform::FileOwner owner);
 
 enum class PutBack { Done, NoBackup };
 
 // Renames `backup` over `file` in `folder`: one rename, so `file` is either as it was or the
-// backup, and the backup is gone. NoBackup, and nothing touched, when there is none.
+// backup, and the backup is gone. NoBackup, and nothing touched, when there is none. Root renames
+// in another user's folder as that user.
 platform::Outcome<PutBack> putBackupBack(const platform::Folder& folder, std::string_view backup,
                                          std::string_view file);
 

@@ -22,6 +22,10 @@ struct PatchServices {
     // Called while the patch waits (for the password, for the helper): the caller keeps its
     // window painted and serves no input.
     std::function<void()> whileWaiting;
+    // The terminal's: the helper runs only when some folder or file is not the user's already
+    // (see nothingToHandOver), so a user patches a bundle of their own without any password. The
+    // window asks on every apply.
+    bool handOverOnlyWhenNeeded = false;
 };
 
 // Only what reads: the preview has no launcher and no helper to run.

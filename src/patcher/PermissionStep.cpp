@@ -6,7 +6,9 @@
 #include "privileged/AuthorizationShell.h"
 #include "privileged/GrantProtocol.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -119,6 +121,17 @@ platform::Outcome<> handedOver(const fs::path& folder, uid_t user) {
 }
 
 }  // namespace
+
+bool nothingToHandOver(const platform::Folder& folder, uid_t user) {
+    struct stat st {};
+    if (::fstat(folder.fd, &st) != 0 || st.st_uid != user || ::faccessat(folder.fd, ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    for (const char* name : {model::kTextStylesFile, model::kLocalizableFile}) {
+        const platform::Outcome<platform::UniqueFd> file = platform::openFileIn(folder.fd, name, folder.path / name);
+        if (!file || ::fstat(file->get(), &st) != 0 || st.st_uid != user) return false;
+    }
+    return true;
+}
 
 platform::Outcome<> handFoldersOver(const fs::path& localizableStrings, const PatchServices& services) {
     return handFoldersOver(std::vector<fs::path>{localizableStrings}, services);

@@ -3,12 +3,19 @@
 #pragma once
 
 #include "patcher/PatchServices.h"
+#include "platform/AtomicFile.h"
 #include "platform/Outcome.h"
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <vector>
 
 namespace patcher {
+
+// Whether the handover would change nothing: the open language folder, which `user` may write,
+// and its two files, as descriptors opened on them show them, already belong to `user`.
+bool nothingToHandOver(const platform::Folder& folder, uid_t user);
 
 // Runs the helper with administrator rights on the folder of `localizableStrings` (an absolute
 // path), reads its result lines and its exit status, then confirms that the folder and its two

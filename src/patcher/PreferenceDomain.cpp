@@ -159,7 +159,8 @@ Outcome<> PreferenceDomain::keepBackup() {
     const fs::path target = file();
     const fs::path kept = backup();
     if (somethingAt(kept)) return {};
-    const Outcome<mode_t> mode = fileMode(target);
+    // Through a link, the file it names: a link to a file not made yet is no domain yet.
+    const Outcome<mode_t> mode = fileMode(platform::replacementTarget(target, kThroughLink.throughLink));
     if (!mode && mode.failure().kind == FailureKind::NotFound) {
         std::string empty;
         if (!plistcodec::writeBinary(emptyDomain()->holder, empty))
@@ -170,6 +171,22 @@ Outcome<> PreferenceDomain::keepBackup() {
     const Outcome<std::string> bytes = platform::readFile(target, model::readCap(model::ReadFile::PreferenceDomain));
     if (!bytes) return bytes.failure();
     return backupOnce(kept, *bytes, mode ? *mode : 0600);
+}
+
+Outcome<> PreferenceDomain::canWrite() {
+    const fs::path target = file();
+    if (target.parent_path().empty()) return platform::failure(FailureKind::NotFound, target);
+    std::error_code ec;
+    if (!fs::exists(target.parent_path(), ec)) {
+        fs::path above = target.parent_path();
+        while (above.has_relative_path() && !fs::exists(above, ec)) above = above.parent_path();
+        if (::access(above.c_str(), W_OK | X_OK) != 0)
+            return platform::systemFailure(FailureKind::WriteFailed, target.parent_path(), errno);
+        return {};
+    }
+    if (Outcome<> file = platform::canReplace(target, kThroughLink); !file) return file;
+    if (somethingAt(backup())) return {};
+    return platform::canReplace(backup());
 }
 
 Outcome<int> PreferenceDomain::restoreBackup(const std::vector<std::string>& keys) {

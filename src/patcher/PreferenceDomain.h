@@ -29,6 +29,9 @@ public:
     platform::Outcome<> keepBackup() override;
     // A domain that is no property list is left as it is.
     platform::Outcome<int> restoreBackup(const std::vector<std::string>& keys) override;
+    // The file (through its link) and, when there is none yet, the backup: each tried. A folder
+    // that is not there yet is made by the write: the nearest folder above it is tried instead.
+    platform::Outcome<> canWrite() override;
 
     std::filesystem::path file() const;
     std::filesystem::path backup() const;

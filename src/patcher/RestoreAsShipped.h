@@ -5,6 +5,8 @@
 #include "patcher/PatchServices.h"
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 namespace patcher {
 
@@ -31,5 +33,17 @@ struct RestoreReport {
 // permission step of the patch) only when there is a backup to put back. Each file is renamed
 // in one step, so each is either as it was or as shipped, whatever fails.
 RestoreReport RestoreAsShipped(const std::filesystem::path& localizableStrings, const PatchServices& services);
+
+// The restore of several language folders as one: one run of the helper (one password) for all
+// the folders that have a backup to put back, then each folder as RestoreAsShipped does it, in
+// order. A cancelled or refused password request changes nothing anywhere and is every folder's
+// `permission`. `stopRequested` is asked before the password and before each folder after the
+// first: when it says yes, nothing more is changed.
+struct FoldersRestored {
+    std::vector<RestoreReport> reports;  // one per folder reached, in the order given
+    bool stopped = false;                // the folders past `reports` were left as they were
+};
+FoldersRestored RestoreFoldersAsShipped(const std::vector<std::filesystem::path>& localizableStrings,
+                                        const PatchServices& services, const std::function<bool()>& stopRequested = {});
 
 }  // namespace patcher

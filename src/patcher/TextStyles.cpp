@@ -208,24 +208,23 @@ std::string replaceFont(std::string_view text, std::string_view stylePattern, in
 
 platform::Outcome<StylesPlan> planTextStyles(const platform::Folder& languageFolder, const model::Choices& choices,
                                              const std::vector<std::string>& innerFontName) {
-    const platform::Outcome<mode_t> mode = fileMode(languageFolder, model::kTextStylesFile);
-    if (!mode) return mode.failure();
-    platform::Outcome<std::string> original =
-        platform::readFileIn(languageFolder, model::kTextStylesFile, model::readCap(model::ReadFile::TextStyles));
+    // The owner and mode are those of what was read, never looked up by name again.
+    platform::Outcome<platform::ReadFile> original =
+        platform::readOwnedFileIn(languageFolder, model::kTextStylesFile, model::readCap(model::ReadFile::TextStyles));
     if (!original) return original.failure();
-    if (!isPropertyList(*original))
+    if (!isPropertyList(original->bytes))
         return platform::failure(platform::FailureKind::NotAPropertyList, languageFolder.path / model::kTextStylesFile);
-    platform::Outcome<std::string> after = textStylesAfter(*original, choices, innerFontName);
+    platform::Outcome<std::string> after = textStylesAfter(original->bytes, choices, innerFontName);
     if (!after) return after.failure();
-    return StylesPlan{std::move(*original), *mode, std::move(*after)};
+    return StylesPlan{std::move(original->bytes), original->mode, std::move(*after), original->owner};
 }
 
 platform::Outcome<> writeTextStyles(const platform::Folder& languageFolder, const StylesPlan& plan) {
-    if (auto backedUp =
-            backupOnce(languageFolder, model::kTextStylesBackup, model::kTextStylesFile, plan.original, plan.mode);
+    if (auto backedUp = backupOnce(languageFolder, model::kTextStylesBackup, plan.original, plan.mode, plan.owner);
         !backedUp)
         return backedUp;
-    return platform::replaceFileIn(languageFolder, model::kTextStylesFile, plan.after);
+    return platform::replaceFileIn(languageFolder, model::kTextStylesFile, plan.after,
+                                   {.mode = plan.mode, .owner = plan.owner});
 }
 
 platform::Outcome<> rewriteTextStyles(const std::filesystem::path& languageFolder, const model::Choices& choices,

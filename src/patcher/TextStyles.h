@@ -79,11 +79,12 @@ platform::Outcome<std::string> textStylesAfter(std::string_view text, const mode
                                                const std::vector<std::string>& innerFontName);
 
 // What the text-style step writes, worked out without writing: the file as it is (for the backup
-// made once, with its permission bits) and as it will be.
+// made once, with its permission bits and owner as read) and as it will be.
 struct StylesPlan {
     std::string original;
     mode_t mode = 0644;
     std::string after;
+    platform::FileOwner owner{};
 };
 platform::Outcome<StylesPlan> planTextStyles(const platform::Folder& languageFolder, const model::Choices& choices,
                                              const std::vector<std::string>& innerFontName);

@@ -3,6 +3,7 @@
 #include "platform/Allocator.h"
 
 #include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,13 +91,15 @@ Outcome<std::string> readOpenWhole(int fd, const fs::path& item, std::size_t lim
     return out;
 }
 
-// The rest of an open file, at most `limit` bytes; closes it.
-Outcome<std::string> readOpen(int fd, const fs::path& item, std::size_t limit) {
+// The rest of an open file, at most `limit` bytes; closes it. What fstat said of it goes to
+// `seen` when asked for.
+Outcome<std::string> readOpen(int fd, const fs::path& item, std::size_t limit, struct stat* seen = nullptr) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return failure(FailureKind::NotARegularItem, item);
     }
+    if (seen) *seen = st;
     if (static_cast<std::uint64_t>(st.st_size) > limit) {
         ::close(fd);
         return tooLarge(item, limit);
@@ -122,31 +125,44 @@ constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 // "." + what it is made beside + the tag; the random letters follow.
 std::string temporaryStem(std::string_view beside) { return "." + std::string(beside) + std::string(kTemporaryTag); }
 
-// Makes a rename in `folder` durable. The folder may have been opened O_PATH, which fsync does
-// not take: it is opened again, for reading, through that descriptor. A file system that cannot
-// sync folders says EINVAL, and that is all it can do; any other failure leaves `item` in place
-// but perhaps not after a crash, which the user is told.
+// The folder opened again, for reading, through its descriptor (which may be O_PATH, which
+// fsync does not take).
+UniqueFd reopenForSync(const Folder& folder) {
+    return UniqueFd(::openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+// Makes a rename in `folder` durable. A folder that cannot be opened for reading (searchable
+// only) cannot be synced at all: the rename is done, and whoever wrote it says so. A file system
+// that cannot sync folders says EINVAL, and that is all it can do; any other failure of the sync
+// leaves `item` in place but perhaps not after a crash, which the user is told.
 Outcome<> syncFolder(const Folder& folder, const fs::path& item) {
-    const UniqueFd syncable(::openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!syncable || (::fsync(syncable.get()) != 0 && errno != EINVAL))
-        return systemFailure(FailureKind::WriteFailed, item, errno);
+    const UniqueFd syncable = reopenForSync(folder);
+    if (!syncable) return {};
+    if (::fsync(syncable.get()) != 0 && errno != EINVAL) return systemFailure(FailureKind::WriteFailed, item, errno);
     return {};
 }
+
+// Only the permission bits: set-user-id, set-group-id and sticky bits root never writes.
+mode_t writableMode(mode_t mode) { return ::geteuid() == 0 ? mode & 0777 : mode & 07777; }
 
 Outcome<> replaceIn(const Folder& folder, std::string_view name, const ContentWriter& writeContent,
                     const ReplaceOptions& options) {
     const fs::path item = folder.path / name;
     if (name.empty() || name.find('/') != std::string_view::npos) return failure(FailureKind::NotARegularItem, item);
+    // Before anything is created: the temporary file, the rename and its removal on failure are
+    // all the folder owner's when root writes in another user's folder.
+    const ActingAsFolderOwner acting(folder);
+    if (!acting.taken()) return acting.taken();
     const std::string target(name);
     struct stat old {};
     const bool hasOld = ::fstatat(folder.fd, target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
     std::optional<mode_t> mode = options.mode;
     if (!mode && hasOld) mode = old.st_mode & 07777;
-    struct stat owner = old;
-    const bool hasOwner =
-        hasOld || (!options.ownerOf.empty() &&
-                   ::fstatat(folder.fd, std::string(options.ownerOf).c_str(), &owner, AT_SYMLINK_NOFOLLOW) == 0 &&
-                   S_ISREG(owner.st_mode));
+    if (mode) mode = writableMode(*mode);
+    std::optional<FileOwner> owner = options.owner;
+    if (!owner && hasOld) owner = FileOwner{old.st_uid, old.st_gid};
+    // As the folder's owner root can give no file away: the new file is the owner's.
+    if (acting.asUser()) owner.reset();
 
     // Without a mode to keep, the kernel gives a new file what the umask leaves of 0666.
     TemporaryFile temp(folder, name, mode ? 0600 : 0666);
@@ -161,8 +177,8 @@ Outcome<> replaceIn(const Folder& folder, std::string_view name, const ContentWr
     if (::fsync(fd) != 0) return failed();
     // Before the mode, which a change of owner may clear bits of. Root keeps every owner; a user
     // can keep only a group of theirs, and the content matters more.
-    if (hasOwner && (owner.st_uid != ::geteuid() || owner.st_gid != ::getegid()) &&
-        ::fchown(fd, owner.st_uid, owner.st_gid) != 0 && ::geteuid() == 0)
+    if (owner && (owner->uid != ::geteuid() || owner->gid != ::getegid()) &&
+        ::fchown(fd, owner->uid, owner->gid) != 0 && ::geteuid() == 0)
         return failed();
     if (mode && ::fchmod(fd, *mode) != 0) return failed();
     if (!temp.close()) return failed();
@@ -205,6 +221,46 @@ Outcome<std::string> readFileIn(const Folder& folder, std::string_view name, std
     const int fd = ::openat(folder.fd, std::string(name).c_str(), kReadFlags | O_NOFOLLOW);
     if (fd < 0) return openFailure(item, errno);
     return readOpen(fd, item, limit);
+}
+
+Outcome<ReadFile> readOwnedFileIn(const Folder& folder, std::string_view name, std::size_t limit) {
+    const fs::path item = folder.path / name;
+    const int fd = ::openat(folder.fd, std::string(name).c_str(), kReadFlags | O_NOFOLLOW);
+    if (fd < 0) return openFailure(item, errno);
+    struct stat st {};
+    Outcome<std::string> bytes = readOpen(fd, item, limit, &st);
+    if (!bytes) return bytes.failure();
+    if (::geteuid() == 0 && st.st_nlink != 1) return systemFailure(FailureKind::NotARegularItem, item, EMLINK);
+    return ReadFile{std::move(*bytes), FileOwner{st.st_uid, st.st_gid}, static_cast<mode_t>(st.st_mode & 07777)};
+}
+
+ActingAsFolderOwner::ActingAsFolderOwner(const Folder& folder) {
+    if (::geteuid() != 0) return;
+    struct stat st {};
+    if (::fstat(folder.fd, &st) != 0) {
+        taken_ = systemFailure(FailureKind::WriteFailed, folder.path, errno);
+        return;
+    }
+    if (st.st_uid == 0) return;
+    // setfsuid reports no failure; asking again (with an id it refuses) says which one holds.
+    ::setfsgid(st.st_gid);
+    ::setfsuid(st.st_uid);
+    switched_ = true;
+    if (::setfsuid(static_cast<uid_t>(-1)) != static_cast<int>(st.st_uid) ||
+        ::setfsgid(static_cast<gid_t>(-1)) != static_cast<int>(st.st_gid))
+        taken_ = failure(FailureKind::WriteFailed, folder.path, "could not act as the folder's owner");
+}
+
+ActingAsFolderOwner::~ActingAsFolderOwner() {
+    if (!switched_) return;
+    ::setfsuid(0);
+    ::setfsgid(::getegid());
+}
+
+bool canSyncFolder(const Folder& folder) {
+    if (::geteuid() != 0) return static_cast<bool>(reopenForSync(folder));
+    const ActingAsFolderOwner acting(folder);
+    return acting.taken() && static_cast<bool>(reopenForSync(folder));
 }
 
 TemporaryFile::TemporaryFile(const fs::path& beside, mode_t mode) {
@@ -282,8 +338,16 @@ Outcome<> canReplace(const fs::path& file, const ReplaceOptions& options) {
     const OpenFolder open(target);
     const Outcome<Folder> folder = open.folder(target);
     if (!folder) return folder.failure();
-    if (::faccessat(folder->fd, ".", W_OK | X_OK, AT_EACCESS) != 0)
-        return systemFailure(FailureKind::WriteFailed, target, errno);
+    {
+        const TemporaryFile trial(*folder, target.filename().native());
+        if (!trial.created()) return systemFailure(FailureKind::WriteFailed, target, trial.created().failure().error);
+    }
+    // Replaced, another user's file would be taken from them (and in a sticky folder the rename
+    // over it is refused): a user replaces only files of their own. Root keeps any owner.
+    struct stat old {};
+    if (::geteuid() != 0 && ::fstatat(folder->fd, target.filename().c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+        old.st_uid != ::geteuid())
+        return systemFailure(FailureKind::WriteFailed, target, EPERM);
     return {};
 }
 

@@ -40,16 +40,37 @@ struct Folder {
 Outcome<std::string> readFile(const std::filesystem::path& file, std::size_t limit);
 Outcome<std::string> readFileIn(const Folder& folder, std::string_view name, std::size_t limit);
 
+// Who a file belongs to, as fstat gave it on the descriptor it was read from.
+struct FileOwner {
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+// A file read whole, with the owner and the permission bits of what was read: what its backup
+// and its replacement take, so that no name looked up again later decides them.
+struct ReadFile {
+    std::string bytes;
+    FileOwner owner;
+    mode_t mode = 0;
+};
+
+// readFileIn with the owner and mode of what was read. As root a file with a second name is
+// refused (NotARegularItem, EMLINK), as the helper refuses it: through it root would read, and
+// copy, a file of some other folder.
+Outcome<ReadFile> readOwnedFileIn(const Folder& folder, std::string_view name, std::size_t limit);
+
 struct ReplaceOptions {
     // The new file's permission bits; by default the old file's, or for a new file what the
-    // umask leaves of 0666.
+    // umask leaves of 0666. Root never writes a set-user-id, set-group-id or sticky bit.
     std::optional<mode_t> mode{};
     // By path: a link in place of the file is followed and its target replaced, so the link
     // stays a link. Otherwise the link itself is replaced by the new file.
     bool throughLink = false;
-    // In a folder: a new file takes the owner and group of this file beside it (a backup those
-    // of its original), as a replaced one keeps its own.
-    std::string_view ownerOf{};
+    // The new file's owner and group (those of the file it was read from); by default a
+    // replaced file keeps its own. Root keeps any; a user only a group of theirs. In a folder
+    // another user owns, root writes as that user and the new file is theirs (see
+    // ActingAsFolderOwner).
+    std::optional<FileOwner> owner{};
 };
 
 using ContentWriter = std::function<bool(int fd)>;
@@ -69,13 +90,39 @@ bool mayFollow(const std::filesystem::path& file);
 // it names (for root, only a link of root's own), otherwise `file` itself.
 std::filesystem::path replacementTarget(const std::filesystem::path& file, bool throughLink);
 
-// Whether replaceFile(file, ..., options) could write at all: the folder it would write in (the
-// link's target's, through a link) is there and this process may create files in it. WriteFailed
-// naming the file it would write otherwise.
+// Whether replaceFile(file, ..., options) could write, proved by a trial: in the folder it would
+// write in (the link's target's, through a link) a temporary file is made and removed again.
+// A file there that is another user's is not ours to replace, nor is, in a sticky folder, one
+// whose rename the folder would refuse. WriteFailed naming the file it would write otherwise.
 Outcome<> canReplace(const std::filesystem::path& file, const ReplaceOptions& options = {});
 
 Outcome<> replaceFileIn(const Folder& folder, std::string_view name, std::string_view bytes,
                         const ReplaceOptions& options = {});
+
+// Root, in a folder another user owns, acts there as that user: while this lives, the thread's
+// file-system user and group are the folder's owner and group, so whatever that user swaps or
+// links in meanwhile, root's creations, renames and backups there can do no more than the user
+// could. For anyone else, and in root's own folders, it changes nothing. Not for another thread.
+class ActingAsFolderOwner {
+public:
+    explicit ActingAsFolderOwner(const Folder& folder);
+    ~ActingAsFolderOwner();
+    ActingAsFolderOwner(const ActingAsFolderOwner&) = delete;
+    ActingAsFolderOwner& operator=(const ActingAsFolderOwner&) = delete;
+
+    // Why root could not take the user's part (nothing may be written then); success otherwise.
+    const Outcome<>& taken() const { return taken_; }
+    // Root writes as another user now.
+    bool asUser() const { return switched_; }
+
+private:
+    bool switched_ = false;
+    Outcome<> taken_;
+};
+
+// Whether `folder` can be opened for the sync that makes a rename in it durable: a folder its
+// writer may search but not read (mode 0311) cannot, and its renames are done without one.
+bool canSyncFolder(const Folder& folder);
 
 // A file that only lives for one step: created exclusively beside `beside`, under the name every
 // temporary file of the program has (see isLeftover), and removed when this goes out of scope.

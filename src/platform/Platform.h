@@ -236,6 +236,10 @@ public:
     // domain, every other key kept; without a backup, the keys removed. The backup stays, so a
     // second restore changes nothing and a later patch keeps it. How many keys changed.
     virtual Outcome<int> restoreBackup(const std::vector<std::string>& keys) = 0;
+    // Whether write and keepBackup could write the domain and its backup now, proved without
+    // writing either: a trial file made and removed beside each. The failure names what could
+    // not be written.
+    virtual Outcome<> canWrite() = 0;
 };
 
 // Every outside effect the program has, in one place, fixed at start-up: main() wires the real

@@ -56,6 +56,8 @@ std::optional<uid_t> handoverUser(const char* pkexecUid, uid_t realUser) {
     const std::string_view text(pkexecUid);
     // Digits only: from_chars would stop quietly at "12abc" and take "-1" for a number.
     if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    // pkexec writes the id as a plain number: "01002" is somebody else's spelling.
+    if (text.size() > 1 && text.front() == '0') return std::nullopt;
     uid_t uid = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), uid);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;

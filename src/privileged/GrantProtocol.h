@@ -71,7 +71,8 @@ bool isLanguageFolderPath(std::string_view path);
 
 // Who gets the items: the user pkexec names in PKEXEC_UID. Nothing unless pkexec started the
 // helper (`realUser`, the real user id, is 0 and PKEXEC_UID is set), nor for a PKEXEC_UID that
-// is not a plain decimal user id (or is (uid_t)-1, which fchown would take as "leave the owner").
+// is not a plain decimal user id (digits only, no leading zero) or is (uid_t)-1, which fchown
+// would take as "leave the owner".
 std::optional<uid_t> handoverUser(const char* pkexecUid, uid_t realUser);
 
 // "<item> ok\n", or "<item> <NAME> <number> <words>\n" for an errno value.

@@ -9,6 +9,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 using namespace windowrig;
 using namespace terminalrig;
 using testutil::readFile;
@@ -50,6 +55,16 @@ cli::Invocation invocation(cli::Command command, std::vector<std::string> langua
     return in;
 }
 
+// The user (the tests run as root: root) owns the sample bundle; with one file of each language
+// folder someone else's, the terminal's apply and restore must run the helper, as for a bundle
+// the system installed.
+void notTheUsersYet(Rig& rig) {
+    for (const auto& folder : fs::directory_iterator(rig.japanese().parent_path()))
+        if (folder.path().extension() == ".lproj" &&
+            ::chown((folder.path() / "TextStyles.plist").c_str(), 4242, 4242) != 0)
+            qFatal("cannot give %s away", folder.path().c_str());
+}
+
 // Faces without Japanese letters: "Sample Sans" (the stand-in for the Mac's regular face) has
 // Latin letters only.
 void latinOnly(Rig& rig) {
@@ -87,6 +102,7 @@ private Q_SLOTS:
             window.w().ApplyButton()->click();
             QVERIFY2(window.f.messages.shown.size() == 1, c.what);
 
+            notTheUsersYet(terminal);
             TerminalRun run(terminal, invocation(cli::Command::Apply, c.languages), false);
             QVERIFY2(run.status == cli::kDone, (std::string(c.what) + ": " + run.err).c_str());
             // The window's success text, then the folder patched and when iTunes shows it.
@@ -141,6 +157,7 @@ private Q_SLOTS:
         for (const Case& c : cases) {
             Rig rig;
             latinOnly(rig);
+            notTheUsersYet(rig);
             const auto before = filesUnder(rig.bundle);
             TerminalRun run(rig, invocation(cli::Command::Apply, {"Japanese"}, c.yes), c.interactive, c.typed);
             QVERIFY2(run.status == (c.applied ? cli::kDone : cli::kFailed),
@@ -266,6 +283,7 @@ private Q_SLOTS:
         Rig single, several;
         single.writeSettings(kStored);
         several.writeSettings(kStored);
+        notTheUsersYet(several);
         TerminalRun one(single, invocation(cli::Command::Apply), false);
         QCOMPARE(one.status, cli::kDone);
 
@@ -389,6 +407,88 @@ private Q_SLOTS:
             QVERIFY2(run.out.find("表示フォント：バックアップから戻しました。") != std::string::npos, run.out.c_str());
             QVERIFY2(!fs::exists(rig.japanese() / "backup_TextStyles1101.plist"), c.what);
         }
+    }
+
+    // A bundle whose language folders and files are the user's already (their own copy, or one
+    // handed over by an earlier apply): the terminal writes it without pkexec, so no agent is
+    // needed; the window still asks on every apply. A folder that is not theirs is handed over.
+    void theUsersOwnBundleNeedsNoPassword() {
+        Rig own;
+        TerminalRun applied(own, invocation(cli::Command::Apply, {"Japanese"}), false);
+        QVERIFY2(applied.status == cli::kDone, applied.err.c_str());
+        QVERIFY(own.f.launcher.calls.empty());
+        QVERIFY(fs::exists(own.japanese() / "backup_TextStyles1101.plist"));
+        TerminalRun restored(own, invocation(cli::Command::Restore, {"Japanese"}, true), false);
+        QVERIFY2(restored.status == cli::kDone, restored.err.c_str());
+        QVERIFY(own.f.launcher.calls.empty());
+        QVERIFY(!fs::exists(own.japanese() / "backup_TextStyles1101.plist"));
+
+        Rig window;
+        window.open();
+        window.w().ApplyButton()->click();
+        QCOMPARE(window.f.launcher.calls.size(), 1u);
+
+        Rig other;
+        notTheUsersYet(other);
+        TerminalRun handed(other, invocation(cli::Command::Apply, {"Japanese"}), false);
+        QVERIFY2(handed.status == cli::kDone, handed.err.c_str());
+        QCOMPARE(other.f.launcher.calls.size(), 1u);
+    }
+
+    // The restore of every folder: each asked about first, then one run of the helper (one
+    // password) for all the folders with a backup, each folder's outcome told.
+    void restoreOfSeveralFoldersAsksOnce() {
+        Rig rig;
+        notTheUsersYet(rig);
+        cli::Invocation all = invocation(cli::Command::Apply);
+        all.allLanguages = true;
+        TerminalRun applied(rig, all, false);
+        QVERIFY2(applied.status == cli::kDone, applied.err.c_str());
+        QCOMPARE(rig.f.launcher.calls.size(), 1u);
+        notTheUsersYet(rig);  // as a system's bundle whose owner the handover was undone on
+
+        cli::Invocation restore = invocation(cli::Command::Restore, {}, true);
+        restore.allLanguages = true;
+        TerminalRun run(rig, restore, false);
+        QVERIFY2(run.status == cli::kDone, run.err.c_str());
+        QCOMPARE(rig.f.launcher.calls.size(), 2u);
+        QCOMPARE(rig.f.launcher.calls[1].args.size(), 2u);
+        const fs::path english = rig.japanese().parent_path() / "English.lproj";
+        for (const fs::path& folder : {rig.japanese(), english}) {
+            QVERIFY2(!fs::exists(folder / "backup_TextStyles1101.plist"), folder.c_str());
+            QVERIFY2(!fs::exists(folder / "backup_Localizable1101.strings"), folder.c_str());
+        }
+        QVERIFY2(run.out.find("日本語") != std::string::npos && run.out.find("英語") != std::string::npos,
+                 run.out.c_str());
+
+        // Said no to one question: nothing asked of pkexec, nothing changed.
+        Rig again;
+        TerminalRun appliedAgain(again, all, false);
+        QVERIFY2(appliedAgain.status == cli::kDone, appliedAgain.err.c_str());
+        const auto before = testutil::treeState({again.bundle});
+        cli::Invocation asked = invocation(cli::Command::Restore);
+        asked.allLanguages = true;
+        TerminalRun no(again, asked, true, "y\nn\n");
+        QCOMPARE(no.status, cli::kFailed);
+        QVERIFY(testutil::treeState({again.bundle}) == before);
+        QVERIFY2(no.err.find("何も変更されていません") != std::string::npos, no.err.c_str());
+    }
+
+    // As root in a language folder that is another user's and that they may search but not read:
+    // the files are written (as that user) though the folder cannot be synced, and the terminal
+    // says so in one line.
+    void aFolderThatCannotBeSyncedIsStillWritten() {
+        Rig rig;
+        rig.f.launcher.elevated = true;
+        QCOMPARE(::chown(rig.japanese().c_str(), 4242, 4242), 0);
+        QCOMPARE(::chmod(rig.japanese().c_str(), 0311), 0);
+        TerminalRun run(rig, invocation(cli::Command::Apply, {"Japanese"}), false);
+        ::chmod(rig.japanese().c_str(), 0755);
+        QVERIFY2(run.status == cli::kDone, run.err.c_str());
+        QVERIFY(fs::exists(rig.japanese() / "backup_TextStyles1101.plist"));
+        const std::string line = "Japanese.lproj」は読み取りできないため、ディスクに同期できませんでした";
+        QVERIFY2(run.err.find(line) != std::string::npos, run.err.c_str());
+        QCOMPARE(std::count(run.err.begin(), run.err.end(), '\n'), 1);
     }
 };
 

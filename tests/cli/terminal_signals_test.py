@@ -109,6 +109,7 @@ def run(argv, env, act, stdin_is_terminal=True):
 def main():
     drive, helper, maker, resources = (os.path.realpath(a) for a in sys.argv[1:5])
     work = tempfile.mkdtemp()
+    lproj = ""
     try:
         tree = os.path.join(work, "tree")
         for folder in ("bin", "libexec/velarion", "share/velarion"):
@@ -123,6 +124,12 @@ def main():
         subprocess.run([maker, os.path.join(home, "Applications"), "--strings", "100", "--languages",
                         "Japanese,English"], check=True, stdout=subprocess.DEVNULL)
         lproj = os.path.join(home, "Applications/iTunes.app/Contents/Resources/Japanese.lproj")
+        # The terminal asks for the password only when something is not the user's already: one
+        # file someone else's (as root), or a folder the user may not write.
+        if os.geteuid() == 0:
+            os.chown(os.path.join(lproj, "TextStyles.plist"), 4242, 4242)
+        else:
+            os.chmod(lproj, 0o555)
         pids = os.path.join(work, "pkexec.pid")
         stand_ins = {}
         for version in (122, 124):
@@ -188,6 +195,8 @@ def main():
                                    "書き込んでいない言語フォルダ（元のまま）" not in shown):
                 fail(f"{what}: the program did not say it stopped and what it did not write: {shown}")
     finally:
+        if lproj and os.path.isdir(lproj):
+            os.chmod(lproj, 0o755)
         shutil.rmtree(work, ignore_errors=True)
     print("PASS")
 

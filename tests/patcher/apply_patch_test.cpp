@@ -4,6 +4,7 @@
 #include "PatchRig.h"
 #include "PatcherFiles.h"
 #include "support/Outcomes.h"
+#include "support/Processes.h"
 
 #include <cerrno>
 #include <functional>
@@ -153,6 +154,81 @@ TEST(ApplyPatch, AllOrNothing) {
             << testutil::outcomeText(applied);
         EXPECT_EQ(testutil::treeState({rig.applications, rig.prefsFolder, rig.home}), before);
         EXPECT_EQ(rig.launcher.calls.size(), c.asksPassword ? 1u : 0u);
+    }
+}
+
+// The preferences are written last but proved writable before the password is asked: a link to
+// a file not made yet is followed and the file made there; a domain that is another user's file
+// (through a link, in their folder or in a sticky one), or one in a folder made read-only, stops
+// the apply with nothing written and nothing asked.
+TEST(ApplyPatch, ThePreferencesAreProvedWritableBeforeAnythingIsWritten) {
+    {
+        SCOPED_TRACE("a link to a file not made yet");
+        Rig rig;
+        const fs::path domain = rig.prefsFolder / "com.apple.iTunes.plist";
+        fs::create_directories(rig.dir / "dotfiles");
+        fs::create_symlink(rig.dir / "dotfiles" / "itunes.plist", domain);
+        const platform::Outcome<> applied = rig.apply(defaults());
+        ASSERT_TRUE(applied) << testutil::outcomeText(applied);
+        EXPECT_TRUE(fs::is_symlink(domain));
+        EXPECT_EQ(preferencesIn(rig.dir / "dotfiles" / "itunes.plist").size(), 9u);
+        EXPECT_TRUE(fs::exists(rig.prefsFolder / "backup_com.apple.iTunes1101.plist"));
+    }
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's files are made by root";
+    const uid_t user = 4242;
+    const uid_t other = 4343;
+    struct Case {
+        const char* what;
+        std::function<void(Rig&)> spoil;
+        const char* failure;
+    };
+    const auto othersFile = [other](const fs::path& folder, mode_t folderMode, uid_t folderOwner) {
+        fs::create_directories(folder);
+        EXPECT_EQ(::chown(folder.c_str(), folderOwner, folderOwner), 0);
+        EXPECT_EQ(::chmod(folder.c_str(), folderMode), 0);
+        testutil::writeFile(folder / "itunes.plist", readFile(folder.parent_path() / "prefs" / "seed.plist"));
+        EXPECT_EQ(::chown((folder / "itunes.plist").c_str(), other, other), 0);
+    };
+    const std::vector<Case> cases{
+        {"a link to another user's file in their folder",
+         [&](Rig& r) {
+             othersFile(r.dir / "others", 0755, other);
+             fs::create_symlink(r.dir / "others" / "itunes.plist", r.prefsFolder / "com.apple.iTunes.plist");
+         },
+         "WriteFailed itunes.plist"},
+        {"a link to another user's file in a sticky folder",
+         [&](Rig& r) {
+             othersFile(r.dir / "shared", 01777, 0);
+             fs::create_symlink(r.dir / "shared" / "itunes.plist", r.prefsFolder / "com.apple.iTunes.plist");
+         },
+         "WriteFailed itunes.plist"},
+        {"a folder made read-only",
+         [&](Rig& r) {
+             fs::copy_file(r.prefsFolder / "seed.plist", r.prefsFolder / "com.apple.iTunes.plist");
+             EXPECT_EQ(::chown((r.prefsFolder / "com.apple.iTunes.plist").c_str(), user, user), 0);
+             EXPECT_EQ(::chmod(r.prefsFolder.c_str(), 0555), 0);
+         },
+         "WriteFailed com.apple.iTunes.plist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        // A domain of the user's to start from.
+        ASSERT_TRUE(rig.preferences.write({{"user-setting", 7}}));
+        fs::rename(rig.prefsFolder / "com.apple.iTunes.plist", rig.prefsFolder / "seed.plist");
+        ASSERT_EQ(::chown(rig.prefsFolder.c_str(), user, user), 0);
+        c.spoil(rig);
+        std::vector<fs::path> watched{rig.applications, rig.prefsFolder};
+        for (const char* folder : {"others", "shared"})
+            if (fs::exists(rig.dir / folder)) watched.push_back(rig.dir / folder);
+        const auto before = testutil::treeState(watched);
+        const std::string outcome = testutil::asUser(user, [&] {
+            const platform::Outcome<> applied = rig.apply(defaults());
+            return testutil::outcomeText(applied) + " / asked " + std::to_string(rig.launcher.calls.size());
+        });
+        EXPECT_EQ(outcome.substr(0, std::string(c.failure).size()), c.failure) << outcome;
+        EXPECT_NE(outcome.find(" / asked 0"), std::string::npos) << outcome;
+        EXPECT_TRUE(testutil::treeState(watched) == before);
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/Processes.h"
 #include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -180,6 +183,56 @@ TEST(AtomicFile, FolderSyncFailureIsAWriteFailure) {
         // ptrace may be refused (a container's seccomp): then strace cannot run anything.
         if (std::system("/usr/bin/strace -qq -o /dev/null /bin/true") != 0) GTEST_SKIP() << "ptrace is not allowed";
         EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+}
+
+// A folder its owner may search and write but not read (mode 0311) cannot be opened for the sync
+// after a rename: the rename is done, and the folder is known as one that cannot be synced.
+TEST(AtomicFile, AFolderThatCannotBeSyncedStillTakesTheRename) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the user is made by root";
+    TempDir dir;
+    const fs::path folder = dir / "searchable";
+    fs::create_directories(folder);
+    testutil::writeFile(folder / "f", "old");
+    ASSERT_EQ(::chown(folder.c_str(), 4242, 4242), 0);
+    ASSERT_EQ(::chown((folder / "f").c_str(), 4242, 4242), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0311), 0);
+    const std::string outcome = testutil::asUser(4242, [&] {
+        const platform::UniqueFd fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        const platform::Folder open{fd.get(), folder};
+        const platform::Outcome<> replaced = platform::replaceFileIn(open, "f", "new");
+        return std::string(replaced ? "replaced" : replaced.failure().reason) +
+               (platform::canSyncFolder(open) ? ", syncable" : ", not syncable");
+    });
+    EXPECT_EQ(outcome, "replaced, not syncable");
+    EXPECT_EQ(readFile(folder / "f"), "new");
+    EXPECT_EQ(modeOf(folder / "f"), 0644u);
+}
+
+// Root writing in a folder another user owns does it as that user: the files it makes are the
+// user's, in the folder's group, and never carry a set-id or sticky bit; in root's own folder a
+// replacement keeps the owner it is given. Afterwards root is root again.
+TEST(AtomicFile, RootWritesInAnotherUsersFolderAsThatUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root acts as another user";
+    TempDir dir;
+    const fs::path users = dir / "users";
+    const fs::path roots = dir / "roots";
+    fs::create_directories(users);
+    fs::create_directories(roots);
+    ASSERT_EQ(::chown(users.c_str(), 4242, 4343), 0);
+    for (const fs::path& folder : {users, roots}) {
+        SCOPED_TRACE(folder);
+        const platform::UniqueFd fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        const platform::Folder open{fd.get(), folder};
+        ASSERT_TRUE(
+            platform::replaceFileIn(open, "f", "new", {.mode = 06755, .owner = platform::FileOwner{4444, 4545}}));
+        struct stat st {};
+        ASSERT_EQ(::lstat((folder / "f").c_str(), &st), 0);
+        const bool usersFolder = folder == users;
+        EXPECT_EQ(st.st_uid, usersFolder ? 4242u : 4444u);
+        EXPECT_EQ(st.st_gid, usersFolder ? 4343u : 4545u);
+        EXPECT_EQ(st.st_mode & 07777, 0755u);
+        EXPECT_EQ(::setfsuid(static_cast<uid_t>(-1)), 0);
     }
 }
 

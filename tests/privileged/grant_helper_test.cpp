@@ -244,7 +244,7 @@ TEST(GrantHelper, TheFilesMustBeSingleRegularFilesOfTheFolder) {
 }
 
 TEST(GrantHelper, AUserThatIsNoNumberIsRefused) {
-    for (const char* uid : {"", "12abc", "-1", "+5", " 5", "4294967295", "99999999999"}) {
+    for (const char* uid : {"", "12abc", "-1", "+5", " 5", "4294967295", "99999999999", "04242"}) {
         SCOPED_TRACE(uid);
         Bundle b;
         const auto before = states(b.root);

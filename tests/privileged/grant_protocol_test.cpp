@@ -17,7 +17,8 @@ TEST(GrantProtocol, TheUserComesFromPkexecAndOnlyFromIt) {
     EXPECT_FALSE(grant::handoverUser("0", 501).has_value());
     EXPECT_EQ(grant::handoverUser("4294967294", 0), 4294967294u);
     // Not a plain decimal user id: nobody gets anything. (uid_t)-1 would mean "leave the owner".
-    for (const char* text : {"", "-1", "+1", " 1", "1 ", "1x", "0x10", "4294967295", "4294967296", "１"}) {
+    for (const char* text :
+         {"", "-1", "+1", " 1", "1 ", "1x", "0x10", "4294967295", "4294967296", "１", "01002", "00", "0004242"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(grant::handoverUser(text, 0).has_value());
     }

@@ -26,6 +26,7 @@ public:
     }
     platform::Outcome<> keepBackup() override { return refused("backup"); }
     platform::Outcome<int> restoreBackup(const std::vector<std::string>&) override { return refused("restore"); }
+    platform::Outcome<> canWrite() override { return refused("trial"); }
 
 private:
     static platform::Failure refused(const std::string& what) {

@@ -5,6 +5,8 @@
 # from a pkexec older than 124, the warning with the two ways that work), and the password typed
 # there is taken. The language folder is then the user's and patched; a wrong password changes
 # nothing; Ctrl-C at the prompt changes nothing, ends with 130 and leaves the terminal's echo on.
+# Then, with the folder the user's, a second apply runs without pkexec at all; and the restore of
+# two folders that are root's again runs the helper once for both (every run of it is counted).
 # polkit before 124 registers pkexec's own agent as root, so that a right password ends in "No
 # session for cookie" (polkit-org/polkit#423): where that is what pkexec says, the apply is then
 # proven with the rule granting the action outright (no password), as the window's test does.
@@ -71,7 +73,13 @@ chown "$uid:$gid" "$home"
 tree="$work/tree"
 install -d -m 755 "$tree/bin" "$tree/libexec/velarion" "$tree/share/velarion"
 install -m 755 "$velarion" "$tree/bin/velarion"
-install -m 755 "$helper" "$tree/libexec/velarion/velarion-grant"
+# The helper behind a root-owned wrapper that counts its runs, one line each.
+install -m 755 "$helper" "$tree/libexec/velarion/velarion-grant.real"
+runs="$work/helper-runs"
+install -m 644 /dev/null "$runs"
+printf '#!/bin/sh\necho run >>"%s"\nexec "%s" "$@"\n' "$runs" "$tree/libexec/velarion/velarion-grant.real" \
+  >"$tree/libexec/velarion/velarion-grant"
+chmod 755 "$tree/libexec/velarion/velarion-grant"
 install -m 644 "$resources"/* "$tree/share/velarion/"
 sed -e "s|@VELARION_GRANT_ACTION@|$id|" -e "s|@VELARION_GRANT_INSTALLED@|$tree/libexec/velarion/velarion-grant|" \
   "$template" >"$policy"
@@ -92,14 +100,23 @@ wait_for_action "$id"
 lproj="$work/Applications/iTunes.app/Contents/Resources/Japanese.lproj"
 snapshot() { (cd "$work/Applications" && find . -printf '%p %U %G %m %s\n' | sort && find . -type f -exec sha256sum {} + | sort); }
 
-# The user's apply on a pseudo-terminal, no display and no agent but pkexec's own; $1 is typed at
-# the password prompt.
+# The user's apply (or the command in `command`) on a pseudo-terminal, no display and no agent but
+# pkexec's own; $1 is typed at the password prompt, the other arguments go to pty_answer.py.
+command=(apply --language Japanese)
 apply_typing() {
   "$answer" "${prompt-Password:}" "$1" ${prompt---secret} "${@:2}" -- setpriv --reuid="$uid" --regid="$gid" --clear-groups -- \
     env -i PATH=/usr/bin:/bin HOME="$home" SHELL=/bin/sh LANG=ja_JP.UTF-8 \
     "LSAN_OPTIONS=${LSAN_OPTIONS:-}" "UBSAN_OPTIONS=${UBSAN_OPTIONS:-}" \
-    "$tree/bin/velarion" apply --bundle "$work/Applications" --language Japanese
+    "$tree/bin/velarion" "${command[@]}" --bundle "$work/Applications"
 }
+# The user's command with no terminal and no agent at all: pkexec could not ask anybody.
+as_user_alone() {
+  setpriv --reuid="$uid" --regid="$gid" --clear-groups -- \
+    env -i PATH=/usr/bin:/bin HOME="$home" SHELL=/bin/sh LANG=ja_JP.UTF-8 \
+    "LSAN_OPTIONS=${LSAN_OPTIONS:-}" "UBSAN_OPTIONS=${UBSAN_OPTIONS:-}" \
+    "$tree/bin/velarion" "$@" --bundle "$work/Applications" </dev/null 2>&1
+}
+helper_runs() { wc -l <"$runs"; }
 
 before=$(snapshot)
 if out=$(apply_typing "not-the-password"); then fail "a wrong password was taken: $out"; fi
@@ -149,6 +166,7 @@ if grep -q 'No session for cookie' <<<"$probe"; then
   done
 fi
 
+: >"$runs"  # the probe's run, if it got one, is not the apply's
 out=$(apply_typing "$password") || fail "the apply through pkexec from the terminal failed: $out"
 grep -q 'iTunes のパッチあてが終了しました。' <<<"$out" || fail "the apply did not say it was done: $out"
 for item in "$lproj" "$lproj/TextStyles.plist" "$lproj/Localizable.strings"; do
@@ -156,6 +174,33 @@ for item in "$lproj" "$lproj/TextStyles.plist" "$lproj/Localizable.strings"; do
 done
 [[ -f "$lproj/backup_TextStyles1101.plist" && -f "$home/.config/com.apple.iTunes.plist" ]] ||
   fail "the folder or the preferences were not patched"
+[[ $(helper_runs) -eq 1 ]] || fail "the helper ran $(helper_runs) times for one apply"
+
+# --- The folder is the user's now: the next apply needs no password, no agent, no pkexec -------
+# A rule that refuses the action outright: any pkexec would fail the apply.
+sed -i -e 's/polkit.Result.AUTH_SELF/polkit.Result.NO/' -e 's/polkit.Result.YES/polkit.Result.NO/' "$rules"
+out=$(as_user_alone apply --language Japanese --yes) || fail "the second apply, of the user's own folder, failed: $out"
+[[ $(helper_runs) -eq 1 ]] || fail "the second apply ran pkexec though nothing needed handing over: $out"
+! grep -q '管理者のパスワードを尋ねます' <<<"$out" || fail "the second apply said it would ask for the password: $out"
+
+# --- Two folders with backups, root's again: one password for the restore of both ----------------
+sed -i -e 's/polkit.Result.NO/polkit.Result.YES/' "$rules"
+[[ $typed == yes ]] && sed -i -e 's/polkit.Result.YES/polkit.Result.AUTH_SELF/' "$rules"
+sleep 2  # polkitd takes the changed rule when it notices it
+command=(apply --language English)
+out=$(apply_typing "$password") || fail "the apply of the English folder failed: $out"
+english="$work/Applications/iTunes.app/Contents/Resources/English.lproj"
+[[ -f "$english/backup_TextStyles1101.plist" ]] || fail "the English folder was not patched: $out"
+chown -R root:root "$lproj" "$english"
+before_restore=$(helper_runs)
+command=(restore --all-languages --yes)
+out=$(apply_typing "$password") || fail "the restore of both folders failed: $out"
+[[ $(($(helper_runs) - before_restore)) -eq 1 ]] ||
+  fail "the restore of two folders ran the helper $(($(helper_runs) - before_restore)) times: $out"
+for folder in "$lproj" "$english"; do
+  [[ ! -e "$folder/backup_TextStyles1101.plist" && ! -e "$folder/backup_Localizable1101.strings" ]] ||
+    fail "$folder was not put back: $out"
+done
 if [[ $typed == yes ]]; then
   echo PASS
 else

@@ -1228,14 +1228,15 @@ void MainWindowTest::unreadableSettingsCautionedOnce() {
 }
 
 void MainWindowTest::linkedSettingsFileStaysALink_data() {
-    QTest::addColumn<QByteArray>("file");  // what the link names
+    QTest::addColumn<QByteArray>("file");  // what the link names; null: nothing yet
     QTest::addColumn<bool>("readable");
     QTest::newRow("settings") << plistText(entry("langageIndex", integer(2))) << true;
     QTest::newRow("not a property list") << QByteArray("not a property list\n") << false;
+    QTest::newRow("not made yet: a first run") << QByteArray() << true;
 }
 
-// The user keeps the settings among their dotfiles: the save writes the file the link names, and
-// what could not be read goes aside there; the link stays.
+// The user keeps the settings among their dotfiles: the save writes the file the link names (made
+// there on a first run), and what could not be read goes aside there; the link stays.
 void MainWindowTest::linkedSettingsFileStaysALink() {
     QFETCH(QByteArray, file);
     QFETCH(bool, readable);
@@ -1243,7 +1244,7 @@ void MainWindowTest::linkedSettingsFileStaysALink() {
     const std::filesystem::path dotfiles = h.f.home() / "dotfiles";
     std::filesystem::create_directories(dotfiles);
     const std::filesystem::path target = dotfiles / "velarion.plist";
-    {
+    if (!file.isNull()) {
         QFile out(QString::fromStdString(target.string()));
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(file);
@@ -1251,7 +1252,8 @@ void MainWindowTest::linkedSettingsFileStaysALink() {
     std::filesystem::create_symlink(target, h.settings());
     MainWindow& w = h.w();
     w.Open();
-    QCOMPARE(w.LanguageMenu()->currentIndex(), readable ? 2 : 0);
+    QCOMPARE(w.LanguageMenu()->currentIndex(), readable && !file.isNull() ? 2 : 0);
+    QCOMPARE(w.settings.unreadable(), !readable);
     if (!readable) {
         showActive(w);
         w.cautionUnreadableSettings();

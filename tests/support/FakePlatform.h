@@ -165,6 +165,7 @@ public:
         if (!backup) backup = stored;
         return {};
     }
+    platform::Outcome<> canWrite() override { return {}; }
     platform::Outcome<int> restoreBackup(const std::vector<std::string>& keys) override {
         int changed = 0;
         for (const std::string& key : keys) {
