@@ -17,20 +17,22 @@ constexpr auto kCommandWords = std::to_array<CommandWord>({
      "Prints what apply would change, item by item as the window's preview lists them (now -> after). "
      "Writes nothing and asks nothing."},
     {"apply", Command::Apply,
-     "選択を言語フォルダに適用します。先にすべての手順を確かめ、どれかが失敗するなら何も書き込みません。"
-     "管理者のパスワードを一度だけ尋ね、成功すると設定ファイルを保存します（--settings のときは保存しません）。",
+     "選択を言語環境のフォルダに適用します。先にすべての手順を確かめ、どれかが失敗するなら何も書き込みません。"
+     "管理者のパスワードを必要なときに一度だけ尋ね、成功すると設定ファイルを保存します（--settings "
+     "のときは保存しません）。",
      "Applies the choices to the language folders. Every step is checked first; if any would fail, nothing is "
-     "written. Asks for the administrator password once and, on success, saves the settings file (not with "
+     "written. Asks for the administrator password once, when it is needed, and, on success, saves the settings file "
+     "(not with "
      "--settings)."},
     {"restore", Command::Restore,
-     "言語フォルダを出荷時の状態に戻し、戻したものを項目ごとに表示します。"
+     "言語環境のフォルダを出荷時の状態に戻し、戻したものを項目ごとに表示します。"
      "端末で確認してから戻します。端末がないときは --yes が必要です。",
      "Puts the language folders back as iTunes shipped them and prints what was put back, part by part. Asks on "
      "the terminal first; without a terminal, --yes is needed."},
 });
 
 constexpr const char* kLanguageHelp =
-    "言語フォルダ。フォルダ名（Japanese など）か言語メニューの項目（日本語 など）で、"
+    "言語環境。フォルダ名（Japanese など）か言語メニューの項目（日本語 など）で、"
     "メニューの 17 言語のみ。繰り返して複数を指定できます。省略すると設定ファイルの言語です。";
 
 // Whether `text` holds `before`, the decimal digits of `number` and `after`, in one run.
@@ -64,7 +66,7 @@ constexpr auto kOptions = std::to_array<Option>({
      [](Invocation& in, std::string v) { in.bundle = std::filesystem::path(std::move(v)); }},
     {"--language", "NAME", kLanguageHelp, kLanguageEnglish,
      [](Invocation& in, std::string v) { in.languages.push_back(std::move(v)); }},
-    {"--all-languages", "", "バンドルにあるすべての言語フォルダ。--language とは一緒に使えません。",
+    {"--all-languages", "", "バンドルにあるすべての言語環境。--language とは一緒に使えません。",
      "Every language folder the bundle holds. Not together with --language.",
      [](Invocation& in, std::string) { in.allLanguages = true; }},
     {"--settings", "FILE", "選択を FILE から読みます。FILE には書き込みません。",

@@ -68,7 +68,8 @@ std::optional<std::vector<int>> chooseLanguages(const Invocation& invocation, co
         for (std::size_t i = 0; i < model::kLanguages.size(); ++i)
             if (model::holdsLanguage(bundle, model::kLanguages[i].folder)) rows.push_back(int(i));
         if (rows.empty())
-            refusal.text = "言語フォルダがありません: " + dialogtexts::quoted(model::bundleResources(bundle)) + "\n";
+            refusal.text =
+                "言語環境のフォルダがありません: " + dialogtexts::quoted(model::bundleResources(bundle)) + "\n";
         if (rows.empty()) return std::nullopt;
         return rows;
     }

@@ -56,8 +56,9 @@ struct Paragraph {
 
 constexpr Paragraph kDescription = {
     "引数なしで起動すると設定ウィンドウを開きます。コマンドを付けるとウィンドウを開かず、"
-    "ディスプレイがなくても、ウィンドウと同じ手順を端末で実行します。複数の言語フォルダでは、"
-    "すべての手順を先に確かめ、管理者のパスワードは一度だけ尋ね、iTunes の環境設定は最後に一度だけ書き込みます。"
+    "ディスプレイがなくても、ウィンドウと同じ手順を端末で実行します。複数の言語環境では、"
+    "すべての手順を先に確かめ、管理者のパスワードは必要なときに一度だけ尋ね、iTunes "
+    "の環境設定は最後に一度だけ書き込みます。"
     "Ctrl-C や回線の切断（INT、TERM、HUP、QUIT）で中断しても各ファイルは元のままか新しいもののどちらかで、"
     "書き込んだフォルダを表示します。",
     "Without arguments the program opens its settings window. With a command it opens no window and needs no "
