@@ -35,6 +35,13 @@ constexpr std::string_view kMagic = "bplist00";
 constexpr std::size_t kTrailerSize = 32;
 
 std::uint64_t readBigEndian(const unsigned char* p, unsigned n) {
+    // The sizes references and offsets come in, each one load.
+    switch (n) {
+    case 1: return p[0];
+    case 2: return std::uint64_t{p[0]} << 8 | p[1];
+    case 4: return std::uint64_t{p[0]} << 24 | std::uint64_t{p[1]} << 16 | std::uint64_t{p[2]} << 8 | p[3];
+    default: break;
+    }
     std::uint64_t v = 0;
     for (unsigned i = 0; i < n; ++i) v = (v << 8) | p[i];
     return v;
@@ -44,6 +51,19 @@ void appendBigEndian(std::string& out, std::uint64_t v, unsigned n) {
     char bytes[8];
     for (unsigned i = 0; i < n; ++i) bytes[i] = static_cast<char>((v >> (8 * (n - 1 - i))) & 0xFF);
     out.append(bytes, n);
+}
+
+// Whether no byte has its high bit set, eight bytes a step.
+bool isAscii(const char* s, std::size_t n) {
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        any |= w;
+    }
+    for (; i < n; ++i) any |= static_cast<unsigned char>(s[i]);
+    return (any & 0x8080808080808080u) == 0;
 }
 
 // The fewest bytes of 1, 2, 4 or 8 that hold v.
@@ -244,8 +264,10 @@ bool BinaryReader::plainString(const Object& o, std::string_view& out) {
         out = plain_;
         return true;
     }
-    for (std::uint64_t i = 0; i < o.count; ++i) {
-        if (s[i] >= 0x80) return fail(Fault::BadText, o.content + i);  // not ASCII: such text is written as UTF-16
+    if (!isAscii(reinterpret_cast<const char*>(s), o.count)) {
+        for (std::uint64_t i = 0;; ++i) {
+            if (s[i] >= 0x80) return fail(Fault::BadText, o.content + i);  // not ASCII: such text is written as UTF-16
+        }
     }
     out = std::string_view(reinterpret_cast<const char*>(s), o.count);
     return true;
@@ -368,6 +390,13 @@ void BinaryReader::enter(plistDict& node, std::uint64_t index, const Object& o) 
 // One member: a scalar entry, or a container entry whose members wait on the stack.
 bool BinaryReader::emit(plistDict& node, TreeAccess::Key key, std::uint64_t index) {
     Object o;
+    // A scalar converted before was checked then: its text is all another use of it needs.
+    if (index < objects_ && values_[index].data) {
+        if (!budget_.entry(0)) return object(index, o) && fail(Fault::TooLarge, o.content);
+        const Text& text = values_[index];
+        TreeAccess::appendScalar(node, key, text.tag, text.view());
+        return true;
+    }
     if (!object(index, o)) return false;
     const unsigned kind = o.marker >> 4;
     if (kind == 0xA || kind == 0xD) {
@@ -571,14 +600,7 @@ bool BinaryWriter::string(std::string_view text, std::uint32_t& index) {
         plain = plain_;
     }
     const std::size_t start = pool_.size();
-    bool ascii = true;
-    for (const char c : plain) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii) {
+    if (isAscii(plain.data(), plain.size())) {
         appendCount(pool_, 0x5, plain.size());
         pool_.append(plain);
     } else {
