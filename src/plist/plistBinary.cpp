@@ -509,6 +509,8 @@ private:
     bool scalar(std::uint32_t typeId, std::string_view value, std::uint32_t& index);
     bool string(std::string_view text, std::uint32_t& index);
     std::uint32_t container(const plistDict* child, bool dict, int depth);
+    // Room for the objects and references of the tree below top, made once rather than grown.
+    void reserveFor(const plistDict& top);
     // The containers queued so far and all below them, then the whole file.
     bool finish(std::string& out);
     void appendInteger(Integer v);
@@ -679,8 +681,29 @@ std::uint32_t BinaryWriter::container(const plistDict* child, bool dict, int dep
     return index;
 }
 
+void BinaryWriter::reserveFor(const plistDict& top) {
+    // Each entry is one reference, two in a dictionary (its key's). Objects are fewer than
+    // entries where keys are shared, as they nearly always are: room for one an entry, grown
+    // if not. Growing these tables would copy them into fresh pages at each doubling; room
+    // reserved beyond what is used is never touched.
+    std::size_t entries = 0;
+    std::size_t refs = 0;
+    std::vector<const plistDict*> nodes{&top};
+    while (!nodes.empty()) {
+        const plistDict& node = *nodes.back();
+        nodes.pop_back();
+        const std::size_t n = TreeAccess::entryCount(node);
+        entries += n;
+        refs += node.isArray ? n : 2 * n;
+        for (std::size_t i = 0; i < node.childCount(); ++i) nodes.push_back(&node.childAt(i));
+    }
+    refs_.reserve(refs);
+    objects_.reserve(entries + 1);
+}
+
 bool BinaryWriter::write(const plistDict& holder, std::string& out) {
     if (TreeAccess::entryCount(holder) != 1) return fail(Fault::UnknownMarker);
+    reserveFor(holder);
     // The root first, as object 0.
     {
         const TreeAccess::Entry root = TreeAccess::entryAt(holder, 0);
@@ -698,6 +721,7 @@ bool BinaryWriter::write(const plistDict& holder, std::string& out) {
 }
 
 bool BinaryWriter::writeDict(const plistDict& node, std::string& out) {
+    reserveFor(node);
     container(&node, true, 1);
     return finish(out);
 }
