@@ -35,6 +35,13 @@ constexpr std::string_view kMagic = "bplist00";
 constexpr std::size_t kTrailerSize = 32;
 
 std::uint64_t readBigEndian(const unsigned char* p, unsigned n) {
+    // The sizes references and offsets come in, each one load.
+    switch (n) {
+    case 1: return p[0];
+    case 2: return std::uint64_t{p[0]} << 8 | p[1];
+    case 4: return std::uint64_t{p[0]} << 24 | std::uint64_t{p[1]} << 16 | std::uint64_t{p[2]} << 8 | p[3];
+    default: break;
+    }
     std::uint64_t v = 0;
     for (unsigned i = 0; i < n; ++i) v = (v << 8) | p[i];
     return v;
@@ -44,6 +51,19 @@ void appendBigEndian(std::string& out, std::uint64_t v, unsigned n) {
     char bytes[8];
     for (unsigned i = 0; i < n; ++i) bytes[i] = static_cast<char>((v >> (8 * (n - 1 - i))) & 0xFF);
     out.append(bytes, n);
+}
+
+// Whether no byte has its high bit set, eight bytes a step.
+bool isAscii(const char* s, std::size_t n) {
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        any |= w;
+    }
+    for (; i < n; ++i) any |= static_cast<unsigned char>(s[i]);
+    return (any & 0x8080808080808080u) == 0;
 }
 
 // The fewest bytes of 1, 2, 4 or 8 that hold v.
@@ -244,8 +264,10 @@ bool BinaryReader::plainString(const Object& o, std::string_view& out) {
         out = plain_;
         return true;
     }
-    for (std::uint64_t i = 0; i < o.count; ++i) {
-        if (s[i] >= 0x80) return fail(Fault::BadText, o.content + i);  // not ASCII: such text is written as UTF-16
+    if (!isAscii(reinterpret_cast<const char*>(s), o.count)) {
+        for (std::uint64_t i = 0;; ++i) {
+            if (s[i] >= 0x80) return fail(Fault::BadText, o.content + i);  // not ASCII: such text is written as UTF-16
+        }
     }
     out = std::string_view(reinterpret_cast<const char*>(s), o.count);
     return true;
@@ -368,6 +390,13 @@ void BinaryReader::enter(plistDict& node, std::uint64_t index, const Object& o) 
 // One member: a scalar entry, or a container entry whose members wait on the stack.
 bool BinaryReader::emit(plistDict& node, TreeAccess::Key key, std::uint64_t index) {
     Object o;
+    // A scalar converted before was checked then: its text is all another use of it needs.
+    if (index < objects_ && values_[index].data) {
+        if (!budget_.entry(0)) return object(index, o) && fail(Fault::TooLarge, o.content);
+        const Text& text = values_[index];
+        TreeAccess::appendScalar(node, key, text.tag, text.view());
+        return true;
+    }
     if (!object(index, o)) return false;
     const unsigned kind = o.marker >> 4;
     if (kind == 0xA || kind == 0xD) {
@@ -474,9 +503,14 @@ private:
     // The index of the scalar just encoded at pool_[start, end): an equal one written before,
     // or a new object.
     std::uint32_t share(std::size_t start);
+    // scalar() by way of the texts met last: a tree read from a file holds one text for a key or
+    // value many entries share, found again here by where it lies without encoding or hashing it.
+    bool shared(std::uint32_t typeId, std::string_view text, std::uint32_t& index);
     bool scalar(std::uint32_t typeId, std::string_view value, std::uint32_t& index);
     bool string(std::string_view text, std::uint32_t& index);
     std::uint32_t container(const plistDict* child, bool dict, int depth);
+    // Room for the objects and references of the tree below top, made once rather than grown.
+    void reserveFor(const plistDict& top);
     // The containers queued so far and all below them, then the whole file.
     bool finish(std::string& out);
     void appendInteger(Integer v);
@@ -491,6 +525,17 @@ private:
     };
     std::vector<Slot> slots_ = std::vector<Slot>(1024);
     std::size_t used_ = 0;
+    // One place per position, a text met later taking it over: no probing and no growth, so no
+    // set of texts costs more than one look each. The multiplier is the process's own.
+    struct Seen {
+        const char* data = nullptr;
+        std::size_t size = 0;
+        std::uint32_t typeId = 0;
+        std::uint32_t index = 0;
+    };
+    static constexpr int kSeenBits = 16;
+    std::vector<Seen> seen_ = std::vector<Seen>(std::size_t{1} << kSeenBits);
+    const std::uint64_t seenFactor_ = keyedhash::processKey().k1 | 1;
     std::string plain_;
     std::string units_;
 };
@@ -557,14 +602,7 @@ bool BinaryWriter::string(std::string_view text, std::uint32_t& index) {
         plain = plain_;
     }
     const std::size_t start = pool_.size();
-    bool ascii = true;
-    for (const char c : plain) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii) {
+    if (isAscii(plain.data(), plain.size())) {
         appendCount(pool_, 0x5, plain.size());
         pool_.append(plain);
     } else {
@@ -624,6 +662,18 @@ bool BinaryWriter::scalar(std::uint32_t typeId, std::string_view value, std::uin
     return true;
 }
 
+bool BinaryWriter::shared(std::uint32_t typeId, std::string_view text, std::uint32_t& index) {
+    const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+    Seen& seen = seen_[(at * seenFactor_) >> (64 - kSeenBits)];
+    if (seen.data == text.data() && seen.size == text.size() && seen.typeId == typeId && text.data()) {
+        index = seen.index;
+        return true;
+    }
+    if (!scalar(typeId, text, index)) return false;
+    seen = Seen{text.data(), text.size(), typeId, index};
+    return true;
+}
+
 std::uint32_t BinaryWriter::container(const plistDict* child, bool dict, int depth) {
     const auto index = static_cast<std::uint32_t>(objects_.size());
     objects_.push_back(Object{0, 0, dict ? Kind::Dict : Kind::Array});
@@ -631,8 +681,29 @@ std::uint32_t BinaryWriter::container(const plistDict* child, bool dict, int dep
     return index;
 }
 
+void BinaryWriter::reserveFor(const plistDict& top) {
+    // Each entry is one reference, two in a dictionary (its key's). Objects are fewer than
+    // entries where keys are shared, as they nearly always are: room for one an entry, grown
+    // if not. Growing these tables would copy them into fresh pages at each doubling; room
+    // reserved beyond what is used is never touched.
+    std::size_t entries = 0;
+    std::size_t refs = 0;
+    std::vector<const plistDict*> nodes{&top};
+    while (!nodes.empty()) {
+        const plistDict& node = *nodes.back();
+        nodes.pop_back();
+        const std::size_t n = TreeAccess::entryCount(node);
+        entries += n;
+        refs += node.isArray ? n : 2 * n;
+        for (std::size_t i = 0; i < node.childCount(); ++i) nodes.push_back(&node.childAt(i));
+    }
+    refs_.reserve(refs);
+    objects_.reserve(entries + 1);
+}
+
 bool BinaryWriter::write(const plistDict& holder, std::string& out) {
     if (TreeAccess::entryCount(holder) != 1) return fail(Fault::UnknownMarker);
+    reserveFor(holder);
     // The root first, as object 0.
     {
         const TreeAccess::Entry root = TreeAccess::entryAt(holder, 0);
@@ -650,6 +721,7 @@ bool BinaryWriter::write(const plistDict& holder, std::string& out) {
 }
 
 bool BinaryWriter::writeDict(const plistDict& node, std::string& out) {
+    reserveFor(node);
     container(&node, true, 1);
     return finish(out);
 }
@@ -668,14 +740,14 @@ bool BinaryWriter::finish(std::string& out) {
             const TreeAccess::Entry e = TreeAccess::entryAt(node, i);
             std::uint32_t index = 0;
             if (dict) {
-                if (!string(e.key, index)) return false;
+                if (!shared(plistdetail::kStringType, e.key, index)) return false;
                 refs_[start + i] = index;
             }
             const auto kind = plistdetail::kindOf(e.typeId);
             if (kind == plistdetail::ElementKind::Dict || kind == plistdetail::ElementKind::Array) {
                 const plistDict* child = TreeAccess::childOf(node, i, cursor);
                 index = container(child, kind == plistdetail::ElementKind::Dict, pending.depth + 1);
-            } else if (!scalar(e.typeId, e.value, index)) {
+            } else if (!shared(e.typeId, e.value, index)) {
                 return false;
             }
             refs_[start + (dict ? n + i : i)] = index;
@@ -684,33 +756,85 @@ bool BinaryWriter::finish(std::string& out) {
         objects_[pending.index].count = n;
     }
 
-    // Header, objects, offset table, trailer.
+    // Header, objects, offset table, trailer, written in place into room made for the most
+    // they can take: the references are most of the file.
     const std::uint64_t count = objects_.size();
     const unsigned refSize = bytesFor(count - 1);
+    const std::size_t most = kMagic.size() + pool_.size() + refs_.size() * refSize + count * (10 + 8) + kTrailerSize;
     out.clear();
-    out.reserve(kMagic.size() + pool_.size() + refs_.size() * refSize + count * 9 + kTrailerSize);
-    out.append(kMagic);
+    out.resize(most);
+    char* const begin = out.data();
+    char* p = begin;
+    const auto put = [&p](std::uint64_t v, unsigned n) {
+        constexpr bool little = std::endian::native == std::endian::little;
+        switch (n) {  // the sizes references and offsets come in, each one store
+        case 4: {
+            auto w = static_cast<std::uint32_t>(v);
+            if constexpr (little) w = __builtin_bswap32(w);
+            std::memcpy(p, &w, 4);
+            break;
+        }
+        case 8: {
+            if constexpr (little) v = __builtin_bswap64(v);
+            std::memcpy(p, &v, 8);
+            break;
+        }
+        default:
+            for (unsigned i = 0; i < n; ++i) p[i] = static_cast<char>((v >> (8 * (n - 1 - i))) & 0xFF);
+        }
+        p += n;
+    };
+    std::memcpy(p, kMagic.data(), kMagic.size());
+    p += kMagic.size();
     std::vector<std::uint64_t> offsets(count);
     for (std::uint64_t i = 0; i < count; ++i) {
         const Object& o = objects_[i];
-        offsets[i] = out.size();
+        offsets[i] = static_cast<std::uint64_t>(p - begin);
         if (o.kind == Kind::Scalar) {
-            out.append(pool_, o.start, o.count);
+            std::memcpy(p, pool_.data() + o.start, o.count);
+            p += o.count;
             continue;
         }
-        appendCount(out, o.kind == Kind::Dict ? 0xD : 0xA, o.count);
-        const std::uint64_t refs = o.kind == Kind::Dict ? 2 * o.count : o.count;
-        for (std::uint64_t r = 0; r < refs; ++r) appendBigEndian(out, refs_[o.start + r], refSize);
+        const unsigned char marker = o.kind == Kind::Dict ? 0xD : 0xA;
+        if (o.count < 15) {
+            *p++ = static_cast<char>(marker << 4 | o.count);
+        } else {
+            const unsigned n = bytesFor(o.count);
+            *p++ = static_cast<char>(marker << 4 | 0xF);
+            *p++ = static_cast<char>(0x10 | std::countr_zero(n));
+            put(o.count, n);
+        }
+        const std::uint32_t* ref = refs_.data() + o.start;
+        const std::uint32_t* const end = ref + (o.kind == Kind::Dict ? 2 * o.count : o.count);
+        switch (refSize) {
+        case 1:
+            for (; ref != end; ++ref) *p++ = static_cast<char>(*ref);
+            break;
+        case 2:
+            for (; ref != end; ++ref, p += 2) {
+                p[0] = static_cast<char>(*ref >> 8);
+                p[1] = static_cast<char>(*ref);
+            }
+            break;
+        case 4:
+            for (; ref != end; ++ref) put(*ref, 4);
+            break;
+        default:
+            for (; ref != end; ++ref) put(*ref, refSize);
+            break;
+        }
     }
-    const std::uint64_t table = out.size();
+    const auto table = static_cast<std::uint64_t>(p - begin);
     const unsigned offsetSize = bytesFor(offsets.empty() ? 0 : offsets.back());
-    for (const std::uint64_t off : offsets) appendBigEndian(out, off, offsetSize);
-    out.append(6, '\0');
-    out.push_back(static_cast<char>(offsetSize));
-    out.push_back(static_cast<char>(refSize));
-    appendBigEndian(out, count, 8);
-    appendBigEndian(out, 0, 8);
-    appendBigEndian(out, table, 8);
+    for (const std::uint64_t off : offsets) put(off, offsetSize);
+    std::memset(p, 0, 6);
+    p += 6;
+    *p++ = static_cast<char>(offsetSize);
+    *p++ = static_cast<char>(refSize);
+    put(count, 8);
+    put(0, 8);
+    put(table, 8);
+    out.resize(static_cast<std::size_t>(p - begin));
     return true;
 }
 
