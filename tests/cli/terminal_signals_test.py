@@ -192,7 +192,7 @@ def main():
             if warned != (version < 124):
                 fail(f"{what}: the warning of an old pkexec {'is missing' if version < 124 else 'is shown'}: {shown}")
             if expected > 128 and ("パッチあてを中断しました。" not in shown or
-                                   "書き込んでいない言語フォルダ（元のまま）" not in shown):
+                                   "書き込んでいない言語環境（元のまま）" not in shown):
                 fail(f"{what}: the program did not say it stopped and what it did not write: {shown}")
     finally:
         if lproj and os.path.isdir(lproj):
