@@ -52,13 +52,18 @@ bool goesOnDespiteMissingLetters(Context& context, const Request& request) {
     return goesOnDespiteMissingLetters(context, request.choices, request.innerFontName);
 }
 
+// The dialog of what escaped a step.
+platform::Alert escapedAlert(const std::exception& e) {
+    return dialogtexts::patchFailed(platform::failure(platform::FailureKind::Internal, {}, e.what()));
+}
+
 // Whatever escapes a step still ends in a dialog, never in a crashed program.
 template <class Run>
 auto guarded(Run run) -> decltype(run()) {
     try {
         return run();
     } catch (const std::exception& e) {
-        return dialogtexts::patchFailed(platform::failure(platform::FailureKind::Internal, {}, e.what()));
+        return escapedAlert(e);
     }
 }
 
@@ -177,8 +182,8 @@ FoldersRestoreResult restoreFolders(Context& context, const FoldersRestoreReques
                                     const std::function<bool()>& stopRequested) {
     FoldersRestoreResult result;
     std::vector<fs::path> strings;
+    const std::optional<fs::path> bundle = request.bundle;
     for (const model::Choices& choices : request.perFolder) {
-        const std::optional<fs::path> bundle = request.bundle;
         const std::string& language = choices.languageText;
         platform::Alert refusal;
         const std::optional<fs::path> found = locate(
@@ -213,8 +218,7 @@ FoldersRestoreResult restoreFolders(Context& context, const FoldersRestoreReques
     } catch (const std::exception& e) {
         // Whatever escaped still ends in a dialog.
         result.complete = false;
-        result.alerts.push_back(
-            dialogtexts::patchFailed(platform::failure(platform::FailureKind::Internal, {}, e.what())));
+        result.alerts.push_back(escapedAlert(e));
     }
     return result;
 }
